@@ -1,0 +1,40 @@
+// What this program and the dialog library mscuistf.dll agree on: the library's
+// file name, its dialog numbers and procedure names, the symbols and lists they
+// exchange and the event texts a dialog leaves in DLGEVENT.
+#pragma once
+
+constexpr const char kDialogLibrary[] = "mscuistf.dll";
+
+// Dialogs and the help dialog.
+constexpr int kWelcomeDialog = 100;
+constexpr int kAskQuitDialog = 200;
+constexpr int kFailureDialog = 400;
+constexpr int kCustomInstallDialog = 6200;
+constexpr int kCustomInstallNoDriverDialog = 6201;
+constexpr int kBadPathDialog = 6400;
+constexpr int kHelpDialog = 900;
+constexpr int kNoHelpDialog = 0;
+
+// Dialog procedures, exported by the library under these names.
+constexpr const char kInfoDlgProc[] = "FInfoDlgProc";          // 100
+constexpr const char kQuitDlgProc[] = "FQuitDlgProc";          // 200
+constexpr const char kInfo0DlgProc[] = "FInfo0DlgProc";        // 400, 6400
+constexpr const char kCustInstDlgProc[] = "FCustInstDlgProc";  // 6200, 6201
+constexpr const char kHelpDlgProc[] = "FHelpDlgProc";          // 900
+
+// Symbols and lists.
+constexpr const char kDialogEventSymbol[] = "DLGEVENT";
+constexpr const char kEditTextInSymbol[] = "EditTextIn";
+constexpr const char kEditFocusSymbol[] = "EditFocus";
+constexpr const char kEditTextOutSymbol[] = "EditTextOut";
+constexpr const char kCheckItemsStateList[] = "CheckItemsState";
+constexpr const char kStatusItemsTextList[] = "StatusItemsText";
+
+// Event texts. Only their first two characters matter to the program.
+constexpr const char kEventContinue[] = "CONTINUE";
+constexpr const char kEventCancel[] = "CANCEL";
+constexpr const char kEventExit[] = "EXIT";
+
+// Check states of the custom installation dialog.
+constexpr const char kCheckOn[] = "ON";
+constexpr const char kCheckOff[] = "OFF";

@@ -1,0 +1,43 @@
+// The guarded layer through which the program uses the toolkit. A guarded call
+// never reports a failure to its caller: it ends setup through FailureExit, so
+// code after a guarded call may take its success for granted.
+#pragma once
+
+#include "platform/platform.h"
+#include "toolkit/setup_session.h"
+
+// Outcomes of a dialog, from the first two characters of its event text.
+constexpr unsigned short EventCancel = 132;
+constexpr unsigned short EventProceed = 146;
+constexpr unsigned short EventExit = 157;
+
+// Every screen passes this size for its event text.
+constexpr int kEventTextSize = 15;
+
+// Dialogs and the message queue.
+void RunDialog(LPCSTR library, int dialogId, LPCSTR procName, int helpDialogId,
+               LPCSTR helpProcName, LPSTR eventText, int size);
+unsigned short ClassifyEvent(LPCSTR eventText);
+void PopDialogs(int count);
+void PopAllDialogs(void);
+void PumpMessages(void);
+
+// Symbols and lists.
+LPSTR ReadSymbol(LPCSTR name, LPSTR buffer, int size);
+void WriteSymbol(LPCSTR name, LPCSTR value);
+void AppendListItem(LPCSTR list, LPCSTR value);
+unsigned short ListLength(LPCSTR list);
+LPSTR ReadListItem(LPCSTR list, int index, LPSTR buffer, int size);
+
+// Frame, INF, copy and groups.
+void SetFrameBitmap(LPCSTR library, int bitmapId);
+void OpenSetupInf(LPCSTR path);
+void SetFrameTitle(LPCSTR title);
+void SetGaugePosition(int x, int y);
+HCURSOR BeginWaitCursor(void);
+void EndWaitCursor(HCURSOR cursor);
+void AddSectionFiles(LPCSTR section, LPCSTR sourceDir, LPCSTR destDir);
+void CopyListedFiles(void);
+void MakeGroup(LPCSTR group, LPCSTR text, int number);
+void ShowGroup(LPCSTR group, int number, int flag);
+void MakeGroupItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, int options);

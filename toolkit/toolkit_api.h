@@ -1,0 +1,69 @@
+// The setup toolkit's operations, as this program and the dialog library call
+// them. The toolkit lives in four DLLs (see mssetup/): MSSHLSTF (frame,
+// bitmap, symbol writing, wait cursor), MSCOMSTF (INF, symbol reading, lists,
+// message box, folder check, copy-list sections), MSINSSTF (install engine,
+// copy list reset and copy, gauge, groups) and MSUILSTF (the dialog stack).
+//
+// Operations named F... return non-zero for success and 0 for failure;
+// Cb... return a byte count, Us... an unsigned 16-bit count, Grc... a result
+// code, Hwnd.../Hinst.../H... handles.
+#pragma once
+
+#include "platform/platform.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Frame and install engine. InitializeFrame: -1 stop without ending the
+// toolkit, 0 stop after ending it, positive: the frame is up.
+int WINAPI InitializeFrame(LPSTR commandLine);
+BOOL WINAPI FInitializeInstall(HINSTANCE instance, HWND frame);
+HWND WINAPI HwndFrame(void);
+HINSTANCE WINAPI HinstFrame(void);
+BOOL WINAPI TerminateFrame(void);
+BOOL WINAPI TerminateInstall(void);
+
+// The setup information file; afterwards its symbols and file sections exist.
+BOOL WINAPI FOpenInf(LPCSTR infPath, BOOL mustExist, BOOL checkSymbols);
+
+// Symbols and lists. A returned length below the buffer size means the value
+// and its NUL fitted; otherwise the value is cut and the full length returned.
+UINT WINAPI CbGetSymbolValue(LPCSTR name, LPSTR buffer, UINT size);
+BOOL WINAPI FSetSymbolValue(LPCSTR name, LPCSTR value);
+USHORT WINAPI UsGetListLength(LPCSTR list);
+UINT WINAPI CbGetListItem(LPCSTR list, USHORT index, LPSTR buffer, UINT size);
+BOOL WINAPI FAddListItem(LPCSTR list, LPCSTR value);
+
+// The frame bitmap: a bitmap resource of the named library.
+BOOL WINAPI FSetBitmap(LPCSTR library, INT bitmapId);
+
+// The dialog stack. FDoDialogExt shows (or re-activates) a dialog of the
+// library, owned by owner, and returns once its procedure reported an event,
+// which is then in the symbol DLGEVENT; the dialog stays shown. A help dialog
+// number of 0 and a null help procedure mean no help.
+BOOL WINAPI FDoDialogExt(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName,
+                         LPCSTR helpLibrary, INT helpDialogId, LPCSTR helpProcName);
+BOOL WINAPI FKillNDialogs(INT count);  // from the top; -1 removes all
+
+HCURSOR WINAPI HShowWaitCursor(void);
+BOOL WINAPI FRestoreCursor(HCURSOR previous);
+INT WINAPI DoMsgBox(LPCSTR text, LPCSTR caption, UINT style);
+BOOL WINAPI FValidDir(LPCSTR path);
+
+// The copy list and the copy engine. GrcCopyFilesInCopyList: 0 or less when
+// everything was copied, positive when not (48: the user quit).
+VOID WINAPI ResetCopyList(void);
+BOOL WINAPI FAddSectionFilesToCopyList(LPCSTR section, LPCSTR sourceDir, LPCSTR destDir);
+INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance);
+INT WINAPI ProSetPos(INT x, INT y);  // gauge position; -1, -1 centres it
+INT WINAPI SetSizeCheckMode(INT mode);
+
+// Program groups and their items.
+BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options);
+BOOL WINAPI FShowProgManGroup(LPCSTR group, LPCSTR showCommand, INT options);
+BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options);
+
+#ifdef __cplusplus
+}
+#endif

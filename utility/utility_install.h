@@ -1,0 +1,9 @@
+// Installing the display control panel utility: its files, program group,
+// install log and logon entry.
+#pragma once
+
+// Fills the toolkit's copy list from the sections "app", "win" and "fonts".
+void BuildUtilityFileList(void);
+// Copies the listed files, then makes the group and its items, writes the
+// install log and the logon entry.
+void InstallUtilityFiles(void);
