@@ -18,3 +18,13 @@ BOOL WINAPI FShowDialogHelp(HWND dialog);
 #ifdef __cplusplus
 }
 #endif
+
+// List items can also be replaced in place (MSCOMSTF.dll): the custom
+// installation dialog leaves its check states in items 1 and 2.
+#ifdef __cplusplus
+extern "C" {
+#endif
+BOOL WINAPI FReplaceListItem(LPCSTR list, USHORT index, LPCSTR value);
+#ifdef __cplusplus
+}
+#endif

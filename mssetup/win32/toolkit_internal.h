@@ -1,0 +1,42 @@
+// Calls between the toolkit's own DLLs. The process-wide state (symbols,
+// lists, the copy list, the answers of an unattended run and the transcript)
+// lives in MSCOMSTF.dll alone; the other DLLs reach it through these exports,
+// never through a copy of their own.
+#pragma once
+
+#include "platform/platform.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Called once by InitializeFrame: takes the toolkit's options from the command
+// line (/answers FILE, /transcript FILE, /srcdir DIR), sets STF_SRCDIR to
+// mediumDir (with its trailing backslash) or to the /srcdir folder, loads the
+// answer file and opens the transcript. FALSE when the command line or the
+// answer file cannot be used.
+BOOL WINAPI MsSetupStart(LPCSTR commandLine, LPCSTR mediumDir);
+// Closes the transcript; called by TerminateFrame.
+VOID WINAPI MsSetupStop(void);
+
+// Unattended runs: TRUE when an answer file was given. MsSetupTakeAnswer takes
+// the next answer for one showing of dialogId, applies the symbols and list
+// items it gives and copies its event text; FALSE when none is left.
+BOOL WINAPI MsSetupIsUnattended(void);
+BOOL WINAPI MsSetupTakeAnswer(INT dialogId, LPSTR eventText, UINT size);
+
+// One line of the transcript (no line break); written and flushed at once.
+VOID WINAPI MsSetupTranscript(LPCSTR line);
+
+// Backing of FSetSymbolValue (MSSHLSTF) and ResetCopyList (MSINSSTF).
+BOOL WINAPI MsSetupSetSymbol(LPCSTR name, LPCSTR value);
+VOID WINAPI MsSetupClearCopyList(void);
+
+// The copy list in the order it was filled: full source and destination paths.
+UINT WINAPI MsSetupCopyListCount(void);
+BOOL WINAPI MsSetupGetCopyListEntry(UINT index, LPSTR source, UINT sourceSize, LPSTR destination,
+                                    UINT destinationSize);
+
+#ifdef __cplusplus
+}
+#endif
