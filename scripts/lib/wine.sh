@@ -23,11 +23,16 @@ WINE_RELAY_CALLS+=";setupapi.SetupDiSetClassInstallParamsA;setupapi.SetupPromptR
 # Bumped when the pristine prefix's settings change, so old ones are remade.
 WINE_PRISTINE_FORMAT=1
 
-# wine_in PREFIX COMMAND...: runs a command in PREFIX, quietly, without desktop entries.
+# wine_in PREFIX COMMAND...: runs a command in PREFIX, quietly, without desktop
+# entries, in the locale WINE_LOCALE when set. Wine takes its ANSI code page
+# from the locale's name, but converts file names and the command line with the
+# system's locale, so a locale with non-ASCII text must be installed.
 wine_in() {
   local prefix=$1
   shift
-  WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} \
+  local locale=()
+  [ -n "${WINE_LOCALE:-}" ] && locale=("LANG=$WINE_LOCALE" "LC_ALL=$WINE_LOCALE")
+  env "${locale[@]}" WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" \
     WINEDLLOVERRIDES=winemenubuilder.exe=d "$@"
 }
 
@@ -156,19 +161,18 @@ stage_medium() {
 # D:\SETUP\setup.exe from CD unattended with ANSWERS (attended when ANSWERS is
 # empty), writing TRANSCRIPT and
 # the driver path's calls to RELAY, in the locale LOCALE (its code page is the
-# program's ANSI code page; en_US.UTF-8, code page 1252, unless given). Waits
+# program's ANSI code page; C.UTF-8, code page 1252, unless given). Waits
 # at most SECONDS; a run still going then is photographed (RELAY.png), ended,
 # and reported as status 124. Sets RUN_STATUS to the program's exit status.
 run_setup() {
-  local prefix=$1 cd=$2 answers=$3 transcript=$4 relay=$5 seconds=$6 locale=${7:-en_US.UTF-8}
+  local prefix=$1 cd=$2 answers=$3 transcript=$4 relay=$5 seconds=$6 locale=${7:-C.UTF-8}
   wine_map_drive "$prefix" d "$cd"
   rm -f "$transcript"
   local options=(/transcript "$(dos_path "$transcript")")
   [ -n "$answers" ] && options=(/answers "$(dos_path "$answers")" "${options[@]}")
   (
     cd "$cd/SETUP" &&
-      LANG=$locale LC_ALL=$locale WINEDEBUG=-all,+relay \
-        wine_in "$prefix" "$WINE" 'D:\SETUP\setup.exe' "${options[@]}"
+      WINE_LOCALE=$locale WINEDEBUG=-all,+relay wine_in "$prefix" "$WINE" 'D:\SETUP\setup.exe' "${options[@]}"
   ) >/dev/null 2>"$relay" &
   local pid=$! ticks=$(( seconds * 10 ))
   while [ "$ticks" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do

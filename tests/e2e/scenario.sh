@@ -31,7 +31,7 @@ CD=$WORK/cd
 SETUP_DIR=$CD/SETUP
 TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
-LOCALE=en_US.UTF-8
+LOCALE=C.UTF-8
 CODEPAGE=CP1252
 RUN_SECONDS=120
 
@@ -232,6 +232,10 @@ scenario_non-ascii() {
 }
 
 scenario_japanese() {
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    fail "the locale ja_JP.UTF-8 is not installed (scripts/bootstrap makes it)"
+    return
+  fi
   LOCALE=ja_JP.UTF-8
   CODEPAGE=CP932
   run "$here/answers/japanese.ini"

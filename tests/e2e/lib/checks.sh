@@ -25,7 +25,7 @@ from_ansi() { iconv -f "$CODEPAGE" -t UTF-8; }
 # wine_query COMMAND...: a Windows command in the scenario's prefix and locale,
 # its output in UTF-8 without carriage returns.
 wine_query() {
-  LANG=$LOCALE LC_ALL=$LOCALE wine_in "$PREFIX" "$WINE" "$@" 2>/dev/null | from_ansi | tr -d '\r'
+  WINE_LOCALE=$LOCALE wine_in "$PREFIX" "$WINE" "$@" 2>/dev/null | from_ansi | tr -d '\r'
 }
 
 expect_status() {
@@ -195,8 +195,8 @@ expect_driver_ended_at_set_parameters() {
   local calls last
   calls=$(relay_calls "$RELAY")
   last=$(printf '%s\n' "$calls" | tail -n 1)
-  if printf '%s\n' "$calls" | grep -qx 'SetupDiClassGuidsFromNameA -> 1' &&
-    [ "$last" = "SetupDiGetDeviceInstallParamsA -> 0" ]; then
+  if printf '%s\n' "$calls" | grep -qx 'SetupDiClassGuidsFromNameA -> 00000001' &&
+    [ "$last" = "SetupDiGetDeviceInstallParamsA -> 00000000" ]; then
     pass "driver path: class found, set made, ended at the set's install parameters"
   else
     fail "driver path calls: $(printf '%s' "$calls" | tr '\n' ';')"
