@@ -48,8 +48,8 @@ int RunCustomInstall(int dialogNumber) {
   OfferChoices(folder);
 
   for (;;) {
-    RunDialog(kDialogLibrary, dialogNumber, kCustInstDlgProc, kHelpDialog, kHelpDlgProc,
-              eventText, kEventTextSize);
+    RunDialog(kDialogLibrary, dialogNumber, kCustInstDlgProc, kHelpDialog, kHelpDlgProc, eventText,
+              kEventTextSize);
     if (ClassifyEvent(eventText) == EventExit) {
       ConfirmQuit();
       continue;

@@ -23,7 +23,7 @@ LPSTR LastCharacter(LPSTR path, LPSTR* end) {
 
 // The backslash's code never starts a double-byte character, so a character
 // that starts with it is the backslash itself.
-bool IsBackslash(LPSTR character) { return character != nullptr && character[0] == '\\'; }
+bool IsBackslash(LPCSTR character) { return character != nullptr && character[0] == '\\'; }
 
 }  // namespace
 

@@ -37,9 +37,8 @@ bool LocateSetupInf(LPSTR infPath, int infPathSize) {
   }
   lastBackslash[1] = '\0';
 
-  const int formed =
-      std::snprintf(infPath, static_cast<size_t>(infPathSize), "%s%s", SetupState.SourceDir,
-                    kSetupInfName);
+  const int formed = std::snprintf(infPath, static_cast<size_t>(infPathSize), "%s%s",
+                                   SetupState.SourceDir, kSetupInfName);
   if (formed < 0 || formed >= infPathSize) {
     infPath[0] = '\0';
     return false;
@@ -74,11 +73,11 @@ void ShowFrameBitmapAndTitle(void) {
 void ReadProgramItems(void) {
   SetupState.ItemCount = 0;
   for (int number = 1; number <= kMaxProgramItems; ++number) {
-    char symbol[64];
-    std::snprintf(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_NAME", number);
+    char symbol[64];  // the longer prefix and two digits fit with room to spare
+    (void)std::snprintf(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_NAME", number);
     ReadSymbol(symbol, SetupState.ItemNames[number - 1], kTextReadBound);
     if (SetupState.ItemNames[number - 1][0] == '\0') break;
-    std::snprintf(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_FILE", number);
+    (void)std::snprintf(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_FILE", number);
     ReadSymbol(symbol, SetupState.ItemFiles[number - 1], kTextReadBound);
     SetupState.ItemCount = number;
   }

@@ -40,8 +40,8 @@ void MakeGroup(LPCSTR group, LPCSTR text, int number) {
 
 // The toolkit takes the show command as decimal text.
 void ShowGroup(LPCSTR group, int number, int flag) {
-  char numberText[16];
-  std::snprintf(numberText, sizeof numberText, "%d", number);
+  char numberText[16];  // room for any int
+  (void)std::snprintf(numberText, sizeof numberText, "%d", number);
   if (!FShowProgManGroup(group, numberText, flag)) FailureExit();
 }
 

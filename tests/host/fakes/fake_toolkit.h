@@ -38,8 +38,8 @@ struct FakeToolkitState {
   std::map<std::string, std::set<int>> failingCalls;
 
   // Observed.
-  std::map<int, size_t> showings;          // answers used per dialog
-  std::vector<int> dialogStack;            // bottom first
+  std::map<int, size_t> showings;  // answers used per dialog
+  std::vector<int> dialogStack;    // bottom first
   std::vector<CopyListEntry> copyList;
   std::vector<std::vector<CopyListEntry>> copies;  // the list as each copy found it
   std::map<std::string, int> callCounts;

@@ -34,11 +34,12 @@ TEST_F(CustomInstall, OffersTheFolderWithoutItsBackslashAndBothBoxesTicked) {
     ASSERT_EQ(RunCustomInstall(6200), 1);
     EXPECT_EQ(EditTextIn(), c.offered) << c.destDir;
   }
-  EXPECT_THAT(CallTexts({"FSetSymbolValue", "FAddListItem"}),
-              ElementsAre("FSetSymbolValue(EditTextIn,C:\\Utility)", "FSetSymbolValue(EditFocus,END)",
-                          "FAddListItem(CheckItemsState,ON)", "FAddListItem(CheckItemsState,ON)",
-                          "FAddListItem(StatusItemsText,Display Control Panel Utility)",
-                          "FAddListItem(StatusItemsText,Windows NT Display Drivers)"));
+  EXPECT_THAT(
+      CallTexts({"FSetSymbolValue", "FAddListItem"}),
+      ElementsAre("FSetSymbolValue(EditTextIn,C:\\Utility)", "FSetSymbolValue(EditFocus,END)",
+                  "FAddListItem(CheckItemsState,ON)", "FAddListItem(CheckItemsState,ON)",
+                  "FAddListItem(StatusItemsText,Display Control Panel Utility)",
+                  "FAddListItem(StatusItemsText,Windows NT Display Drivers)"));
 }
 
 struct FolderCase {
@@ -53,22 +54,48 @@ struct FolderCase {
 TEST_F(CustomInstall, FolderTestsInOrder) {
   const FolderCase cases[] = {
       {"accepted at once", {Folder("C:\\Util")}, {}, "C:\\Util\\", {"6200", "pop 1"}, {"C:\\Util"}},
-      {"typed with its backslash", {Folder("C:\\Util\\")}, {}, "C:\\Util\\", {"6200", "pop 1"},
+      {"typed with its backslash",
+       {Folder("C:\\Util\\")},
+       {},
+       "C:\\Util\\",
+       {"6200", "pop 1"},
        {"C:\\Util\\"}},
-      {"two backslashes kept", {Folder("C:\\Util\\\\")}, {}, "C:\\Util\\\\", {"6200", "pop 1"},
+      {"two backslashes kept",
+       {Folder("C:\\Util\\\\")},
+       {},
+       "C:\\Util\\\\",
+       {"6200", "pop 1"},
        {"C:\\Util\\\\"}},
-      {"empty refused before the check", {Folder(""), Folder("C:\\Util")}, {Event("CONTINUE")},
-       "C:\\Util\\", {"6200", "6400", "pop 1", "6200", "pop 1"}, {"C:\\Util"}},
-      {"invalid refused", {Folder("bad"), Folder("C:\\Util")}, {Event("CANCEL")}, "C:\\Util\\",
-       {"6200", "6400", "pop 1", "6200", "pop 1"}, {"bad", "C:\\Util"}},
-      {"the medium's folder refused", {Folder("D:\\SETUP"), Folder("D:\\SETUP\\"), Folder("d:\\setup")},
-       {Event("CONTINUE"), Event("CONTINUE")}, "d:\\setup\\",
+      {"empty refused before the check",
+       {Folder(""), Folder("C:\\Util")},
+       {Event("CONTINUE")},
+       "C:\\Util\\",
+       {"6200", "6400", "pop 1", "6200", "pop 1"},
+       {"C:\\Util"}},
+      {"invalid refused",
+       {Folder("bad"), Folder("C:\\Util")},
+       {Event("CANCEL")},
+       "C:\\Util\\",
+       {"6200", "6400", "pop 1", "6200", "pop 1"},
+       {"bad", "C:\\Util"}},
+      {"the medium's folder refused",
+       {Folder("D:\\SETUP"), Folder("D:\\SETUP\\"), Folder("d:\\setup")},
+       {Event("CONTINUE"), Event("CONTINUE")},
+       "d:\\setup\\",
        {"6200", "6400", "pop 1", "6200", "6400", "pop 1", "6200", "pop 1"},
        {"D:\\SETUP", "D:\\SETUP\\", "d:\\setup"}},
-      {"cancel hands in the folder like continue", {Folder("C:\\Util", "ON", "ON", "CANCEL")}, {},
-       "C:\\Util\\", {"6200", "pop 1"}, {"C:\\Util"}},
-      {"an unknown event hands it in too", {Folder("C:\\Util", "ON", "ON", "??")}, {}, "C:\\Util\\",
-       {"6200", "pop 1"}, {"C:\\Util"}},
+      {"cancel hands in the folder like continue",
+       {Folder("C:\\Util", "ON", "ON", "CANCEL")},
+       {},
+       "C:\\Util\\",
+       {"6200", "pop 1"},
+       {"C:\\Util"}},
+      {"an unknown event hands it in too",
+       {Folder("C:\\Util", "ON", "ON", "??")},
+       {},
+       "C:\\Util\\",
+       {"6200", "pop 1"},
+       {"C:\\Util"}},
   };
   for (const FolderCase& c : cases) {
     SetUp();
@@ -124,9 +151,8 @@ TEST_F(CustomInstall, ChecksAreReadOnceAndOnlyExactlyOnCounts) {
     RunCustomInstall(6200);
     EXPECT_EQ(SetupState.InstallUtility, c.installUtility) << c.utility;
     EXPECT_EQ(SetupState.InstallDriver, c.installDriver) << c.driver;
-    EXPECT_THAT(CallTexts({"CbGetListItem"}),
-                ElementsAre("CbGetListItem(CheckItemsState,1,255)",
-                            "CbGetListItem(CheckItemsState,2,255)"));
+    EXPECT_THAT(CallTexts({"CbGetListItem"}), ElementsAre("CbGetListItem(CheckItemsState,1,255)",
+                                                          "CbGetListItem(CheckItemsState,2,255)"));
     // Read after the folder was accepted, before the dialog goes.
     EXPECT_THAT(CallNames({"FValidDir", "CbGetListItem", "FKillNDialogs"}),
                 ElementsAre("FKillNDialogs", "FValidDir", "CbGetListItem", "CbGetListItem",
@@ -178,9 +204,11 @@ TEST_F(CustomInstall, OverlongFolderOrCheckStateEndsThroughTheOverflowBox) {
     SetUp();
     Prepare("C:\\Proposed\\");
     const std::string longText(255, 'x');
-    ScriptDialog(6200, {which == 0 ? Folder(longText) : Folder("C:\\Util", "ON", longText.c_str())});
+    ScriptDialog(6200,
+                 {which == 0 ? Folder(longText) : Folder("C:\\Util", "ON", longText.c_str())});
     EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);
-    EXPECT_THAT(CallTexts({"DoMsgBox"}), ElementsAre("DoMsgBox(Buffer Overflow,MS-Setup Error,16)"));
+    EXPECT_THAT(CallTexts({"DoMsgBox"}),
+                ElementsAre("DoMsgBox(Buffer Overflow,MS-Setup Error,16)"));
     EXPECT_THAT(DialogTrail(), ElementsAre("6200", "pop -1", "400", "pop 1"));
   }
 }

@@ -28,10 +28,18 @@ TEST_F(GuardedLayer, StartSetupOutcomes) {
   const StartCase cases[] = {
       {"frame up", 7, false, 7, {"InitializeFrame", "FInitializeInstall"}, 7},
       {"frame -1: toolkit not ended", -1, false, -1, {"InitializeFrame"}, 0},
-      {"frame 0: toolkit ended", 0, false, 0,
-       {"InitializeFrame", "TerminateFrame", "TerminateInstall"}, 0},
-      {"install engine fails", 5, true, 0,
-       {"InitializeFrame", "FInitializeInstall", "TerminateFrame", "TerminateInstall"}, 0},
+      {"frame 0: toolkit ended",
+       0,
+       false,
+       0,
+       {"InitializeFrame", "TerminateFrame", "TerminateInstall"},
+       0},
+      {"install engine fails",
+       5,
+       true,
+       0,
+       {"InitializeFrame", "FInitializeInstall", "TerminateFrame", "TerminateInstall"},
+       0},
   };
   for (const StartCase& c : cases) {
     SetUp();
@@ -111,8 +119,8 @@ TEST_F(GuardedLayer, ListIndexOutsideOneToLengthEndsSetupWithoutTheBox) {
     int index;
     bool asksLength;
   };
-  for (const Case c : {Case{0, false}, Case{-1, false}, Case{-70000, false}, Case{3, true},
-                       Case{65536, true}}) {
+  for (const Case c :
+       {Case{0, false}, Case{-1, false}, Case{-70000, false}, Case{3, true}, Case{65536, true}}) {
     SetUp();
     Toolkit().lists["L"] = {"a", "b"};
     char buffer[16];
@@ -151,7 +159,8 @@ TEST_F(GuardedLayer, EachFailingOperationEndsThroughTheFailureScreen) {
       {"FCreateProgManGroup", [] { MakeGroup("G", "", 1); }},
       {"FShowProgManGroup", [] { ShowGroup("G", 1, 1); }},
       {"FCreateProgManItem", [] { MakeGroupItem("G", "T", "C:\\U\\u.exe", 1024); }},
-      {"FDoDialogExt", [] {
+      {"FDoDialogExt",
+       [] {
          char e[16];
          RunDialog("mscuistf.dll", 100, "FInfoDlgProc", 900, "FHelpDlgProc", e, 15);
        }},
@@ -176,12 +185,12 @@ TEST_F(GuardedLayer, SucceedingCallsPassTheirArgumentsThrough) {
   ShowGroup("G", -12, 0);
   MakeGroupItem("G", "T", "C:\\U\\u.exe", 1024);
   EndWaitCursor(BeginWaitCursor());
-  EXPECT_THAT(CallTexts(), ElementsAre("FOpenInf(D:\\SETUP\\setupNT.ini,1,0)",
-                                       "FSetBitmap(mscuistf.dll,-3)", "SetWindowTextA(frame,Title)",
-                                       "ProSetPos(-1,-1)", "FShowProgManGroup(Display Utility,1,1)",
-                                       "FShowProgManGroup(G,-12,0)",
-                                       "FCreateProgManItem(G,T,C:\\U\\u.exe,1024)",
-                                       "HShowWaitCursor(cursor1)", "FRestoreCursor(cursor1)"));
+  EXPECT_THAT(CallTexts(),
+              ElementsAre("FOpenInf(D:\\SETUP\\setupNT.ini,1,0)", "FSetBitmap(mscuistf.dll,-3)",
+                          "SetWindowTextA(frame,Title)", "ProSetPos(-1,-1)",
+                          "FShowProgManGroup(Display Utility,1,1)", "FShowProgManGroup(G,-12,0)",
+                          "FCreateProgManItem(G,T,C:\\U\\u.exe,1024)", "HShowWaitCursor(cursor1)",
+                          "FRestoreCursor(cursor1)"));
   EXPECT_EQ(Count("ExitProcess"), 0);
 }
 
@@ -192,7 +201,8 @@ TEST_F(GuardedLayer, CopyResultsAboveZeroEndSetup) {
     const int exit = RunToExit([] { CopyListedFiles(); });
     EXPECT_EQ(exit, result > 0 ? 0 : -1) << result;
     EXPECT_EQ(DialogsShown(), result > 0 ? std::vector<int>{400} : std::vector<int>{}) << result;
-    EXPECT_THAT(CallTexts({"GrcCopyFilesInCopyList"}), ElementsAre("GrcCopyFilesInCopyList(instance)"));
+    EXPECT_THAT(CallTexts({"GrcCopyFilesInCopyList"}),
+                ElementsAre("GrcCopyFilesInCopyList(instance)"));
   }
 }
 
@@ -223,10 +233,12 @@ TEST_F(GuardedLayer, NestedFailuresEndAtOnceWithEndSetupOnce) {
   const Case cases[] = {
       {"failure screen cannot be shown", [] { FailEveryCall("FDoDialogExt"); }, {"pop -1", "400"}},
       {"removing all dialogs fails", [] { FailCall("FKillNDialogs", 1); }, {"pop -1"}},
-      {"removing the failure screen fails", [] { FailCall("FKillNDialogs", 2); },
+      {"removing the failure screen fails",
+       [] { FailCall("FKillNDialogs", 2); },
        {"pop -1", "400", "pop 1"}},
       {"overlong event on the failure screen",
-       [] { ScriptDialog(400, {Event("CONTINUE_CONTINUE")}); }, {"pop -1", "400"}},
+       [] { ScriptDialog(400, {Event("CONTINUE_CONTINUE")}); },
+       {"pop -1", "400"}},
       {"quit message while the failure screen is shown",
        [] {
          DialogAnswer a = Event("CONTINUE");
@@ -265,11 +277,11 @@ TEST_F(GuardedLayer, PumpDispatchesEveryWaitingMessageWithoutWaiting) {
   PostFakeMessage(FakeFrameWindow(), WM_PAINT);
   PostFakeMessage(nullptr, WM_USER);
   PumpMessages();
-  EXPECT_THAT(CallTexts({"PeekMessageA", "TranslateMessage", "DispatchMessageA"}),
-              ElementsAre("PeekMessageA(<null>,0,0,1)", "TranslateMessage(0xF)",
-                          "DispatchMessageA(0xF)", "PeekMessageA(<null>,0,0,1)",
-                          "TranslateMessage(0x400)", "DispatchMessageA(0x400)",
-                          "PeekMessageA(<null>,0,0,1)"));
+  EXPECT_THAT(
+      CallTexts({"PeekMessageA", "TranslateMessage", "DispatchMessageA"}),
+      ElementsAre("PeekMessageA(<null>,0,0,1)", "TranslateMessage(0xF)", "DispatchMessageA(0xF)",
+                  "PeekMessageA(<null>,0,0,1)", "TranslateMessage(0x400)",
+                  "DispatchMessageA(0x400)", "PeekMessageA(<null>,0,0,1)"));
   EXPECT_EQ(FakeQueueLength(), 0u);
 }
 

@@ -21,11 +21,13 @@ TEST(ClassifyEvent, SumsTheFirstTwoSignedBytes) {
       {"CANCEL", EventCancel},
       {"CA", EventCancel},
       {"EXIT", EventExit},
-      {"EXTRA", EventExit},     // same first two characters, same code
-      {"XE", EventExit},        // the order of the two does not matter
-      {"", 0},                  // empty: both count 0
-      {"E", 'E'},               // one character: the NUL is the second
-      {"\x80" "A", 65536 - 128 + 'A'},
+      {"EXTRA", EventExit},  // same first two characters, same code
+      {"XE", EventExit},     // the order of the two does not matter
+      {"", 0},               // empty: both count 0
+      {"E", 'E'},            // one character: the NUL is the second
+      {"\x80"
+       "A",
+       65536 - 128 + 'A'},
       {"C\xC3", static_cast<unsigned short>('C' - 61)},
       {"\xFF\xFF", 65534},
   };

@@ -1,8 +1,9 @@
 // The outcome tables of the ask-quit, welcome and bad-path screens.
+#include "setup/screens.h"
+
 #include <string>
 #include <vector>
 
-#include "setup/screens.h"
 #include "tests/host/spine/spine_fixture.h"
 
 namespace {
@@ -35,43 +36,68 @@ void RunScreenCases(Screens& fixture, const std::vector<ScreenCase>& cases) {
 DialogAnswer E(const char* event) { return SpineTest::Event(event); }
 
 TEST_F(Screens, ConfirmQuitOutcomes) {
-  RunScreenCases(*this, {
-      {"continue stays", ConfirmQuit, {{200, {E("CONTINUE")}}}, -1, {"200", "pop 1"}},
-      {"cancel stays", ConfirmQuit, {{200, {E("CANCEL")}}}, -1, {"200", "pop 1"}},
-      {"exit leaves", ConfirmQuit, {{200, {E("EXIT")}}}, 0, {"200", "pop -1"}},
-      {"other shows again", ConfirmQuit, {{200, {E("HELP"), E("ZZ"), E(""), E("CA")}}}, -1,
-       {"200", "200", "200", "200", "pop 1"}},
-  });
+  RunScreenCases(
+      *this, {
+                 {"continue stays", ConfirmQuit, {{200, {E("CONTINUE")}}}, -1, {"200", "pop 1"}},
+                 {"cancel stays", ConfirmQuit, {{200, {E("CANCEL")}}}, -1, {"200", "pop 1"}},
+                 {"exit leaves", ConfirmQuit, {{200, {E("EXIT")}}}, 0, {"200", "pop -1"}},
+                 {"other shows again",
+                  ConfirmQuit,
+                  {{200, {E("HELP"), E("ZZ"), E(""), E("CA")}}},
+                  -1,
+                  {"200", "200", "200", "200", "pop 1"}},
+             });
 }
 
 TEST_F(Screens, WelcomeOutcomes) {
-  RunScreenCases(*this, {
-      {"continue goes on", ShowWelcome, {{100, {E("CONTINUE")}}}, -1, {"100", "pop 1"}},
-      {"cancel asks, stay, shown again", ShowWelcome,
-       {{100, {E("CANCEL"), E("CONTINUE")}}, {200, {E("CANCEL")}}}, -1,
-       {"100", "200", "pop 1", "100", "pop 1"}},
-      {"exit asks, stay, shown again", ShowWelcome,
-       {{100, {E("EXIT"), E("CONTINUE")}}, {200, {E("CONTINUE")}}}, -1,
-       {"100", "200", "pop 1", "100", "pop 1"}},
-      {"exit asks, leave", ShowWelcome, {{100, {E("EXIT")}}, {200, {E("EXIT")}}}, 0,
-       {"100", "200", "pop -1"}},
-      {"other shows again", ShowWelcome, {{100, {E("??"), E("CONTINUE")}}}, -1,
-       {"100", "100", "pop 1"}},
-  });
+  RunScreenCases(
+      *this, {
+                 {"continue goes on", ShowWelcome, {{100, {E("CONTINUE")}}}, -1, {"100", "pop 1"}},
+                 {"cancel asks, stay, shown again",
+                  ShowWelcome,
+                  {{100, {E("CANCEL"), E("CONTINUE")}}, {200, {E("CANCEL")}}},
+                  -1,
+                  {"100", "200", "pop 1", "100", "pop 1"}},
+                 {"exit asks, stay, shown again",
+                  ShowWelcome,
+                  {{100, {E("EXIT"), E("CONTINUE")}}, {200, {E("CONTINUE")}}},
+                  -1,
+                  {"100", "200", "pop 1", "100", "pop 1"}},
+                 {"exit asks, leave",
+                  ShowWelcome,
+                  {{100, {E("EXIT")}}, {200, {E("EXIT")}}},
+                  0,
+                  {"100", "200", "pop -1"}},
+                 {"other shows again",
+                  ShowWelcome,
+                  {{100, {E("??"), E("CONTINUE")}}},
+                  -1,
+                  {"100", "100", "pop 1"}},
+             });
 }
 
 TEST_F(Screens, BadPathOutcomes) {
-  RunScreenCases(*this, {
-      {"continue returns", ShowBadPath, {{6400, {E("CONTINUE")}}}, -1, {"6400", "pop 1"}},
-      {"cancel returns", ShowBadPath, {{6400, {E("CANCEL")}}}, -1, {"6400", "pop 1"}},
-      {"exit asks, stay, shown again", ShowBadPath,
-       {{6400, {E("EXIT"), E("CANCEL")}}, {200, {E("CONTINUE")}}}, -1,
-       {"6400", "200", "pop 1", "6400", "pop 1"}},
-      {"exit asks, leave: nothing installed, no failure screen", ShowBadPath,
-       {{6400, {E("EXIT")}}, {200, {E("EXIT")}}}, 0, {"6400", "200", "pop -1"}},
-      {"other shows again", ShowBadPath, {{6400, {E("OK"), E("CONTINUE")}}}, -1,
-       {"6400", "6400", "pop 1"}},
-  });
+  RunScreenCases(
+      *this,
+      {
+          {"continue returns", ShowBadPath, {{6400, {E("CONTINUE")}}}, -1, {"6400", "pop 1"}},
+          {"cancel returns", ShowBadPath, {{6400, {E("CANCEL")}}}, -1, {"6400", "pop 1"}},
+          {"exit asks, stay, shown again",
+           ShowBadPath,
+           {{6400, {E("EXIT"), E("CANCEL")}}, {200, {E("CONTINUE")}}},
+           -1,
+           {"6400", "200", "pop 1", "6400", "pop 1"}},
+          {"exit asks, leave: nothing installed, no failure screen",
+           ShowBadPath,
+           {{6400, {E("EXIT")}}, {200, {E("EXIT")}}},
+           0,
+           {"6400", "200", "pop -1"}},
+          {"other shows again",
+           ShowBadPath,
+           {{6400, {E("OK"), E("CONTINUE")}}},
+           -1,
+           {"6400", "6400", "pop 1"}},
+      });
 }
 
 TEST_F(Screens, DialogsAndHelpArguments) {

@@ -36,16 +36,16 @@ TEST_F(SetupFlow, StartUpSequence) {
   ASSERT_EQ(RunSetup("/answers \"a b.ini\""), 0);
   const Strings start = CallTexts();
   ASSERT_GE(start.size(), 10u);
-  EXPECT_THAT(Strings(start.begin(), start.begin() + 10),
-              ElementsAre("GetModuleFileNameA(<null>,256)", "InitializeFrame(/answers \"a b.ini\")",
-                          "FInitializeInstall(instance,frame)", "GetSystemMetrics(0)",
-                          "GetSystemMetrics(1)", "SetWindowPos(frame,<null>,0,0,1280,1024,0x4)",
-                          "ProSetPos(-1,-1)", "SetSizeCheckMode(0)",
-                          "FOpenInf(D:\\SETUP\\setupNT.ini,1,0)",
-                          "CbGetSymbolValue(APP_BITMAP,255)"));
-  EXPECT_THAT(CallTexts({"FSetBitmap", "SetWindowTextA"}),
-              ElementsAre("FSetBitmap(mscuistf.dll,1)",
-                          "SetWindowTextA(frame,Display Adapter Setup)"));
+  EXPECT_THAT(
+      Strings(start.begin(), start.begin() + 10),
+      ElementsAre("GetModuleFileNameA(<null>,256)", "InitializeFrame(/answers \"a b.ini\")",
+                  "FInitializeInstall(instance,frame)", "GetSystemMetrics(0)",
+                  "GetSystemMetrics(1)", "SetWindowPos(frame,<null>,0,0,1280,1024,0x4)",
+                  "ProSetPos(-1,-1)", "SetSizeCheckMode(0)", "FOpenInf(D:\\SETUP\\setupNT.ini,1,0)",
+                  "CbGetSymbolValue(APP_BITMAP,255)"));
+  EXPECT_THAT(
+      CallTexts({"FSetBitmap", "SetWindowTextA"}),
+      ElementsAre("FSetBitmap(mscuistf.dll,1)", "SetWindowTextA(frame,Display Adapter Setup)"));
 }
 
 TEST_F(SetupFlow, ReadsTheConfigurationInOrderWithItsBounds) {
@@ -57,13 +57,13 @@ TEST_F(SetupFlow, ReadsTheConfigurationInOrderWithItsBounds) {
   for (const RecordedCall& call : CallsOf("CbGetSymbolValue"))
     if (call.args[0] != "DLGEVENT" && call.args[0] != "EditTextOut")
       reads.push_back(call.args[0] + "/" + call.args[1]);
-  EXPECT_THAT(reads, ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255",
-                                 "STF_SRCDIR/255", "APP_PROGRAM_GROUP/255",
-                                 "APP_PROGRAM_ITEM_NAME1/255", "APP_PROGRAM_ITEM_FILE1/255",
-                                 "APP_PROGRAM_ITEM_NAME2/255", "APP_PROGRAM_ITEM_FILE2/255",
-                                 "APP_PROGRAM_ITEM_NAME3/255", "APP_STARTUP/255",
-                                 "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10",
-                                 "STF_SRCDIR/255"));
+  EXPECT_THAT(
+      reads,
+      ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
+                  "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
+                  "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
+                  "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255", "APP_STARTUP/255",
+                  "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10", "STF_SRCDIR/255"));
   EXPECT_EQ(SetupState.ItemCount, 2);
   EXPECT_STREQ(SetupState.ItemNames[1], "Readme");
   EXPECT_STREQ(SetupState.ItemFiles[1], "readme.txt");
@@ -111,26 +111,61 @@ TEST_F(SetupFlow, ModeTable) {
   const char* driver = "InstallDisplayDriver(frame,D:\\SETUP\\)";
   const char* reboot = "SetupPromptReboot(<null>,frame,0)";
   const ModeCase cases[] = {
-      {"no utility, driver offered", "0", "1", {{100, {Event("CONTINUE")}}}, {"100", "pop 1"},
+      {"no utility, driver offered",
+       "0",
+       "1",
+       {{100, {Event("CONTINUE")}}},
+       {"100", "pop 1"},
        {driver, reboot}},
       {"no utility, driver withheld", "", "0", {{100, {Event("CONTINUE")}}}, {"100", "pop 1"}, {}},
-      {"both offered, both ticked", "1", "1", {{6200, {Folder("C:\\Util")}}}, {"6200", "pop 1"},
+      {"both offered, both ticked",
+       "1",
+       "1",
+       {{6200, {Folder("C:\\Util")}}},
+       {"6200", "pop 1"},
        {"BuildUtilityFileList()", "InstallUtilityFiles()", driver, reboot}},
-      {"both offered, utility only", "1", "", {{6200, {Folder("C:\\Util", "ON", "OFF")}}},
-       {"6200", "pop 1"}, {"BuildUtilityFileList()", "InstallUtilityFiles()"}},
-      {"both offered, driver only", "1x", "10", {{6200, {Folder("C:\\Util", "OFF", "ON")}}},
-       {"6200", "pop 1"}, {driver, reboot}},
-      {"both offered, none ticked", "1", "1", {{6200, {Folder("C:\\Util", "OFF", "OFF")}}},
-       {"6200", "pop 1"}, {}},
-      {"driver withheld: 6201, never the driver", "1", "0",
-       {{6201, {Folder("C:\\Util", "ON", "ON")}}}, {"6201", "pop 1"},
+      {"both offered, utility only",
+       "1",
+       "",
+       {{6200, {Folder("C:\\Util", "ON", "OFF")}}},
+       {"6200", "pop 1"},
        {"BuildUtilityFileList()", "InstallUtilityFiles()"}},
-      {"driver withheld, utility unticked", "123", "0xyz",
-       {{6201, {Folder("C:\\Util", "OFF", "ON")}}}, {"6201", "pop 1"}, {}},
-      {"leave from the welcome screen", "0", "1", {{100, {Event("EXIT")}}, {200, {Event("EXIT")}}},
-       {"100", "200", "pop -1"}, {}},
-      {"leave from the custom screen", "1", "1", {{6200, {Event("EXIT")}}, {200, {Event("EXIT")}}},
-       {"6200", "200", "pop -1"}, {}},
+      {"both offered, driver only",
+       "1x",
+       "10",
+       {{6200, {Folder("C:\\Util", "OFF", "ON")}}},
+       {"6200", "pop 1"},
+       {driver, reboot}},
+      {"both offered, none ticked",
+       "1",
+       "1",
+       {{6200, {Folder("C:\\Util", "OFF", "OFF")}}},
+       {"6200", "pop 1"},
+       {}},
+      {"driver withheld: 6201, never the driver",
+       "1",
+       "0",
+       {{6201, {Folder("C:\\Util", "ON", "ON")}}},
+       {"6201", "pop 1"},
+       {"BuildUtilityFileList()", "InstallUtilityFiles()"}},
+      {"driver withheld, utility unticked",
+       "123",
+       "0xyz",
+       {{6201, {Folder("C:\\Util", "OFF", "ON")}}},
+       {"6201", "pop 1"},
+       {}},
+      {"leave from the welcome screen",
+       "0",
+       "1",
+       {{100, {Event("EXIT")}}, {200, {Event("EXIT")}}},
+       {"100", "200", "pop -1"},
+       {}},
+      {"leave from the custom screen",
+       "1",
+       "1",
+       {{6200, {Event("EXIT")}}, {200, {Event("EXIT")}}},
+       {"6200", "200", "pop -1"},
+       {}},
   };
   for (const ModeCase& c : cases) {
     SetUp();
@@ -170,17 +205,23 @@ TEST_F(SetupFlow, BitmapNumberConversion) {
     const char* text;
     const char* passed;
   };
-  const Case cases[] = {{"7", "7"},           {"  42", "42"},       {"\t-3", "-3"},
-                        {"+5x", "5"},         {"abc", "0"},         {"", "0"},
-                        {"- 4", "0"},         {"12 34", "12"},      {"99999999999", "2147483647"},
+  const Case cases[] = {{"7", "7"},
+                        {"  42", "42"},
+                        {"\t-3", "-3"},
+                        {"+5x", "5"},
+                        {"abc", "0"},
+                        {"", "0"},
+                        {"- 4", "0"},
+                        {"12 34", "12"},
+                        {"99999999999", "2147483647"},
                         {"-99999999999", "-2147483648"}};
   for (const Case c : cases) {
     SetUp();
     Toolkit().symbols["APP_BITMAP"] = c.text;
     ScriptDialog(6200, {Folder("C:\\Util")});
     RunSetup();
-    EXPECT_THAT(CallTexts({"FSetBitmap"}), ElementsAre(std::string("FSetBitmap(mscuistf.dll,") +
-                                                       c.passed + ")"))
+    EXPECT_THAT(CallTexts({"FSetBitmap"}),
+                ElementsAre(std::string("FSetBitmap(mscuistf.dll,") + c.passed + ")"))
         << c.text;
   }
 }
@@ -191,10 +232,10 @@ TEST_F(SetupFlow, SymbolsAtTheirBoundOverflow) {
     size_t length;
     bool overflows;
   };
-  const Case cases[] = {{"APP_TITLE", 254, false},          {"APP_TITLE", 255, true},
-                        {"APP_DEST_PATH", 255, true},       {"APP_PROGRAM_ITEM_FILE1", 255, true},
-                        {"APP_INSTALL_DRIVER", 9, false},   {"APP_INSTALL_DRIVER", 10, true},
-                        {"APP_INSTALL_UTILITY", 10, true},  {"STF_SRCDIR", 255, true}};
+  const Case cases[] = {{"APP_TITLE", 254, false},         {"APP_TITLE", 255, true},
+                        {"APP_DEST_PATH", 255, true},      {"APP_PROGRAM_ITEM_FILE1", 255, true},
+                        {"APP_INSTALL_DRIVER", 9, false},  {"APP_INSTALL_DRIVER", 10, true},
+                        {"APP_INSTALL_UTILITY", 10, true}, {"STF_SRCDIR", 255, true}};
   for (const Case c : cases) {
     SetUp();
     Toolkit().symbols[c.symbol] = std::string(c.length, '1');

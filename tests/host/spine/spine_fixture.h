@@ -46,7 +46,8 @@ class SpineTest : public ::testing::Test {
   // The dialogs shown, in order, by number.
   static std::vector<int> DialogsShown() {
     std::vector<int> shown;
-    for (const RecordedCall& call : CallsOf("FDoDialogExt")) shown.push_back(std::stoi(call.args[2]));
+    for (const RecordedCall& call : CallsOf("FDoDialogExt"))
+      shown.push_back(std::stoi(call.args[2]));
     return shown;
   }
 
