@@ -13,15 +13,21 @@ void RunDialog(LPCSTR library, int dialogId, LPCSTR procName, int helpDialogId, 
   ReadSymbol(kDialogEventSymbol, eventText, size);
 }
 
+namespace {
+
+// Bytes 0x80 to 0xFF count as -128 to -1, whatever the signedness of char.
+int SignedByte(char byte) {
+  return static_cast<signed char>(byte);  // NOLINT(bugprone-signed-char-misuse,cert-str34-c)
+}
+
+}  // namespace
+
 // The sum of the first two bytes, each signed, modulo 65536. Only two 7-bit
 // characters can reach one of the three outcome codes.
 unsigned short ClassifyEvent(LPCSTR eventText) {
   if (eventText == nullptr) return 0;
-  // The bytes count as signed on purpose: 0x80 to 0xFF are -128 to -1.
-  const int first =
-      static_cast<signed char>(eventText[0]);  // NOLINT(bugprone-signed-char-misuse,cert-str34-c)
-  const int second = first != 0 ? static_cast<signed char>(eventText[1])
-                                : 0;  // NOLINT(bugprone-signed-char-misuse,cert-str34-c)
+  const int first = SignedByte(eventText[0]);
+  const int second = first != 0 ? SignedByte(eventText[1]) : 0;
   return static_cast<unsigned short>(first + second);
 }
 
