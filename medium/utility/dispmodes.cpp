@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kWindowClass[] = "DisplayModeLister";
 constexpr char kWindowTitle[] = "Display Modes";
-constexpr int kListId = 100;
+
+// The window's list box, made with the window.
+HWND ModeList = nullptr;
 
 // A rate of 0 or 1 is the hardware's default and matches any rate.
 BOOL SameMode(const DEVMODEA* a, const DEVMODEA* b) {
@@ -60,17 +62,17 @@ void FillModeList(HWND list) {
 LRESULT CALLBACK ListerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
-                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0,
-                                  0, 0, window, reinterpret_cast<HMENU>(kListId),
-                                  GetModuleHandleA(nullptr), nullptr);
-      SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+      ModeList = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0, 0,
+                                 0, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+      if (ModeList == nullptr) return -1;
+      SendMessageA(ModeList, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                    FALSE);
-      FillModeList(list);
+      FillModeList(ModeList);
       return 0;
     }
     case WM_SIZE:
-      MoveWindow(GetDlgItem(window, kListId), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      MoveWindow(ModeList, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -110,7 +112,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showSta
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
   windowClass.lpszClassName = kWindowClass;
   if (!RegisterClassA(&windowClass)) return 1;
 

@@ -23,8 +23,9 @@ constexpr char kSettingsFile[] = "disptray.ini";  // in the Windows directory
 constexpr char kTitle[] = "Display Utility";
 
 void FillTip(NOTIFYICONDATAA* icon) {
+  static_assert(sizeof(kTitle) <= sizeof(icon->szTip), "the title fits the tip");
   if (GetPrivateProfileIntA("Tray", "ShowModeInTip", 1, kSettingsFile) == 0) {
-    std::snprintf(icon->szTip, sizeof(icon->szTip), "%s", kTitle);
+    std::memcpy(icon->szTip, kTitle, sizeof(kTitle));
     return;
   }
   DEVMODEA current;
@@ -56,8 +57,9 @@ void RunSibling(HWND window, const char* fileName) {
   char* slash = std::strrchr(path, '\\');
   if (slash == nullptr) return;
   std::size_t folder = static_cast<std::size_t>(slash + 1 - path);
-  if (folder + std::strlen(fileName) >= sizeof(path)) return;
-  std::strcpy(slash + 1, fileName);
+  std::size_t nameSize = std::strlen(fileName) + 1;
+  if (folder + nameSize > sizeof(path)) return;
+  std::memcpy(slash + 1, fileName, nameSize);
   ShellExecuteA(window, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

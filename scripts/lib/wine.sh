@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/demo and tests/e2e: Wine prefixes, a display, the medium on
 # a drive of its own, and one run of setup.exe. Source it; it sets no options.
 #
@@ -30,9 +31,9 @@ WINE_PRISTINE_FORMAT=1
 wine_in() {
   local prefix=$1
   shift
-  local locale=()
-  [ -n "${WINE_LOCALE:-}" ] && locale=("LANG=$WINE_LOCALE" "LC_ALL=$WINE_LOCALE")
-  env "${locale[@]}" WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" \
+  local locale_env=()
+  [ -n "${WINE_LOCALE:-}" ] && locale_env=("LANG=$WINE_LOCALE" "LC_ALL=$WINE_LOCALE")
+  env "${locale_env[@]}" WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" \
     WINEDLLOVERRIDES=winemenubuilder.exe=d "$@"
 }
 
@@ -120,6 +121,7 @@ c_path() {
 # one, unless DISPLAY_HEADLESS=1), else starts Xvfb on a free display number.
 # Sets DISPLAY and DISPLAY_KIND; display_stop ends what it started.
 DISPLAY_XVFB_PID=""
+# shellcheck disable=SC2034  # DISPLAY_KIND is for the caller
 display_start() {
   if [ "${DISPLAY_HEADLESS:-0}" != 1 ] && [ -n "${DISPLAY:-}" ] &&
     xdotool getdisplaygeometry >/dev/null 2>&1; then
@@ -164,6 +166,7 @@ stage_medium() {
 # program's ANSI code page; C.UTF-8, code page 1252, unless given). Waits
 # at most SECONDS; a run still going then is photographed (RELAY.png), ended,
 # and reported as status 124. Sets RUN_STATUS to the program's exit status.
+# shellcheck disable=SC2034
 run_setup() {
   local prefix=$1 cd=$2 answers=$3 transcript=$4 relay=$5 seconds=$6 locale=${7:-C.UTF-8}
   wine_map_drive "$prefix" d "$cd"
@@ -172,7 +175,8 @@ run_setup() {
   [ -n "$answers" ] && options=(/answers "$(dos_path "$answers")" "${options[@]}")
   (
     cd "$cd/SETUP" &&
-      WINE_LOCALE=$locale WINEDEBUG=-all,+relay wine_in "$prefix" "$WINE" 'D:\SETUP\setup.exe' "${options[@]}"
+      WINE_LOCALE=$locale WINEDEBUG=-all,+relay \
+        wine_in "$prefix" "$WINE" 'D:\SETUP\setup.exe' "${options[@]}"
   ) >/dev/null 2>"$relay" &
   local pid=$! ticks=$(( seconds * 10 ))
   while [ "$ticks" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do

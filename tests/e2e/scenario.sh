@@ -4,13 +4,14 @@
 # prefix on its own Xvfb display, then checked on what it really left behind.
 #
 # scenario.sh NAME --medium DIR --checker EXE --wine-dir DIR --work DIR
+# shellcheck disable=SC1003  # Windows folders end in a backslash
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
-# shellcheck source=../../scripts/lib/wine.sh
+# shellcheck source-path=SCRIPTDIR/../..
 source "$source_root/scripts/lib/wine.sh"
-# shellcheck source=lib/checks.sh
+# shellcheck source-path=SCRIPTDIR
 source "$here/lib/checks.sh"
 
 NAME=$1

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Checks of the end-to-end scenarios on what a run of setup really left in its
 # prefix: files, shell links, the install log, the registry, the platform calls
 # of the driver path and the transcript. Source after scripts/lib/wine.sh.
