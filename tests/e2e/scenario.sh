@@ -150,8 +150,8 @@ scenario_utility-only() {
 scenario_quit-custom() {
   run "$here/answers/quit-custom.ini"
   expect_status 0
-  expect_transcript_count "dialog 6200 shown" 2
-  expect_transcript_count "dialog 200 shown" 2
+  expect_transcript "dialog 6200 shown" 2
+  expect_transcript "dialog 200 shown" 2
   expect_transcript "dialogs removed -1"
   expect_no_transcript "dialog 400 shown"
   expect_utility_not_installed "$PROPOSED"
@@ -172,8 +172,8 @@ scenario_quit-bad-path() {
 scenario_refused-folders() {
   run "$here/answers/refused-folders.ini"
   expect_status 0
-  expect_transcript_count "dialog 6200 shown" 4
-  expect_transcript_count "dialog 6400 shown" 3
+  expect_transcript "dialog 6200 shown" 4
+  expect_transcript "dialog 6400 shown" 3
   expect_no_transcript "dialog 400 shown"
   expect_utility_installed 'C:\Display Tools\'
   expect_absent "$PROPOSED"

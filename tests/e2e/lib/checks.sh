@@ -48,27 +48,19 @@ transcript_count() {
   fi
 }
 
+# expect_transcript LINE [COUNT]: the line appears COUNT times (without COUNT:
+# at least once).
 expect_transcript() {
   local n
   n=$(transcript_count "$1")
-  if [ "$n" -ge 1 ]; then pass "transcript: $1"; else fail "transcript lacks: $1"; fi
-}
-
-expect_transcript_count() {
-  local n
-  n=$(transcript_count "$1")
-  if [ "$n" -eq "$2" ]; then
-    pass "transcript: $2 x $1"
+  if { [ $# -eq 1 ] && [ "$n" -ge 1 ]; } || { [ $# -eq 2 ] && [ "$n" -eq "$2" ]; }; then
+    pass "transcript: ${2:-some} x $1"
   else
-    fail "transcript: $n x $1, expected $2"
+    fail "transcript: $n x $1, expected ${2:-some}"
   fi
 }
 
-expect_no_transcript() {
-  local n
-  n=$(transcript_count "$1")
-  if [ "$n" -eq 0 ]; then pass "transcript has no: $1"; else fail "transcript has: $1"; fi
-}
+expect_no_transcript() { expect_transcript "$1" 0; }
 
 # expect_copied SOURCE 'C:\dir\file': the file is there and byte-identical.
 expect_copied() {
