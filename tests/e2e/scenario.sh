@@ -34,6 +34,7 @@ TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
 LOCALE=C.UTF-8
 CODEPAGE=CP1252
+OEM_CODEPAGE=CP437
 RUN_SECONDS=120
 
 # The sample medium's files and program items (medium/setupNT.ini).
@@ -239,6 +240,7 @@ scenario_japanese() {
   fi
   LOCALE=ja_JP.UTF-8
   CODEPAGE=CP932
+  OEM_CODEPAGE=CP932
   run "$here/answers/japanese.ini"
   expect_status 0
   expect_utility_installed 'C:\Program Files\表示 ソ\'

@@ -3,10 +3,11 @@
 # prefix: files, shell links, the install log, the registry, the platform calls
 # of the driver path and the transcript. Source after scripts/lib/wine.sh.
 #
-# The caller sets PREFIX, TRANSCRIPT, RELAY, CHECKER, RUN_STATUS, and LOCALE and
-# CODEPAGE (the run's locale and its ANSI code page, as iconv names it). Texts
-# given to the checks are UTF-8; what the program wrote is converted from
-# CODEPAGE before it is compared.
+# The caller sets PREFIX, TRANSCRIPT, RELAY, CHECKER, RUN_STATUS, LOCALE (the
+# run's locale), CODEPAGE and OEM_CODEPAGE (its ANSI and OEM code pages, as
+# iconv names them). Texts given to the checks are UTF-8; what the program
+# wrote is converted from CODEPAGE before it is compared, what reg.exe prints
+# to a pipe from OEM_CODEPAGE, as on Windows.
 
 FAILURES=0
 
@@ -20,13 +21,17 @@ pass() {
 }
 
 # to_ansi / from_ansi: between UTF-8 and the run's code page.
+# shellcheck disable=SC2153  # CODEPAGE comes from the caller
 to_ansi() { iconv -f UTF-8 -t "$CODEPAGE"; }
 from_ansi() { iconv -f "$CODEPAGE" -t UTF-8; }
 
-# wine_query COMMAND...: a Windows command in the scenario's prefix and locale,
-# its output in UTF-8 without carriage returns.
+# wine_query CODEPAGE COMMAND...: a Windows command in the scenario's prefix
+# and locale, its output (in CODEPAGE) in UTF-8 without carriage returns.
 wine_query() {
-  WINE_LOCALE=$LOCALE wine_in "$PREFIX" "$WINE" "$@" 2>/dev/null | from_ansi | tr -d '\r'
+  local codepage=$1
+  shift
+  WINE_LOCALE=$LOCALE wine_in "$PREFIX" "$WINE" "$@" 2>/dev/null | iconv -f "$codepage" -t UTF-8 |
+    tr -d '\r'
 }
 
 expect_status() {
@@ -89,7 +94,7 @@ group_links() {
   windows_checker=$(dos_path "$CHECKER")
   # Arguments go in as UTF-8: Wine turns the Unix command line into the
   # program's own, in its code page.
-  wine_query "$windows_checker" links "$COMMON_PROGRAMS\\$1" | sort
+  wine_query "$CODEPAGE" "$windows_checker" links "$COMMON_PROGRAMS\\$1" | sort
 }
 
 # expect_links GROUP 'Title|C:\target' ...: the group's folder holds exactly
@@ -152,7 +157,7 @@ RUN_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 
 # run_values: NAME|TYPE|DATA of each value of the Run key, from reg query.
 run_values() {
-  wine_query reg query "$RUN_KEY" |
+  wine_query "$OEM_CODEPAGE" reg query "$RUN_KEY" |
     sed -n 's/^    \(.*\)    \(REG_[A-Z_]*\)    \(.*\)$/\1|\2|\3/p' | sort
 }
 
