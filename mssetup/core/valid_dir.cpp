@@ -12,7 +12,7 @@ namespace {
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsForbiddenByte(unsigned char c) {
-  return c < 0x20 || std::strchr("<>:\"/|?*", c) != nullptr;
+  return c < 0x20 || std::strchr("<>:\"/\\|?*", c) != nullptr;
 }
 
 bool IsDeviceName(std::string_view name) {
