@@ -144,8 +144,9 @@ bool ApplyAnswer(const Answer& answer) {
     for (size_t i = 0; i < action.values.size(); ++i) {
       unsigned index = static_cast<unsigned>(i + 1);
       const char* list = action.name.c_str();
-      bool ok = index <= GetListLength(list) ? ReplaceListItem(list, index, action.values[i].c_str())
-                                             : AddListItem(list, action.values[i].c_str());
+      bool ok = index <= GetListLength(list)
+                    ? ReplaceListItem(list, index, action.values[i].c_str())
+                    : AddListItem(list, action.values[i].c_str());
       if (!ok) return false;
     }
   }

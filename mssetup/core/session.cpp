@@ -27,7 +27,8 @@ Session& TheSession() {
 }
 
 std::string LineText(const ParseError& error) {
-  return error.line == 0 ? error.message : "line " + std::to_string(error.line) + ": " + error.message;
+  return error.line == 0 ? error.message
+                         : "line " + std::to_string(error.line) + ": " + error.message;
 }
 
 bool FailStart(const std::string& reason, std::string* problem) {

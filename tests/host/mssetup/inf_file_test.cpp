@@ -1,11 +1,12 @@
 // setupNT.ini: what a well-formed file gives, and that each kind of broken
 // file is refused with the line where it breaks.
+#include "mssetup/core/inf_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mssetup/core/inf_file.h"
 #include "mssetup/core/symbols.h"
 
 namespace {
@@ -57,10 +58,10 @@ TEST(InfFile, ReadsSymbolsAndFileSections) {
   };
   EXPECT_EQ(content.symbols, expected);
   ASSERT_EQ(content.sections.size(), 3u);
-  EXPECT_EQ(Names(content.sections["APP"]),
-            (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe",
-                                      "readme.txt -> readme-display.txt",
-                                      "with space.txt -> a,b.txt"}));
+  EXPECT_EQ(
+      Names(content.sections["APP"]),
+      (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe", "readme.txt -> readme-display.txt",
+                                "with space.txt -> a,b.txt"}));
   EXPECT_TRUE(content.sections["EMPTY"].empty());
   EXPECT_EQ(Names(content.sections["FONTS"]), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
 }
