@@ -117,11 +117,9 @@ bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string* name,
     *problem = "empty section name";
     return false;
   }
-  for (char c : inner) {
-    if (c == '[' || c == '"' || c == ';' || c == '#') {
-      *problem = "bad character in section name";
-      return false;
-    }
+  if (inner.find_first_of("[\";#") != std::string_view::npos) {
+    *problem = "bad character in section name";
+    return false;
   }
   cursor.at = close + 1;
   if (!AtLineEnd(cursor)) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,8 @@ std::vector<std::string> Events(const AnswerQueues& queues, int dialog) {
   std::vector<std::string> events;
   auto found = queues.find(dialog);
   if (found == queues.end()) return events;
-  for (const Answer& answer : found->second) events.push_back(answer.event);
+  std::transform(found->second.begin(), found->second.end(), std::back_inserter(events),
+                 [](const Answer& answer) { return answer.event; });
   return events;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,8 @@ using mssetup::ParseInf;
 
 std::vector<std::string> Names(const std::vector<FileEntry>& files) {
   std::vector<std::string> names;
-  for (const FileEntry& file : files) names.push_back(file.source + " -> " + file.destination);
+  std::transform(files.begin(), files.end(), std::back_inserter(names),
+                 [](const FileEntry& file) { return file.source + " -> " + file.destination; });
   return names;
 }
 
