@@ -47,7 +47,12 @@ bool StartSession(const char* commandLine, const char* mediumDir, std::string* p
     return false;
   }
   ToolkitOptions options;
-  if (!ParseToolkitCommandLine(commandLine, &options, problem)) return false;
+  if (!ParseToolkitCommandLine(commandLine, &options, problem)) {
+    // A /transcript read before the problem still gets to say what it was.
+    if (!options.transcript.empty() && OpenTranscript(options.transcript.c_str()))
+      return FailStart(*problem, problem);
+    return false;
+  }
   if (!options.transcript.empty() && !OpenTranscript(options.transcript.c_str()))
     return FailStart("transcript " + options.transcript + " cannot be created", problem);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ TEST_F(Session, StartFailsOnWhatCannotBeUsed) {
   ASSERT_TRUE(StartSession("", "Z:\\m", &problem));
   EXPECT_FALSE(StartSession("", "Z:\\m", &problem)) << "a second start";
   EXPECT_EQ(problem, "the toolkit is already started");
+}
+
+TEST_F(Session, BadCommandLineIsReportedInATranscriptGivenBeforeIt) {
+  std::string problem;
+  EXPECT_FALSE(StartSession("/transcript t.txt /answer a.txt", "Z:\\m", &problem));
+  EXPECT_EQ(ReadFile("t.txt"), "toolkit start failed: unknown option /answer\r\n");
+  EXPECT_FALSE(TranscriptIsOpen());
+  EXPECT_FALSE(StartSession("/answer a.txt /transcript u.txt", "Z:\\m", &problem));
+  EXPECT_FALSE(std::filesystem::exists("u.txt"));
 }
 
 TEST_F(Session, BrokenAnswerFileFailsTheStartAndSaysWhere) {
