@@ -75,6 +75,7 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
   std::set<std::string> seenSections;
   std::set<std::string> seenSymbols;
   std::string section;  // key of the current section; empty before the first header
+  std::vector<FileEntry>* files = nullptr;  // the current file section's entries
   bool haveSymbols = false;
   std::string problem;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -94,7 +95,7 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
       if (section == kSymbolsSection) {
         haveSymbols = true;
       } else {
-        content->sections[section];
+        files = &content->sections[section];
       }
       continue;
     }
@@ -125,7 +126,7 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
         *error = {number, problem};
         return false;
       }
-      content->sections[section].push_back(std::move(entry));
+      files->push_back(std::move(entry));
     }
   }
   if (!haveSymbols) {
