@@ -47,7 +47,7 @@ std::string GenerateInf() {
 }
 
 void ReadAndCountLines(benchmark::State& state) {
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     std::string bytes;
     std::string problem;
     if (!mssetup::ReadTextFile(g_path.c_str(), &bytes, &problem)) state.SkipWithError("read");
@@ -64,7 +64,7 @@ void ParseInf(benchmark::State& state) {
   std::string bytes;
   std::string problem;
   mssetup::ReadTextFile(g_path.c_str(), &bytes, &problem);
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     mssetup::InfContent content;
     mssetup::ParseError error;
     if (!mssetup::ParseInf(bytes, &content, &error)) state.SkipWithError(error.message.c_str());
@@ -73,7 +73,7 @@ void ParseInf(benchmark::State& state) {
 }
 
 void OpenInf(benchmark::State& state) {
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     if (!mssetup::OpenInf(g_path.c_str(), true)) state.SkipWithError("OpenInf");
   }
   mssetup::ResetToolkitState();

@@ -74,8 +74,9 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
 
   std::set<std::string> seenSections;
   std::set<std::string> seenSymbols;
-  std::string section;  // key of the current section; empty before the first header
-  std::vector<FileEntry>* files = nullptr;  // the current file section's entries
+  // The current section: [Symbols], a file section, or none before the first header.
+  bool inSymbols = false;
+  std::vector<FileEntry>* files = nullptr;
   bool haveSymbols = false;
   std::string problem;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -87,24 +88,18 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
       return false;
     }
     if (isHeader) {
-      section = NameKey(name);
+      std::string section = NameKey(name);
       if (!seenSections.insert(section).second) {
         *error = {number, "section [" + name + "] appears twice"};
         return false;
       }
-      if (section == kSymbolsSection) {
-        haveSymbols = true;
-      } else {
-        files = &content->sections[section];
-      }
+      inSymbols = section == kSymbolsSection;
+      haveSymbols = haveSymbols || inSymbols;
+      files = inSymbols ? nullptr : &content->sections[section];
       continue;
     }
     if (IsBlankLine(lines[i])) continue;
-    if (section.empty()) {
-      *error = {number, "line outside any section"};
-      return false;
-    }
-    if (section == kSymbolsSection) {
+    if (inSymbols) {
       std::string value;
       if (!ParseSymbolLine(lines[i], &name, &value, &problem)) {
         *error = {number, problem};
@@ -120,13 +115,16 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
         return false;
       }
       content->symbols.emplace_back(name, value);
-    } else {
+    } else if (files != nullptr) {
       FileEntry entry;
       if (!ParseFileLine(lines[i], &entry, &problem)) {
         *error = {number, problem};
         return false;
       }
       files->push_back(std::move(entry));
+    } else {
+      *error = {number, "line outside any section"};
+      return false;
     }
   }
   if (!haveSymbols) {
