@@ -69,8 +69,8 @@ bool ParseFileLine(std::string_view line, FileEntry* entry, std::string* problem
 
 bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
   *content = InfContent();
-  std::vector<std::string_view> lines;
-  if (!SplitLines(bytes, &lines, error)) return false;
+  std::vector<SectionedLine> lines;
+  if (!ReadSectionedLines(bytes, &lines, error)) return false;
 
   std::set<std::string> seenSections;
   std::set<std::string> seenSymbols;
@@ -79,18 +79,12 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
   std::vector<FileEntry>* files = nullptr;
   bool haveSymbols = false;
   std::string problem;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    unsigned number = static_cast<unsigned>(i + 1);
-    bool isHeader = false;
-    std::string name;
-    if (!ReadSectionHeader(lines[i], &isHeader, &name, &problem)) {
-      *error = {number, problem};
-      return false;
-    }
-    if (isHeader) {
-      std::string section = NameKey(name);
+  for (const SectionedLine& line : lines) {
+    unsigned number = line.number;
+    if (line.isHeader) {
+      std::string section = NameKey(line.name);
       if (!seenSections.insert(section).second) {
-        *error = {number, "section [" + name + "] appears twice"};
+        *error = {number, "section [" + line.name + "] appears twice"};
         return false;
       }
       inSymbols = section == kSymbolsSection;
@@ -98,10 +92,10 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
       files = inSymbols ? nullptr : &content->sections[section];
       continue;
     }
-    if (IsBlankLine(lines[i])) continue;
     if (inSymbols) {
+      std::string name;
       std::string value;
-      if (!ParseSymbolLine(lines[i], &name, &value, &problem)) {
+      if (!ParseSymbolLine(line.text, &name, &value, &problem)) {
         *error = {number, problem};
         return false;
       }
@@ -117,7 +111,7 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
       content->symbols.emplace_back(name, value);
     } else if (files != nullptr) {
       FileEntry entry;
-      if (!ParseFileLine(lines[i], &entry, &problem)) {
+      if (!ParseFileLine(line.text, &entry, &problem)) {
         *error = {number, problem};
         return false;
       }

@@ -91,13 +91,6 @@ TEST_F(AnswerFile, ApplyingReplacesItemsAndAppendsMissingOnes) {
   EXPECT_STREQ(item, "c");
 }
 
-struct BrokenCase {
-  const char* what;
-  std::string text;
-  unsigned line;
-  const char* message;
-};
-
 TEST_F(AnswerFile, BrokenFilesAreRefusedWithTheirLine) {
   const std::vector<BrokenCase> cases = {
       {"line before a section", "Event = X\n", 1, "outside any section"},
@@ -117,13 +110,10 @@ TEST_F(AnswerFile, BrokenFilesAreRefusedWithTheirLine) {
        "without an Event"},
       {"NUL byte", "[Dialog 1]\nEvent = X\0\n"s, 2, "NUL"},
   };
-  for (const BrokenCase& c : cases) {
+  ExpectAllRefused(cases, [](const std::string& text, ParseError* error) {
     AnswerQueues queues;
-    ParseError error;
-    EXPECT_FALSE(ParseAnswerFile(c.text, &queues, &error)) << c.what;
-    EXPECT_EQ(error.line, c.line) << c.what;
-    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.message;
-  }
+    return ParseAnswerFile(text, &queues, error);
+  });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mssetup/core/symbols.h"
+#include "tests/host/mssetup/core_fixture.h"
 
 namespace {
 
@@ -96,13 +97,6 @@ TEST(InfFile, LongestLineIsAcceptedOneMoreByteIsNot) {
   EXPECT_EQ(error.message, "line too long");
 }
 
-struct BrokenCase {
-  const char* what;
-  std::string text;
-  unsigned line;
-  const char* message;  // part of the reported message
-};
-
 TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
   const std::vector<BrokenCase> cases = {
       {"no symbols section", "[app]\nx.dll\n", 0, "no [Symbols] section"},
@@ -133,13 +127,10 @@ TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
       {"parent folder", "[Symbols]\n[app]\nx.dll, ..\n", 3, "not a valid file name"},
       {"wildcard", "[Symbols]\n[app]\n*.dll\n", 3, "not a valid file name"},
   };
-  for (const BrokenCase& c : cases) {
+  ExpectAllRefused(cases, [](const std::string& text, ParseError* error) {
     InfContent content;
-    ParseError error;
-    EXPECT_FALSE(ParseInf(c.text, &content, &error)) << c.what;
-    EXPECT_EQ(error.line, c.line) << c.what;
-    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.message;
-  }
+    return ParseInf(text, &content, error);
+  });
 }
 
 }  // namespace
