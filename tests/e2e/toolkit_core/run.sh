@@ -3,6 +3,7 @@
 # checks its exit status and the transcript it leaves. The Windows build must
 # exist: cmake --preset win32 && cmake --build --preset win32.
 #   tests/e2e/toolkit_core/run.sh [build-dir]      (default build/win32)
+# TK_CORE_SHOTS=DIR keeps the screenshot of the interactive message box.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
@@ -48,6 +49,39 @@ echo "== toolkit_core_check dbcs (code page 932)"
 if ! (cd "$run" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 xvfb-run -a "$wine" toolkit_core_check.exe dbcs); then
   echo "toolkit_core_check dbcs failed"
   fail=1
+fi
+
+# An interactive run's message box: shown, photographed, closed with OK.
+echo "== toolkit_core_check msgbox (interactive)"
+cat >"$run/msgbox.sh" <<'SCRIPT'
+set -u
+cd "$1"
+/usr/lib/wine/wine toolkit_core_check.exe msgbox >msgbox-out.txt 2>&1 &
+pid=$!
+for _ in $(seq 60); do
+  id=$(xdotool search --name "MS-Setup Error" 2>/dev/null | head -1)
+  [ -n "$id" ] && break
+  sleep 0.5
+done
+[ -n "$id" ] || { echo "no message box appeared"; kill $pid; exit 1; }
+sleep 0.5
+import -window root msgbox.png
+eval "$(xdotool getwindowgeometry --shell "$id")"
+# OK is the one button, centred near the bottom of the box.
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 22)) click 1
+for _ in $(seq 20); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
+if kill -0 $pid 2>/dev/null; then echo "the box did not close"; kill $pid; exit 1; fi
+wait $pid
+SCRIPT
+if ! xvfb-run -a bash "$run/msgbox.sh" "$run"; then
+  echo "interactive message box failed:"; cat "$run/msgbox-out.txt" 2>/dev/null
+  fail=1
+fi
+if [ "$(cat "$run/msgbox.txt" 2>/dev/null)" != $'message box "Buffer Overflow" "MS-Setup Error" 16\r' ]; then
+  echo "interactive message box missing from its transcript"; fail=1
+fi
+if [ -n "${TK_CORE_SHOTS:-}" ] && [ -f "$run/msgbox.png" ]; then
+  cp "$run/msgbox.png" "$TK_CORE_SHOTS/"
 fi
 
 [ $fail -eq 0 ] && echo "toolkit core under Wine: all checks held"

@@ -7,6 +7,8 @@
 //
 //   toolkit_core_check            the checks above
 //   toolkit_core_check dbcs       folder checks that need code page 932
+//   toolkit_core_check msgbox     an interactive run's message box, which a
+//                                 person (or run.sh) closes with OK
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -199,10 +201,24 @@ int RunDoubleByteChecks() {
   return g_failures == 0 ? 0 : 1;
 }
 
+// Not unattended: DoMsgBox shows the box and returns the button pressed.
+int RunMessageBox() {
+  std::string dir = OwnDirectory();
+  std::string commandLine = "/transcript \"" + dir + "msgbox.txt\"";
+  Check(MsSetupStart(commandLine.c_str(), dir.c_str()) != FALSE, "MsSetupStart");
+  Check(MsSetupIsUnattended() == FALSE, "no answer file: an interactive run");
+  Check(DoMsgBox("Buffer Overflow", "MS-Setup Error", MB_ICONHAND) == IDOK, "OK was pressed");
+  MsSetupStop();
+  return g_failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int result = argc > 1 && std::strcmp(argv[1], "dbcs") == 0 ? RunDoubleByteChecks() : RunChecks();
+  const char* mode = argc > 1 ? argv[1] : "";
+  int result = std::strcmp(mode, "dbcs") == 0     ? RunDoubleByteChecks()
+               : std::strcmp(mode, "msgbox") == 0 ? RunMessageBox()
+                                                  : RunChecks();
   std::printf("%s\n", result == 0 ? "all checks held" : "some checks failed");
   return result;
 }
