@@ -26,9 +26,9 @@ DialogHelp MakeDialogHelp(const char* library, int dialogId, const char* procNam
 bool HasHelp(const DialogHelp& help) { return help.dialogId > 0; }
 
 bool SameLibraryName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 const DialogEntry* DialogStack::Top() const {

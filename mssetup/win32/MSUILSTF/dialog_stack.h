@@ -18,8 +18,8 @@ struct DialogHelp {
 };
 
 struct DialogEntry {
-  const void* window = nullptr;
-  std::string library;  // the dialog library's name, as the caller gave it
+  void* window = nullptr;  // the dialog's window handle
+  std::string library;     // the dialog library's name, as the caller gave it
   int dialogId = 0;
   DialogHelp help;
 };

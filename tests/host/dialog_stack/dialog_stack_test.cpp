@@ -52,12 +52,9 @@ TEST(DialogStack, OnlyTheSameDialogOnTopCountsAsShown) {
     int dialogId;
     bool onTop;
   } cases[] = {
-      {"mscuistf.dll", 6400, true},
-      {"MSCUISTF.DLL", 6400, true},  // file names ignore case
-      {"mscuistf.dll", 6200, false},  // on the stack, but not on top
-      {"mscuistf.dll", 100, false},
-      {"other.dll", 6400, false},
-      {"mscuistf.dl", 6400, false},
+      {"mscuistf.dll", 6400, true},  {"MSCUISTF.DLL", 6400, true},  // file names ignore case
+      {"mscuistf.dll", 6200, false},                                // on the stack, but not on top
+      {"mscuistf.dll", 100, false},  {"other.dll", 6400, false},   {"mscuistf.dl", 6400, false},
   };
   DialogStack s = ThreeDialogs();
   for (const Case& c : cases) {
@@ -73,12 +70,9 @@ TEST(DialogStack, PopTakesFromTheTopOrFailsUnchanged) {
     std::vector<int> removed;  // top first
     std::vector<int> left;     // bottom first
   } cases[] = {
-      {1, true, {6400}, {100, 6200}},
-      {2, true, {6400, 6200}, {100}},
-      {3, true, {6400, 6200, 100}, {}},
-      {-1, true, {6400, 6200, 100}, {}},
-      {0, true, {}, {100, 6200, 6400}},
-      {4, false, {}, {100, 6200, 6400}},
+      {1, true, {6400}, {100, 6200}},     {2, true, {6400, 6200}, {100}},
+      {3, true, {6400, 6200, 100}, {}},   {-1, true, {6400, 6200, 100}, {}},
+      {0, true, {}, {100, 6200, 6400}},   {4, false, {}, {100, 6200, 6400}},
       {-2, false, {}, {100, 6200, 6400}},
   };
   for (const Case& c : cases) {
