@@ -20,9 +20,7 @@ endfunction()
 
 # setup_add_dll(target "description" DEF file.def SOURCES ...)
 # The DLL is named exactly <target>.dll; WINAPI exports lose their @N decoration
-# (--kill-at; the .def file lists plain names). On 32-bit x86 the import
-# library is rebuilt with the decorated names, so that callers resolve their
-# _Name@N references (cmake/StdcallImportLibrary.cmake).
+# (--kill-at) while the import library still resolves the decorated calls.
 function(setup_add_dll target description)
   cmake_parse_arguments(ARG "" "DEF" "SOURCES" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES} ${ARG_DEF})
@@ -30,15 +28,4 @@ function(setup_add_dll target description)
   target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
   target_link_libraries(${target} PRIVATE setup_platform)
   setup_add_version_resource(${target} "${description}" ${target}.dll)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    get_filename_component(def ${ARG_DEF} ABSOLUTE)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DDEF=${def} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${target}>,|>"
-              -DNM=${CMAKE_NM} -DDLLTOOL=${CMAKE_DLLTOOL} -DDLL_NAME=${target}.dll
-              -DIMPLIB=$<TARGET_LINKER_FILE:${target}>
-              -DWORK_DEF=${CMAKE_CURRENT_BINARY_DIR}/${target}_decorated.def
-              -P ${CMAKE_SOURCE_DIR}/cmake/StdcallImportLibrary.cmake
-      COMMENT "Import library of ${target}.dll with stdcall names"
-      VERBATIM)
-  endif()
 endfunction()
