@@ -190,6 +190,7 @@ int WINAPI InitializeFrame(LPSTR commandLine) {
                             nullptr, g_instance, nullptr);
   if (g_frame == nullptr) return 0;
   EnableMenuItem(GetSystemMenu(g_frame, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  MsSetupSetFrameWindow(g_frame);  // the owner of the toolkit's message boxes
   ShowWindow(g_frame, SW_SHOW);
   UpdateWindow(g_frame);
   // A positive number that stands for this frame.
@@ -203,6 +204,7 @@ HINSTANCE WINAPI HinstFrame(void) { return g_instance; }
 
 BOOL WINAPI TerminateFrame(void) {
   if (g_frame != nullptr) {
+    MsSetupSetFrameWindow(nullptr);
     DestroyWindow(g_frame);
     g_frame = nullptr;
   }

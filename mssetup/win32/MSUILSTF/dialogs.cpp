@@ -161,14 +161,11 @@ BOOL RunUntilEvent(HWND dialog, HWND owner, Showing* showing) {
   return result;
 }
 
-// Unattended: the next answer for this dialog stands for the person. Dialog
-// 400 ends setup and answers itself when no answer is given for it.
+// Unattended: the next answer for this dialog stands for the person (the
+// failure dialog answers itself when no answer is given for it).
 BOOL TakeAnswer(int dialogId) {
   char event[kEventTextSize] = "";
-  if (!MsSetupTakeAnswer(dialogId, event, sizeof event)) {
-    if (dialogId != kFailureDialog) return FALSE;
-    lstrcpynA(event, kEventContinue, sizeof event);
-  }
+  if (!MsSetupTakeAnswer(dialogId, event, sizeof event)) return FALSE;
   ReportDialogEvent(nullptr, event);
   return TRUE;
 }
