@@ -8,6 +8,7 @@
 // Unattended runs (an answer file on the command line) still create and show
 // each dialog, so a screenshot shows what a person would see, but do not wait:
 // the next answer for that dialog gives its symbols, list items and event.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +45,10 @@ constexpr UINT kEventTextSize = 256;
 HWND WindowOf(const DialogEntry& entry) { return static_cast<HWND>(entry.window); }
 
 HMODULE LoadDialogLibrary(const std::string& name) {
-  for (const auto& loaded : g_libraries) {
-    if (mssetup::SameLibraryName(loaded.first, name)) return loaded.second;
-  }
+  auto loaded = std::find_if(g_libraries.begin(), g_libraries.end(), [&name](const auto& library) {
+    return mssetup::SameLibraryName(library.first, name);
+  });
+  if (loaded != g_libraries.end()) return loaded->second;
   HMODULE module = LoadLibraryA(name.c_str());
   if (module != nullptr) g_libraries.emplace_back(name, module);
   return module;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/e2e/toolkit_ui/test_dialogs.h"
@@ -28,8 +29,8 @@ int g_failures = 0;
 
 void Check(bool ok, const std::string& what) {
   if (!ok) ++g_failures;
-  std::fprintf(g_report, "%s %s\n", ok ? "ok" : "FAIL", what.c_str());
-  std::fflush(g_report);
+  (void)std::fprintf(g_report, "%s %s\n", ok ? "ok" : "FAIL", what.c_str());
+  (void)std::fflush(g_report);
 }
 
 void Pump() {
@@ -57,7 +58,7 @@ struct WindowSearch {
 };
 
 BOOL CALLBACK CountTitled(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<WindowSearch*>(param);
+  auto* search = reinterpret_cast<WindowSearch*>(param);  // NOLINT(performance-no-int-to-ptr)
   char title[128];
   if (IsWindowVisible(window) && GetWindowTextA(window, title, sizeof title) > 0 &&
       std::strcmp(title, search->title) == 0) {
@@ -245,11 +246,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];  // option names bare, their values quoted
     options += (options.empty() ? "" : " ") + (arg[0] == '/' ? arg : "\"" + arg + "\"");
   }
-  char commandLine[1024];
-  std::snprintf(commandLine, sizeof commandLine, "%s", options.c_str());
-  Check(options.size() < sizeof commandLine, "command line fits");
+  std::vector<char> commandLine(options.begin(), options.end());
+  commandLine.push_back('\0');
 
-  if (StartFrame(commandLine)) {
+  if (StartFrame(commandLine.data())) {
     if (scenario == "person" && argc >= 5) {
       RunPerson(argv[3], std::strcmp(argv[4], "1") == 0);
     } else if (scenario == "answers") {
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
   }
   Check(TerminateFrame() != FALSE, "TerminateFrame");
   Check(HwndFrame() == nullptr, "no frame after TerminateFrame");
-  std::fprintf(g_report, "%s\n", g_failures == 0 ? "PASS" : "FAIL");
-  std::fclose(g_report);
+  (void)std::fprintf(g_report, "%s\n", g_failures == 0 ? "PASS" : "FAIL");
+  (void)std::fclose(g_report);
   return g_failures == 0 ? 0 : 1;
 }

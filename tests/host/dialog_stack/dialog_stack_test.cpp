@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace mssetup {
 namespace {
 
-// Distinct fake window handles.
-const void* Window(int n) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(n)); }
+// Distinct stand-ins for window handles.
+char g_windows[10];
+void* Window(int n) { return &g_windows[n]; }
 
 DialogEntry Entry(int window, const char* library, int dialogId) {
   DialogEntry e;
@@ -21,8 +22,9 @@ DialogEntry Entry(int window, const char* library, int dialogId) {
 }
 
 std::vector<int> Ids(const std::vector<DialogEntry>& entries) {
-  std::vector<int> ids;
-  for (const DialogEntry& e : entries) ids.push_back(e.dialogId);
+  std::vector<int> ids(entries.size());
+  std::transform(entries.begin(), entries.end(), ids.begin(),
+                 [](const DialogEntry& e) { return e.dialogId; });
   return ids;
 }
 
@@ -47,7 +49,7 @@ TEST(DialogStack, TopIsTheLastPushed) {
 }
 
 TEST(DialogStack, OnlyTheSameDialogOnTopCountsAsShown) {
-  struct Case {
+  const struct Case {
     const char* library;
     int dialogId;
     bool onTop;
@@ -64,7 +66,7 @@ TEST(DialogStack, OnlyTheSameDialogOnTopCountsAsShown) {
 }
 
 TEST(DialogStack, PopTakesFromTheTopOrFailsUnchanged) {
-  struct Case {
+  const struct Case {
     int count;
     bool ok;
     std::vector<int> removed;  // top first
@@ -100,20 +102,20 @@ TEST(DialogStack, PopOnAnEmptyStack) {
 }
 
 TEST(DialogStack, HelpNeedsLibraryNumberAndProcedure) {
-  struct Case {
+  const struct Case {
     const char* library;
-    int dialogId;
     const char* procName;
+    int dialogId;
     bool hasHelp;
   } cases[] = {
-      {"mscuistf.dll", 900, "FHelpDlgProc", true},
-      {"mscuistf.dll", 0, "FHelpDlgProc", false},
-      {"mscuistf.dll", -1, "FHelpDlgProc", false},
-      {"mscuistf.dll", 900, nullptr, false},
-      {"mscuistf.dll", 900, "", false},
-      {nullptr, 900, "FHelpDlgProc", false},
-      {"", 900, "FHelpDlgProc", false},
-      {"mscuistf.dll", 0, nullptr, false},  // how the program asks for no help
+      {"mscuistf.dll", "FHelpDlgProc", 900, true},
+      {"mscuistf.dll", "FHelpDlgProc", 0, false},
+      {"mscuistf.dll", "FHelpDlgProc", -1, false},
+      {"mscuistf.dll", nullptr, 900, false},
+      {"mscuistf.dll", "", 900, false},
+      {nullptr, "FHelpDlgProc", 900, false},
+      {"", "FHelpDlgProc", 900, false},
+      {"mscuistf.dll", nullptr, 0, false},  // how the program asks for no help
   };
   for (const Case& c : cases) {
     DialogHelp help = MakeDialogHelp(c.library, c.dialogId, c.procName);
