@@ -127,21 +127,20 @@ dialog 400 shown
 dialog 400 event CONTINUE
 dialogs removed 1"
 
-# person, with help and OK; then with Escape on a smaller screen
-timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --person-on-screen 1024x768 CONTINUE 1 \
-  Return 2>>"$WORK/x.err" || true
-end_prefix
-check "person 1024x768 (help, OK)" "$WORK/person-1024x768.txt" "$WORK/person-1024x768.log" \
-  "dialog 100 shown
-dialog 100 event CONTINUE
+# A person at a screen of that size; the transcript shows the event.
+# Arguments: size event help(0/1) last-key label
+person() {
+  local size=$1 event=$2 help=$3 key=$4 label=$5
+  timeout 180 xvfb-run -a -s "-screen 0 ${size}x24" "$0" --person-on-screen "$size" "$event" \
+    "$help" "$key" 2>>"$WORK/x.err" || true
+  end_prefix
+  check "person $size ($label)" "$WORK/person-$size.txt" "$WORK/person-$size.log" \
+    "dialog 100 shown
+dialog 100 event $event
 dialogs removed 1"
-timeout 180 xvfb-run -a -s "-screen 0 800x600x24" "$0" --person-on-screen 800x600 CANCEL 0 \
-  Escape 2>>"$WORK/x.err" || true
-end_prefix
-check "person 800x600 (Escape)" "$WORK/person-800x600.txt" "$WORK/person-800x600.log" \
-  "dialog 100 shown
-dialog 100 event CANCEL
-dialogs removed 1"
+}
+person 1024x768 CONTINUE 1 Return "help, OK"
+person 800x600 CANCEL 0 Escape "Escape"
 
 echo "toolkit_ui: screenshots in $OUT"
 exit $failed

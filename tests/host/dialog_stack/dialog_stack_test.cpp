@@ -131,12 +131,19 @@ TEST(DialogStack, HelpNeedsLibraryNumberAndProcedure) {
   }
 }
 
-TEST(DialogStack, HelpIsFoundByTheDialogsWindow) {
+// Dialog 100 with help 900 in window 1; above it, without help, topId in
+// window 2.
+DialogStack HelpBelow(int topId) {
   DialogStack s;
   DialogEntry welcome = Entry(1, "mscuistf.dll", 100);
   welcome.help = MakeDialogHelp("mscuistf.dll", 900, "FHelpDlgProc");
   s.Push(welcome);
-  s.Push(Entry(2, "mscuistf.dll", 400));
+  s.Push(Entry(2, "mscuistf.dll", topId));
+  return s;
+}
+
+TEST(DialogStack, HelpIsFoundByTheDialogsWindow) {
+  DialogStack s = HelpBelow(400);
 
   const DialogEntry* found = s.Find(Window(1));
   ASSERT_NE(found, nullptr);
@@ -149,11 +156,7 @@ TEST(DialogStack, HelpIsFoundByTheDialogsWindow) {
 }
 
 TEST(DialogStack, ShowingAgainReplacesOnlyTheTopsHelp) {
-  DialogStack s;
-  DialogEntry below = Entry(1, "mscuistf.dll", 100);
-  below.help = MakeDialogHelp("mscuistf.dll", 900, "FHelpDlgProc");
-  s.Push(below);
-  s.Push(Entry(2, "mscuistf.dll", 200));
+  DialogStack s = HelpBelow(200);
 
   s.ReplaceTopHelp(MakeDialogHelp("help.dll", 901, "FOtherHelp"));
   EXPECT_EQ(s.Find(Window(2))->help.library, "help.dll");
