@@ -16,7 +16,9 @@ bool IsForbiddenByte(unsigned char c) {
 }
 
 bool IsDeviceName(std::string_view name) {
-  std::string base = NameKey(name.substr(0, name.find('.')));
+  std::string_view stem = name.substr(0, name.find('.'));
+  if (stem.size() != 3 && stem.size() != 4) return false;
+  std::string base = NameKey(stem);
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
   return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
          base[3] >= '1' && base[3] <= '9';

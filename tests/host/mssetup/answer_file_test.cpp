@@ -1,11 +1,14 @@
 // The answer file: answers per dialog in showing order, what applying one
 // leaves in the symbols and lists, and broken files.
+#include "mssetup/core/answer_file.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "mssetup/core/answer_file.h"
 #include "mssetup/core/symbols.h"
 #include "tests/host/mssetup/core_fixture.h"
 
@@ -20,7 +23,8 @@ std::vector<std::string> Events(const AnswerQueues& queues, int dialog) {
   std::vector<std::string> events;
   auto found = queues.find(dialog);
   if (found == queues.end()) return events;
-  for (const Answer& answer : found->second) events.push_back(answer.event);
+  std::transform(found->second.begin(), found->second.end(), std::back_inserter(events),
+                 [](const Answer& answer) { return answer.event; });
   return events;
 }
 
@@ -48,7 +52,8 @@ TEST_F(AnswerFile, AnswersQueuePerDialogInFileOrder) {
   ASSERT_EQ(first.actions.size(), 2u);
   EXPECT_FALSE(first.actions[0].isList);
   EXPECT_EQ(first.actions[0].name, "EditTextOut");
-  EXPECT_EQ(first.actions[0].values, (std::vector<std::string>{"C:\\Program Files\\Display Utility"}));
+  EXPECT_EQ(first.actions[0].values,
+            (std::vector<std::string>{"C:\\Program Files\\Display Utility"}));
   EXPECT_TRUE(first.actions[1].isList);
   EXPECT_EQ(first.actions[1].name, "CheckItemsState");
   EXPECT_EQ(first.actions[1].values, (std::vector<std::string>{"ON", "OFF"}));
@@ -57,8 +62,8 @@ TEST_F(AnswerFile, AnswersQueuePerDialogInFileOrder) {
 TEST_F(AnswerFile, QuotedListItemsMayHoldCommasOrBeEmpty) {
   AnswerQueues queues;
   ParseError error;
-  ASSERT_TRUE(ParseAnswerFile("[Dialog 1]\nList.L = \"a, b\", \"\" ,c\nEvent = X\n", &queues,
-                              &error))
+  ASSERT_TRUE(
+      ParseAnswerFile("[Dialog 1]\nList.L = \"a, b\", \"\" ,c\nEvent = X\n", &queues, &error))
       << error.message;
   EXPECT_EQ(queues[1].front().actions[0].values, (std::vector<std::string>{"a, b", "", "c"}));
 }
@@ -86,13 +91,6 @@ TEST_F(AnswerFile, ApplyingReplacesItemsAndAppendsMissingOnes) {
   EXPECT_STREQ(item, "c");
 }
 
-struct BrokenCase {
-  const char* what;
-  std::string text;
-  unsigned line;
-  const char* message;
-};
-
 TEST_F(AnswerFile, BrokenFilesAreRefusedWithTheirLine) {
   const std::vector<BrokenCase> cases = {
       {"line before a section", "Event = X\n", 1, "outside any section"},
@@ -108,17 +106,14 @@ TEST_F(AnswerFile, BrokenFilesAreRefusedWithTheirLine) {
       {"unclosed quote", "[Dialog 1]\nSymbol.A = \"x\nEvent = X\n", 2, "missing closing quote"},
       {"answer not closed at file end", "[Dialog 1]\nEvent = X\nSymbol.A = 1\n", 3,
        "without an Event"},
-      {"answer not closed at next section", "[Dialog 1]\nSymbol.A = 1\n[Dialog 2]\nEvent = X\n",
-       2, "without an Event"},
+      {"answer not closed at next section", "[Dialog 1]\nSymbol.A = 1\n[Dialog 2]\nEvent = X\n", 2,
+       "without an Event"},
       {"NUL byte", "[Dialog 1]\nEvent = X\0\n"s, 2, "NUL"},
   };
-  for (const BrokenCase& c : cases) {
+  ExpectAllRefused(cases, [](const std::string& text, ParseError* error) {
     AnswerQueues queues;
-    ParseError error;
-    EXPECT_FALSE(ParseAnswerFile(c.text, &queues, &error)) << c.what;
-    EXPECT_EQ(error.line, c.line) << c.what;
-    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.message;
-  }
+    return ParseAnswerFile(text, &queues, error);
+  });
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The toolkit's options on setup's command line.
+#include "mssetup/core/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "mssetup/core/command_line.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The copy list: sections added in order, folders and names joined with one
 // backslash, a path that would not fit MAX_PATH refused whole.
+#include "mssetup/core/copy_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/copy_list.h"
 #include "mssetup/core/valid_dir.h"
 #include "tests/host/mssetup/core_fixture.h"
 
@@ -43,12 +44,13 @@ TEST_F(CopyList, SectionsKeepTheirOrderAndJoinWithOneBackslash) {
   EXPECT_TRUE(AddSectionFilesToCopyList("Win", "Z:\\medium\\", "C:\\WINNT"));
   EXPECT_TRUE(AddSectionFilesToCopyList("FONTS", "Z:\\medium", "C:\\"));
   EXPECT_TRUE(AddSectionFilesToCopyList("empty", "Z:\\medium", "C:\\"));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{
-                           "Z:\\medium\\dispcpl.exe -> C:\\Program Files\\Display\\dispcpl.exe",
-                           "Z:\\medium\\readme.txt -> C:\\Program Files\\Display\\readme-display.txt",
-                           "Z:\\medium\\disp.ini -> C:\\WINNT\\disp.ini",
-                           "Z:\\medium\\disp.ttf -> C:\\disp.ttf",
-                       }));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{
+                "Z:\\medium\\dispcpl.exe -> C:\\Program Files\\Display\\dispcpl.exe",
+                "Z:\\medium\\readme.txt -> C:\\Program Files\\Display\\readme-display.txt",
+                "Z:\\medium\\disp.ini -> C:\\WINNT\\disp.ini",
+                "Z:\\medium\\disp.ttf -> C:\\disp.ttf",
+            }));
   ClearCopyList();
   EXPECT_EQ(CopyListCount(), 0u);
   EXPECT_TRUE(AddSectionFilesToCopyList("win", "Z:\\m\\", "C:\\W"));

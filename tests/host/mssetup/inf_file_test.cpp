@@ -1,12 +1,16 @@
 // setupNT.ini: what a well-formed file gives, and that each kind of broken
 // file is refused with the line where it breaks.
+#include "mssetup/core/inf_file.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "mssetup/core/inf_file.h"
 #include "mssetup/core/symbols.h"
+#include "tests/host/mssetup/core_fixture.h"
 
 namespace {
 
@@ -18,7 +22,8 @@ using mssetup::ParseInf;
 
 std::vector<std::string> Names(const std::vector<FileEntry>& files) {
   std::vector<std::string> names;
-  for (const FileEntry& file : files) names.push_back(file.source + " -> " + file.destination);
+  std::transform(files.begin(), files.end(), std::back_inserter(names),
+                 [](const FileEntry& file) { return file.source + " -> " + file.destination; });
   return names;
 }
 
@@ -57,10 +62,10 @@ TEST(InfFile, ReadsSymbolsAndFileSections) {
   };
   EXPECT_EQ(content.symbols, expected);
   ASSERT_EQ(content.sections.size(), 3u);
-  EXPECT_EQ(Names(content.sections["APP"]),
-            (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe",
-                                      "readme.txt -> readme-display.txt",
-                                      "with space.txt -> a,b.txt"}));
+  EXPECT_EQ(
+      Names(content.sections["APP"]),
+      (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe", "readme.txt -> readme-display.txt",
+                                "with space.txt -> a,b.txt"}));
   EXPECT_TRUE(content.sections["EMPTY"].empty());
   EXPECT_EQ(Names(content.sections["FONTS"]), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
 }
@@ -92,13 +97,6 @@ TEST(InfFile, LongestLineIsAcceptedOneMoreByteIsNot) {
   EXPECT_EQ(error.message, "line too long");
 }
 
-struct BrokenCase {
-  const char* what;
-  std::string text;
-  unsigned line;
-  const char* message;  // part of the reported message
-};
-
 TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
   const std::vector<BrokenCase> cases = {
       {"no symbols section", "[app]\nx.dll\n", 0, "no [Symbols] section"},
@@ -129,13 +127,10 @@ TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
       {"parent folder", "[Symbols]\n[app]\nx.dll, ..\n", 3, "not a valid file name"},
       {"wildcard", "[Symbols]\n[app]\n*.dll\n", 3, "not a valid file name"},
   };
-  for (const BrokenCase& c : cases) {
+  ExpectAllRefused(cases, [](const std::string& text, ParseError* error) {
     InfContent content;
-    ParseError error;
-    EXPECT_FALSE(ParseInf(c.text, &content, &error)) << c.what;
-    EXPECT_EQ(error.line, c.line) << c.what;
-    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.message;
-  }
+    return ParseInf(text, &content, error);
+  });
 }
 
 }  // namespace

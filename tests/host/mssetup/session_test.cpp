@@ -1,12 +1,14 @@
 // The toolkit's run: start from the command line, STF_SRCDIR, the transcript,
 // answers taken per showing, FOpenInf and the unattended message box.
+#include "mssetup/core/session.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "mssetup/core/copy_list.h"
-#include "mssetup/core/session.h"
 #include "mssetup/core/symbols.h"
 #include "mssetup/core/transcript.h"
 #include "tests/host/mssetup/core_fixture.h"
@@ -53,8 +55,8 @@ TEST_F(Session, StartFailsOnWhatCannotBeUsed) {
   EXPECT_FALSE(StartSession("", "", &problem));
   EXPECT_FALSE(StartSession(("/answers " + ScratchPath("none.txt")).c_str(), "Z:\\m", &problem));
   EXPECT_NE(problem.find("cannot be opened"), std::string::npos) << problem;
-  EXPECT_FALSE(StartSession(("/transcript " + ScratchPath("no/such/dir/t.txt")).c_str(), "Z:\\m",
-                            &problem));
+  EXPECT_FALSE(
+      StartSession(("/transcript " + ScratchPath("no/such/dir/t.txt")).c_str(), "Z:\\m", &problem));
   EXPECT_FALSE(SessionRunning());
   EXPECT_EQ(SymbolValue("STF_SRCDIR"), "");
 
@@ -63,14 +65,23 @@ TEST_F(Session, StartFailsOnWhatCannotBeUsed) {
   EXPECT_EQ(problem, "the toolkit is already started");
 }
 
+TEST_F(Session, BadCommandLineIsReportedInATranscriptGivenBeforeIt) {
+  std::string problem;
+  EXPECT_FALSE(StartSession("/transcript t.txt /answer a.txt", "Z:\\m", &problem));
+  EXPECT_EQ(ReadFile("t.txt"), "toolkit start failed: unknown option /answer\r\n");
+  EXPECT_FALSE(TranscriptIsOpen());
+  EXPECT_FALSE(StartSession("/answer a.txt /transcript u.txt", "Z:\\m", &problem));
+  EXPECT_FALSE(std::filesystem::exists("u.txt"));
+}
+
 TEST_F(Session, BrokenAnswerFileFailsTheStartAndSaysWhere) {
   std::string answers = WriteFile("answers.txt", "[Dialog 6200]\nEvent = CONTINUE\nBogus = 1\n");
   std::string transcript = ScratchPath("t.txt");
   std::string problem;
-  EXPECT_FALSE(StartSession(("/answers " + answers + " /transcript " + transcript).c_str(),
-                            "Z:\\m", &problem));
-  EXPECT_EQ(ReadFile(transcript), "toolkit start failed: answer file " + answers +
-                                      " line 3: unknown key Bogus\r\n");
+  EXPECT_FALSE(StartSession(("/answers " + answers + " /transcript " + transcript).c_str(), "Z:\\m",
+                            &problem));
+  EXPECT_EQ(ReadFile(transcript),
+            "toolkit start failed: answer file " + answers + " line 3: unknown key Bogus\r\n");
   EXPECT_FALSE(TranscriptIsOpen());
 }
 
@@ -135,8 +146,8 @@ TEST_F(Session, FailureDialogAnswersFromTheFileFirst) {
 
 TEST_F(Session, OpenInfSetsSymbolsAndSectionsAndWritesTheTranscript) {
   std::string transcript = StartWithTranscript("");
-  std::string inf = WriteFile("setupNT.ini",
-                              "[Symbols]\nAPP_TITLE = \"Display Setup\"\n[app]\nx.exe\n");
+  std::string inf =
+      WriteFile("setupNT.ini", "[Symbols]\nAPP_TITLE = \"Display Setup\"\n[app]\nx.exe\n");
   std::string broken = WriteFile("broken.ini", "[Symbols]\nAPP_TITLE = \"Other\"\nA = \"\n");
   ASSERT_TRUE(OpenInf(inf.c_str(), true));
   EXPECT_EQ(SymbolValue("app_title"), "Display Setup");
@@ -154,10 +165,10 @@ TEST_F(Session, OpenInfSetsSymbolsAndSectionsAndWritesTheTranscript) {
   EXPECT_TRUE(OpenInf(missing.c_str(), false));
   EXPECT_FALSE(OpenInf(nullptr, true));
 
-  EXPECT_EQ(ReadFile(transcript), "inf opened " + inf + "\r\n" +           //
-                                      "inf failed " + broken + " line 3: missing closing quote\r\n" +
-                                      "inf failed " + missing + ": cannot be opened\r\n" +
-                                      "inf failed : cannot be opened\r\n");
+  EXPECT_EQ(ReadFile(transcript),
+            "inf opened " + inf + "\r\n" +  //
+                "inf failed " + broken + " line 3: missing closing quote\r\n" + "inf failed " +
+                missing + ": cannot be opened\r\n" + "inf failed : cannot be opened\r\n");
 }
 
 TEST_F(Session, SecondInfReplacesTheSections) {
@@ -179,24 +190,25 @@ TEST_F(Session, TranscriptKeepsOneActionPerLineAndEndsWithStop) {
   WriteTranscript(MessageBoxLine("Buffer Overflow", "MS-Setup Error", 16));
   StopSession();
   WriteTranscript("after the end");
-  EXPECT_EQ(ReadFile(transcript),
-            "dialog 6200 shown\r\ntwo  lines \r\nmessage box \"Buffer Overflow\" \"MS-Setup Error\" "
-            "16\r\n");
+  EXPECT_EQ(
+      ReadFile(transcript),
+      "dialog 6200 shown\r\ntwo  lines \r\nmessage box \"Buffer Overflow\" \"MS-Setup Error\" "
+      "16\r\n");
 }
 
 TEST_F(Session, UnattendedMessageBoxPressesTheDefaultButton) {
   const std::vector<std::pair<unsigned, int>> cases = {
-      {0x10, 1},          // MB_OK | MB_ICONHAND: IDOK
-      {0x01, 1},          // MB_OKCANCEL: IDOK
-      {0x101, 2},         // MB_OKCANCEL | MB_DEFBUTTON2: IDCANCEL
-      {0x04, 6},          // MB_YESNO: IDYES
-      {0x124, 7},         // MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2: IDNO
-      {0x203, 2},         // MB_YESNOCANCEL | MB_DEFBUTTON3: IDCANCEL
-      {0x204, 6},         // MB_YESNO has no third button: the first
-      {0x02, 3},          // MB_ABORTRETRYIGNORE: IDABORT
-      {0x05, 4},          // MB_RETRYCANCEL: IDRETRY
-      {0x206, 11},        // MB_CANCELTRYCONTINUE | MB_DEFBUTTON3: IDCONTINUE
-      {0x0F, 1},          // no such type
+      {0x10, 1},    // MB_OK | MB_ICONHAND: IDOK
+      {0x01, 1},    // MB_OKCANCEL: IDOK
+      {0x101, 2},   // MB_OKCANCEL | MB_DEFBUTTON2: IDCANCEL
+      {0x04, 6},    // MB_YESNO: IDYES
+      {0x124, 7},   // MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2: IDNO
+      {0x203, 2},   // MB_YESNOCANCEL | MB_DEFBUTTON3: IDCANCEL
+      {0x204, 6},   // MB_YESNO has no third button: the first
+      {0x02, 3},    // MB_ABORTRETRYIGNORE: IDABORT
+      {0x05, 4},    // MB_RETRYCANCEL: IDRETRY
+      {0x206, 11},  // MB_CANCELTRYCONTINUE | MB_DEFBUTTON3: IDCONTINUE
+      {0x0F, 1},    // no such type
   };
   for (const auto& c : cases) EXPECT_EQ(UnattendedMessageBoxAnswer(c.first), c.second) << c.first;
 }

@@ -1,12 +1,13 @@
 // Symbols and lists: the read rule (full length back, cut with a NUL), the
 // bounds of list indexes and the list's 16-bit length.
+#include "mssetup/core/symbols.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "mssetup/core/symbols.h"
 #include "tests/host/mssetup/core_fixture.h"
 
 namespace {
@@ -24,10 +25,9 @@ struct ReadCase {
 TEST_F(Symbols, ReadReportsFullLengthAndCutsWithNul) {
   const size_t kNothing = std::string::npos;
   const std::vector<ReadCase> cases = {
-      {254, 255, 254},  // fits with its NUL
-      {255, 255, 254},  // one too long: cut, length tells
-      {300, 255, 254},  {0, 255, 0},   {5, 1, 0},
-      {5, 0, kNothing},  // size 0 writes nothing
+      {254, 255, 254},                                            // fits with its NUL
+      {255, 255, 254},                                            // one too long: cut, length tells
+      {300, 255, 254}, {0, 255, 0}, {5, 1, 0}, {5, 0, kNothing},  // size 0 writes nothing
   };
   for (const ReadCase& c : cases) {
     std::string value(c.valueLength, 'x');

@@ -1,11 +1,12 @@
 // FValidDir: a table of folders the toolkit accepts and refuses.
+#include "mssetup/core/valid_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/valid_dir.h"
 #include "tests/host/mssetup/core_fixture.h"
 
 namespace {
@@ -55,7 +56,9 @@ TEST_F(ValidDir, TableOfFolders) {
       {"C:\\a/b", false},
       {"C:/x", false},
       {"C:\\a\tb", false},
-      {"C:\\a\x1F" "b", false},
+      {"C:\\a\x1F"
+       "b",
+       false},
       {"C:\\x\\CON", false},
       {"C:\\x\\con.txt", false},
       {"C:\\Nul", false},
