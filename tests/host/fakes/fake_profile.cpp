@@ -9,6 +9,7 @@
 
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
+#include "tests/host/fakes/fake_kernel.h"
 
 namespace {
 
@@ -28,12 +29,10 @@ struct File {
 };
 
 std::map<std::string, File> files;
-std::string windowsDirectory = "C:\\WINDOWS";
 bool failWrites = false;
 
 FakeResetHook reset([] {
   files.clear();
-  windowsDirectory = "C:\\WINDOWS";
   failWrites = false;
 });
 
@@ -82,10 +81,12 @@ File Parse(const std::string& path, const std::string& text) {
   return file;
 }
 
-// A bare file name lives in the Windows directory.
+// A bare file name lives in the Windows directory, the one the kernel's
+// double reports.
 std::string Resolve(const char* fileName) {
   std::string name = fileName ? fileName : "win.ini";
-  if (name.find_first_of("\\/:") == std::string::npos) return windowsDirectory + "\\" + name;
+  if (name.find_first_of("\\/:") == std::string::npos)
+    return Kernel().windowsDirectory + "\\" + name;
   return name;
 }
 
@@ -151,10 +152,6 @@ std::string FakeProfileFileText(const std::string& path) {
     for (const Entry& entry : section.entries) text += entry.key + "=" + entry.value + "\r\n";
   }
   return text;
-}
-
-void FakeProfileSetWindowsDirectory(const std::string& directory) {
-  windowsDirectory = directory;
 }
 
 void FakeProfileFailWrites(bool fail) { failWrites = fail; }

@@ -1,5 +1,7 @@
 // Double of the profile (INI) file calls over an in-memory set of files:
 // GetPrivateProfileStringA, GetPrivateProfileIntA, WritePrivateProfileStringA.
+// A bare file name is a file in the Windows directory of the kernel's double
+// (Kernel().windowsDirectory).
 // The same files serve the device installer's double as the INF files of a
 // folder.
 #pragma once
@@ -16,8 +18,6 @@ bool FakeProfileFileExists(const std::string& path);
 // The file's text as the profile calls left it: "[section]" and "key=value"
 // lines ending in CR LF; empty for a missing file.
 std::string FakeProfileFileText(const std::string& path);
-// Where a bare file name goes; "C:\WINDOWS" unless set.
-void FakeProfileSetWindowsDirectory(const std::string& directory);
 // Every WritePrivateProfileStringA fails from now on.
 void FakeProfileFailWrites(bool fail);
 
