@@ -32,16 +32,15 @@ int GetSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device, DriverSelection* se
   std::memset(&details, 0, sizeof details);
   details.cbSize = sizeof details;
   DWORD requiredSize = 0;
-  SetupDiGetDriverInfoDetailA(set, device, reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver),
-                              &details, sizeof details, &requiredSize);
+  SetupDiGetDriverInfoDetailA(set, device, reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver), &details,
+                              sizeof details, &requiredSize);
 
-  bool read =
-      CopyField(selection->InstallSection, sizeof selection->InstallSection, details.SectionName,
-                sizeof details.SectionName) &&
-      CopyField(selection->InfPath, sizeof selection->InfPath, details.InfFileName,
-                sizeof details.InfFileName) &&
-      CopyField(selection->DriverDescription, sizeof selection->DriverDescription,
-                details.DrvDescription, sizeof details.DrvDescription);
+  bool read = CopyField(selection->InstallSection, sizeof selection->InstallSection,
+                        details.SectionName, sizeof details.SectionName) &&
+              CopyField(selection->InfPath, sizeof selection->InfPath, details.InfFileName,
+                        sizeof details.InfFileName) &&
+              CopyField(selection->DriverDescription, sizeof selection->DriverDescription,
+                        details.DrvDescription, sizeof details.DrvDescription);
   // Without an INF and an install section there is no driver to install.
   if (!read || selection->InstallSection[0] == '\0' || selection->InfPath[0] == '\0') return 0;
   return 1;

@@ -1,6 +1,7 @@
 // InstallDisplayDriver: the driver choice, the legacy device for the driver's
 // service, the installation proper, then the driver's settings. It reads top
 // down in the order the device installer needs the steps.
+#include <cstdio>
 #include <cstring>
 
 #include "driver/display_driver.h"
@@ -20,7 +21,7 @@ namespace {
 // The "AddService" value and the service name cut from it: twice what any
 // install section needs, so that the value's default, the install section,
 // always fits whole and only a value that fills the buffer may have been cut.
-constexpr size_t kNameSize = 2 * LINE_LEN;
+constexpr size_t kNameSize = size_t{2} * LINE_LEN;
 // Any install section followed by the longest of its suffixes.
 constexpr size_t kSectionNameSize = LINE_LEN + sizeof(".OpenGLSoftwareSettings") - 1;
 constexpr size_t kKeyPathSize = 256;
@@ -59,7 +60,8 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
     return false;
   }
   // A source folder that does not fit DriverPath is never handed on cut.
-  bool fits = FormatText(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir);
+  bool fits = Formed(std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir),
+                     sizeof params.DriverPath);
   params.Flags |= flags;
   if (!fits || !SetupDiSetDeviceInstallParamsA(set, device, &params)) {
     Trace("error:SetupDiSetDeviceInstallParams", nullptr);
@@ -92,8 +94,9 @@ void CutServiceName(const char* value, char* name) {
 // Device0 key path to another key, is refused.
 bool NameService(const DriverSelection& selection, char (&ServiceName)[kNameSize]) {
   char servicesSection[LINE_LEN + sizeof(".Services") - 1];
-  if (!FormatText(servicesSection, sizeof servicesSection, "%s.Services",
-                  selection.InstallSection)) {
+  if (!Formed(std::snprintf(servicesSection, sizeof servicesSection, "%s.Services",
+                            selection.InstallSection),
+              sizeof servicesSection)) {
     Trace("error: name too long", selection.InstallSection);
     return false;
   }
@@ -120,8 +123,9 @@ bool NameService(const DriverSelection& selection, char (&ServiceName)[kNameSize
 // Step 7: the legacy device's instance ID, upper-cased; the service name
 // keeps its case.
 bool FormDeviceInstanceId(const char* ServiceName) {
-  if (!FormatText(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
-                  ServiceName)) {
+  if (!Formed(std::snprintf(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
+                            ServiceName),
+              sizeof DeviceInstanceId)) {
     Trace("error: name too long", ServiceName);
     return false;
   }
@@ -143,8 +147,8 @@ void RegisterDevice(HDEVINFO set, PSP_DEVINFO_DATA device) {
 
 // Steps 8 and 9: creates and registers the device, or opens the one that
 // already exists. True when the device record names the device.
-bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& selection,
-                  HWND owner, PSP_DEVINFO_DATA device) {
+bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& selection, HWND owner,
+                  PSP_DEVINFO_DATA device) {
   std::memset(device, 0, sizeof *device);
   device->cbSize = sizeof *device;
   if (SetupDiCreateDeviceInfoA(set, DeviceInstanceId, &classGuid, selection.DriverDescription,
@@ -153,8 +157,8 @@ bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& se
     return true;
   }
   if (GetLastError() == ERROR_DEVINST_ALREADY_EXISTS) {
-    BOOL opened = SetupDiOpenDeviceInfoA(set, DeviceInstanceId, owner, DIOD_INHERIT_CLASSDRVS,
-                                         device);
+    BOOL opened =
+        SetupDiOpenDeviceInfoA(set, DeviceInstanceId, owner, DIOD_INHERIT_CLASSDRVS, device);
     Trace("CreateDeviceInfo : Get a Already Exist DEvinst", nullptr);
     return opened != FALSE;
   }
@@ -205,7 +209,8 @@ void WriteDeviceDescription(HDEVINFO set, PSP_DEVINFO_DATA device, HKEY deviceKe
 void ApplySettingsSection(HWND owner, HINF inf, const char* installSection, const char* suffix,
                           HKEY deviceKey, LPCSTR sourceDir) {
   char section[kSectionNameSize];
-  if (!FormatText(section, sizeof section, "%s.%s", installSection, suffix)) {
+  if (!Formed(std::snprintf(section, sizeof section, "%s.%s", installSection, suffix),
+              sizeof section)) {
     Trace("error: name too long", installSection);
     return;
   }
@@ -229,10 +234,10 @@ void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO
 
   HKEY DeviceKey = nullptr;
   char keyPath[kKeyPathSize];
-  if (FormatText(keyPath, sizeof keyPath, "SYSTEM\\CurrentControlSet\\Services\\%s\\Device0",
-                 ServiceName) &&
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_ALL_ACCESS, &DeviceKey) !=
-          ERROR_SUCCESS) {
+  if (Formed(std::snprintf(keyPath, sizeof keyPath,
+                           "SYSTEM\\CurrentControlSet\\Services\\%s\\Device0", ServiceName),
+             sizeof keyPath) &&
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_ALL_ACCESS, &DeviceKey) != ERROR_SUCCESS) {
     char noClass[] = "";
     DWORD disposition = 0;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, noClass, REG_OPTION_NON_VOLATILE,
@@ -246,8 +251,8 @@ void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO
   if (inf != INVALID_HANDLE_VALUE && DeviceKey != nullptr) {
     ApplySettingsSection(owner, inf, selection.InstallSection, "SoftwareSettings", DeviceKey,
                          sourceDir);
-    ApplySettingsSection(owner, inf, selection.InstallSection, "OpenGLSoftwareSettings",
-                         DeviceKey, sourceDir);
+    ApplySettingsSection(owner, inf, selection.InstallSection, "OpenGLSoftwareSettings", DeviceKey,
+                         sourceDir);
   }
 
   ApplyMemoryConfiguration(selection.InfPath, selection.InstallSection);

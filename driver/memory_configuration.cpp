@@ -1,10 +1,14 @@
 // ApplyMemoryConfiguration: the system pages the driver asks for in its INF.
+#include <cstdio>
+
 #include "driver/display_driver.h"
 #include "driver/driver_text.h"
 
 void ApplyMemoryConfiguration(LPCSTR infPath, LPCSTR installSection) {
   char section[LINE_LEN + sizeof(".GeneralConfigData") - 1];
-  if (!FormatText(section, sizeof section, "%s.%s", installSection, "GeneralConfigData")) return;
+  if (!Formed(std::snprintf(section, sizeof section, "%s.%s", installSection, "GeneralConfigData"),
+              sizeof section))
+    return;
 
   UINT configuration =
       GetPrivateProfileIntA(section, "MaximumDeviceMemoryConfiguration", 0, infPath);

@@ -16,7 +16,8 @@ namespace {
 constexpr DWORD kServiceTextSize = LINE_LEN;
 
 // The SPDRP_SERVICE property of device; an empty text when it cannot be read.
-void ReadDeviceService(HDEVINFO set, PSP_DEVINFO_DATA device, char (&service)[kServiceTextSize + 1]) {
+void ReadDeviceService(HDEVINFO set, PSP_DEVINFO_DATA device,
+                       char (&service)[kServiceTextSize + 1]) {
   std::memset(service, 0, sizeof service);
   if (!SetupDiGetDeviceRegistryPropertyA(set, device, SPDRP_SERVICE, nullptr,
                                          reinterpret_cast<PBYTE>(service), kServiceTextSize,

@@ -6,7 +6,7 @@
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_setupapi.h"
 
-const HWND kOwner = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+HWND FrameWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)); }
 
 std::string DriverInf(const std::string& installSection, const std::string& sections) {
   return "; sample display driver\r\n"

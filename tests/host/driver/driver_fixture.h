@@ -9,7 +9,7 @@
 #include "driver/display_driver.h"
 #include "platform/platform.h"
 
-extern const HWND kOwner;  // the setup frame
+HWND FrameWindow();  // the setup frame, as the tests pass it
 constexpr char kSourceDir[] = "Z:\\medium\\";
 constexpr char kInfPath[] = "Z:\\medium\\vgadrv.inf";
 constexpr char kMemoryKey[] =
@@ -39,7 +39,7 @@ class DriverTest : public testing::Test {
   // Whatever a test did, the routine released what it opened.
   void TearDown() override;
 
-  int Run() { return InstallDisplayDriver(kOwner, kSourceDir); }
+  int Run() { return InstallDisplayDriver(FrameWindow(), kSourceDir); }
   static std::vector<std::string> Traces();
   // Whether a call of this name was made.
   static bool Called(const char* name);

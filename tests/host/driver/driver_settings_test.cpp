@@ -60,7 +60,6 @@ struct DescriptionCase {
 };
 void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 
-
 class DescriptionTest : public DriverTest, public testing::WithParamInterface<DescriptionCase> {};
 
 TEST_P(DescriptionTest, WritesTheDescriptionReadWhole) {
@@ -79,12 +78,12 @@ TEST_P(DescriptionTest, WritesTheDescriptionReadWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Step16, DescriptionTest,
-    testing::Values(DescriptionCase{"Short", "VGA", true},
-                    DescriptionCase{"FillsTheBuffer", std::string(127, 'd'), true},
-                    DescriptionCase{"TooLong", std::string(128, 'd'), false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Step16, DescriptionTest,
+                         testing::Values(DescriptionCase{"Short", "VGA", true},
+                                         DescriptionCase{"FillsTheBuffer", std::string(127, 'd'),
+                                                         true},
+                                         DescriptionCase{"TooLong", std::string(128, 'd'), false}),
+                         CaseName());
 
 TEST_F(DriverSettingsTest, BothSettingsSectionsAreTracedAsSoftwareSettings) {
   // No OpenGL section in this INF: applying it fails.
@@ -106,9 +105,9 @@ TEST_F(DriverSettingsTest, AFailedServiceInstallationIsTracedAndTheRestGoesOn) {
   FakeSetupFailCall("SetupInstallServicesFromInfSectionA", 0xE0000101);
   EXPECT_EQ(Run(), 1);
   std::vector<std::string> traces = Traces();
-  EXPECT_NE(std::find(traces.begin(), traces.end(),
-                      TraceText("vgadrv", "Call Install Services ERROR")),
-            traces.end());
+  EXPECT_NE(
+      std::find(traces.begin(), traces.end(), TraceText("vgadrv", "Call Install Services ERROR")),
+      traces.end());
   EXPECT_EQ(CallsOf("SetupInstallFromInfSectionA").size(), 2u);
 }
 
@@ -148,7 +147,6 @@ struct MemoryCase {
 };
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
-
 class MemoryConfigurationTest : public DriverTest,
                                 public testing::WithParamInterface<MemoryCase> {};
 
@@ -163,9 +161,10 @@ TEST_P(MemoryConfigurationTest, SetsSystemPagesOnlyForAValueThatIsNot0) {
   if (!written) return;
   EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(value.data, std::string(reinterpret_cast<const char*>(&GetParam().systemPages), 4));
-  EXPECT_EQ(CallTexts({"RegOpenKeyExA", "RegCloseKey"}),
-            (std::vector<std::string>{"RegOpenKeyExA(HKLM," + std::string(kMemoryKey) + ",0,0x2,ptr)",
-                                      "RegCloseKey(HKLM\\" + std::string(kMemoryKey) + ")"}));
+  EXPECT_EQ(
+      CallTexts({"RegOpenKeyExA", "RegCloseKey"}),
+      (std::vector<std::string>{"RegOpenKeyExA(HKLM," + std::string(kMemoryKey) + ",0,0x2,ptr)",
+                                "RegCloseKey(HKLM\\" + std::string(kMemoryKey) + ")"}));
 }
 
 const char kConfig[] = "[vgadrv.GeneralConfigData]\r\nMaximumDeviceMemoryConfiguration = ";

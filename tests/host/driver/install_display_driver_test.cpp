@@ -33,8 +33,7 @@ TEST_F(InstallDisplayDriverTest, InstallsTheChosenDriverOnANewLegacyDevice) {
       "SetupDiSetDeviceInstallParamsA(set1,<null>," + kParamsSize + ",0x200,Z:\\medium\\)",
       TraceText("call :SetupDiSelectDevice"),
       "SetupDiCallClassInstaller(0x1,set1,<null>)",
-      "SetupDiGetSelectedDriverA(set1,<null>," + std::to_string(sizeof(SP_DRVINFO_DATA_V1_A)) +
-          ")",
+      "SetupDiGetSelectedDriverA(set1,<null>," + std::to_string(sizeof(SP_DRVINFO_DATA_V1_A)) + ")",
       TraceText("Driver selected for HdevInfo"),
       "SetupDiGetDriverInfoDetailA(set1,<null>,ptr," + details + "," + details + ",ptr)",
       "GetPrivateProfileStringA(vgadrv.Services,AddService,vgadrv,ptr,512,Z:\\medium\\vgadrv.inf)",
@@ -51,16 +50,15 @@ TEST_F(InstallDisplayDriverTest, InstallsTheChosenDriverOnANewLegacyDevice) {
       TraceText("call SetupDi_INSTALLDEVICE   CALL TESTDELECTED WITH deviceInfodata"),
       TraceText("modify devinstall para"),
       "SetupDiGetDeviceInstallParamsA(set1," + kDevice + "," + kParamsSize + ")",
-      "SetupDiSetDeviceInstallParamsA(set1," + kDevice + "," + kParamsSize +
-          ",0x280,Z:\\medium\\)",
+      "SetupDiSetDeviceInstallParamsA(set1," + kDevice + "," + kParamsSize + ",0x280,Z:\\medium\\)",
       "SetupDiCallClassInstaller(0x2,set1," + kDevice + ")",
       TraceText("Call install services"),
       "SetupOpenInfFileA(Z:\\medium\\vgadrv.inf,<null>,0x2,<null>)",
       TraceText("vgadrv", "Install services :Service Section name"),
       "SetupInstallServicesFromInfSectionA(Z:\\medium\\vgadrv.inf,vgadrv,0x2)",
       "RegOpenKeyExA(HKLM,SYSTEM\\CurrentControlSet\\Services\\vgasvc\\Device0,0,0xF003F,ptr)",
-      "RegCreateKeyExA(HKLM,SYSTEM\\CurrentControlSet\\Services\\vgasvc\\Device0,0,,0x0,0xF003F,"
-      "<null>,ptr,ptr)",
+      "RegCreateKeyExA(HKLM,SYSTEM\\CurrentControlSet\\Services\\vgasvc\\Device0,0,,0x0," +
+          std::string("0xF003F,<null>,ptr,ptr)"),
       "SetupDiGetDeviceRegistryPropertyA(set1," + kDevice + ",0x0,ptr,ptr,128,ptr)",
       TraceText("Example VGA Adapter", "Driver description"),
       "RegSetValueExA(" + kDeviceKey + ",Device Description,0,1,Example VGA Adapter\\0,20)",
@@ -68,11 +66,11 @@ TEST_F(InstallDisplayDriverTest, InstallsTheChosenDriverOnANewLegacyDevice) {
       "SetupInstallFromInfSectionA(0x1234,Z:\\medium\\vgadrv.inf,vgadrv.SoftwareSettings,0x6," +
           kDeviceKey + ",Z:\\medium\\,0x0,<null>,<null>,<null>,<null>)",
       TraceText("vgadrv.OpenGLSoftwareSettings", "SoftwareSettings Section name"),
-      "SetupInstallFromInfSectionA(0x1234,Z:\\medium\\vgadrv.inf,vgadrv.OpenGLSoftwareSettings,"
-      "0x6," +
-          kDeviceKey + ",Z:\\medium\\,0x0,<null>,<null>,<null>,<null>)",
-      "GetPrivateProfileIntA(vgadrv.GeneralConfigData,MaximumDeviceMemoryConfiguration,0,"
-      "Z:\\medium\\vgadrv.inf)",
+      "SetupInstallFromInfSectionA(0x1234,Z:\\medium\\vgadrv.inf," +
+          std::string("vgadrv.OpenGLSoftwareSettings,0x6,") + kDeviceKey +
+          ",Z:\\medium\\,0x0,<null>,<null>,<null>,<null>)",
+      "GetPrivateProfileIntA(vgadrv.GeneralConfigData,MaximumDeviceMemoryConfiguration,0," +
+          std::string(kInfPath) + ")",
       "RegOpenKeyExA(HKLM," + std::string(kMemoryKey) + ",0,0x2,ptr)",
       "RegSetValueExA(HKLM\\" + std::string(kMemoryKey) + ",SystemPages,0,4,3072,4)",
       "RegCloseKey(HKLM\\" + std::string(kMemoryKey) + ")",
@@ -93,7 +91,7 @@ TEST_F(InstallDisplayDriverTest, InstallsTheChosenDriverOnANewLegacyDevice) {
   EXPECT_EQ(device.installedDriver, "Example VGA Adapter");
   EXPECT_EQ(std::string(DeviceInstanceId), kDevice);
   ASSERT_EQ(FakeSetupSelections().size(), 1u);
-  EXPECT_EQ(FakeSetupSelections()[0].owner, kOwner);
+  EXPECT_EQ(FakeSetupSelections()[0].owner, FrameWindow());
   EXPECT_EQ(FakeSetupSelections()[0].drivers, std::vector<std::string>{"Example VGA Adapter"});
 }
 
@@ -103,7 +101,7 @@ TEST_F(InstallDisplayDriverTest, InstallParametersGainTheirFlagsAndKeepEverythin
   SP_DEVINSTALL_PARAMS_A set = FakeSetupSetInstallParams();
   EXPECT_EQ(set.Flags, 0x210u);
   EXPECT_EQ(set.FlagsEx, 0x40u);
-  EXPECT_EQ(set.hwndParent, kOwner);
+  EXPECT_EQ(set.hwndParent, FrameWindow());
   EXPECT_STREQ(set.DriverPath, kSourceDir);
   SP_DEVINSTALL_PARAMS_A device = FakeSetupDeviceInstallParams(kDevice);
   EXPECT_EQ(device.Flags, 0x290u);
@@ -122,12 +120,11 @@ struct ServiceCase {
   std::string installSection;
   std::string servicesLines;  // the services section, or nothing
   std::string tracedValue;
-  std::string serviceName;    // as traced after the cut
-  std::string usedName;       // after the fallback
+  std::string serviceName;  // as traced after the cut
+  std::string usedName;     // after the fallback
   std::string instanceId;
 };
 void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
-
 
 class ServiceNameTest : public DriverTest, public testing::WithParamInterface<ServiceCase> {};
 
@@ -138,13 +135,11 @@ TEST_P(ServiceNameTest, CutsTheServiceNameFromAddService) {
   std::vector<std::string> traces = Traces();
   std::vector<std::string> naming = {TraceText(kInfPath, c.tracedValue),
                                      TraceText(kInfPath, c.serviceName)};
-  EXPECT_NE(std::search(traces.begin(), traces.end(), naming.begin(), naming.end()),
-            traces.end());
+  EXPECT_NE(std::search(traces.begin(), traces.end(), naming.begin(), naming.end()), traces.end());
   EXPECT_EQ(std::string(DeviceInstanceId), c.instanceId);
   // The service name keeps its case in the key path.
-  EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE,
-                                    "SYSTEM\\CurrentControlSet\\Services\\" + c.usedName +
-                                        "\\Device0"));
+  EXPECT_TRUE(FakeRegistryKeyExists(
+      HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\" + c.usedName + "\\Device0"));
   EXPECT_EQ(CallsOf("RegOpenKeyExA")[0].args[1],
             "SYSTEM\\CurrentControlSet\\Services\\" + c.usedName + "\\Device0");
 }
@@ -159,16 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceCase{"BlanksInFront", "vgadrv",
                     "[vgadrv.Services]\r\nAddService = \"   vga svc ,2\"\r\n", "   vga svc ,2",
                     "vgasvc", "vgasvc", "ROOT\\LEGACY_VGASVC\\0000"},
-        ServiceCase{"QuotesStay", "vgadrv",
-                    "[vgadrv.Services]\r\nAddService = \"vgasvc\", 2, x_Inst\r\n",
-                    "\"vgasvc\", 2, x_Inst", "\"vgasvc\"", "\"vgasvc\"",
-                    "ROOT\\LEGACY_\"VGASVC\"\\0000"},
+        ServiceCase{
+            "QuotesStay", "vgadrv", "[vgadrv.Services]\r\nAddService = \"vgasvc\", 2, x_Inst\r\n",
+            "\"vgasvc\", 2, x_Inst", "\"vgasvc\"", "\"vgasvc\"", "ROOT\\LEGACY_\"VGASVC\"\\0000"},
         ServiceCase{"CaseKept", "vgadrv", "[vgadrv.Services]\r\nAddService = VgaSvc,2\r\n",
                     "VgaSvc,2", "VgaSvc", "VgaSvc", "ROOT\\LEGACY_VGASVC\\0000"},
         ServiceCase{"LeadingComma", "vgadrv", "[vgadrv.Services]\r\nAddService = ,2,x_Inst\r\n",
                     ",2,x_Inst", "", "vgadrv", "ROOT\\LEGACY_VGADRV\\0000"},
-        ServiceCase{"OnlySpaces", "vgadrv", "[vgadrv.Services]\r\nAddService = \"   \"\r\n",
-                    "   ", "", "vgadrv", "ROOT\\LEGACY_VGADRV\\0000"},
+        ServiceCase{"OnlySpaces", "vgadrv", "[vgadrv.Services]\r\nAddService = \"   \"\r\n", "   ",
+                    "", "vgadrv", "ROOT\\LEGACY_VGADRV\\0000"},
         ServiceCase{"NoServicesSection", "vga drv", "", "vga drv", "vgadrv", "vgadrv",
                     "ROOT\\LEGACY_VGADRV\\0000"},
         ServiceCase{"NoAddServiceKey", "vgadrv", "[vgadrv.Services]\r\nOther = 1\r\n", "vgadrv",
@@ -197,15 +191,14 @@ TEST_F(InstallDisplayDriverTest, ATabStaysInTheNameAndTheDeviceInstallerRefusesT
 // What step 8 meets, and how the routine goes on.
 struct DeviceCase {
   const char* name;
-  bool existing;          // the device is in the tree already
-  bool existingPresent;   // ... and present, so already in the set
-  const char* failCall;   // a call that fails, or nothing
+  bool existing;         // the device is in the tree already
+  bool existingPresent;  // ... and present, so already in the set
+  const char* failCall;  // a call that fails, or nothing
   DWORD error;
   std::vector<std::string> traces;  // between the naming and the selected device
   int result;
 };
 void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
-
 
 class CreateDeviceTest : public DriverTest, public testing::WithParamInterface<DeviceCase> {};
 
@@ -230,30 +223,47 @@ TEST_P(CreateDeviceTest, CreatesOrOpensTheDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Step8, CreateDeviceTest,
-    testing::Values(
-        DeviceCase{"Created", false, false, nullptr, 0,
-                   {TraceText("call SetupDiRegisterDeviceInfo"),
-                    TraceText("SetupDiRegisterDeviceInfo OK!"),
-                    TraceText("call SetupDiSetSelectedDevice")},
-                   1},
-        DeviceCase{"ExistingOpened", true, false, nullptr, 0,
-                   {TraceText("CreateDeviceInfo : Get a Already Exist DEvinst"),
-                    TraceText("call SetupDiSetSelectedDevice")},
-                   1},
-        // Already in the set, the device inherits no driver: the installer has
-        // none to install.
-        DeviceCase{"ExistingInTheSet", true, true, nullptr, 0,
-                   {TraceText("CreateDeviceInfo : Get a Already Exist DEvinst"),
-                    TraceText("call SetupDiSetSelectedDevice")},
-                   0},
-        DeviceCase{"ExistingNotOpened", true, false, "SetupDiOpenDeviceInfoA",
-                   ERROR_INVALID_PARAMETER,
-                   {TraceText("CreateDeviceInfo : Get a Already Exist DEvinst")},
-                   0},
-        DeviceCase{"CreateFailedOtherwise", false, false, "SetupDiCreateDeviceInfoA",
-                   ERROR_INVALID_PARAMETER,
-                   {TraceText("CreateDeviceInfo error")},
-                   0}),
+    testing::Values(DeviceCase{"Created",
+                               false,
+                               false,
+                               nullptr,
+                               0,
+                               {TraceText("call SetupDiRegisterDeviceInfo"),
+                                TraceText("SetupDiRegisterDeviceInfo OK!"),
+                                TraceText("call SetupDiSetSelectedDevice")},
+                               1},
+                    DeviceCase{"ExistingOpened",
+                               true,
+                               false,
+                               nullptr,
+                               0,
+                               {TraceText("CreateDeviceInfo : Get a Already Exist DEvinst"),
+                                TraceText("call SetupDiSetSelectedDevice")},
+                               1},
+                    // Already in the set, the device inherits no driver: the installer has
+                    // none to install.
+                    DeviceCase{"ExistingInTheSet",
+                               true,
+                               true,
+                               nullptr,
+                               0,
+                               {TraceText("CreateDeviceInfo : Get a Already Exist DEvinst"),
+                                TraceText("call SetupDiSetSelectedDevice")},
+                               0},
+                    DeviceCase{"ExistingNotOpened",
+                               true,
+                               false,
+                               "SetupDiOpenDeviceInfoA",
+                               ERROR_INVALID_PARAMETER,
+                               {TraceText("CreateDeviceInfo : Get a Already Exist DEvinst")},
+                               0},
+                    DeviceCase{"CreateFailedOtherwise",
+                               false,
+                               false,
+                               "SetupDiCreateDeviceInfoA",
+                               ERROR_INVALID_PARAMETER,
+                               {TraceText("CreateDeviceInfo error")},
+                               0}),
     CaseName());
 
 TEST_F(InstallDisplayDriverTest, ARecordThatNamesNoDeviceEndsTheRoutineAtItsTrace) {
@@ -270,7 +280,6 @@ struct RegisterCase {
   const char* trace;
 };
 void PrintTo(const RegisterCase& c, std::ostream* os) { *os << c.name; }
-
 
 class RegisterDeviceTest : public DriverTest, public testing::WithParamInterface<RegisterCase> {};
 
@@ -341,7 +350,6 @@ struct ParamsCase {
 };
 void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.name; }
 
-
 class InstallParamsTest : public DriverTest, public testing::WithParamInterface<ParamsCase> {};
 
 TEST_P(InstallParamsTest, AFailureEndsTheRoutineWith0) {
@@ -367,13 +375,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Early ends: the class, the set and the selected driver.
 struct EarlyCase {
   const char* name;
-  const char* call;      // a call that fails, or nothing
+  const char* call;  // a call that fails, or nothing
   DWORD classCount;
   BOOL selectedResult;
   std::vector<std::string> traces;
 };
 void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
-
 
 class EarlyEndTest : public DriverTest, public testing::WithParamInterface<EarlyCase> {};
 
@@ -387,8 +394,8 @@ TEST_P(EarlyEndTest, EndsWith0BeforeAnyDeviceIsMade) {
   EXPECT_FALSE(Called("SetupDiCreateDeviceInfoA"));
 }
 
-const std::vector<std::string> kUpToTheSelection = {
-    TraceText("modify devinstall para"), TraceText("call :SetupDiSelectDevice")};
+const std::vector<std::string> kUpToTheSelection = {TraceText("modify devinstall para"),
+                                                    TraceText("call :SetupDiSelectDevice")};
 std::vector<std::string> UpToTheSelectionAnd(std::vector<std::string> more) {
   std::vector<std::string> traces = kUpToTheSelection;
   traces.insert(traces.end(), more.begin(), more.end());
@@ -398,9 +405,15 @@ std::vector<std::string> UpToTheSelectionAnd(std::vector<std::string> more) {
 INSTANTIATE_TEST_SUITE_P(
     Steps1To5, EarlyEndTest,
     testing::Values(
-        EarlyCase{"NoClass", "SetupDiClassGuidsFromNameA", 1, TRUE,
+        EarlyCase{"NoClass",
+                  "SetupDiClassGuidsFromNameA",
+                  1,
+                  TRUE,
                   {TraceText("error: SetupDiClassGuidsFromName")}},
-        EarlyCase{"ClassLookupFindsNone", nullptr, 0, TRUE,
+        EarlyCase{"ClassLookupFindsNone",
+                  nullptr,
+                  0,
+                  TRUE,
                   {TraceText("error: SetupDiClassGuidsFromName")}},
         EarlyCase{"NoSet", "SetupDiGetClassDevsA", 1, TRUE, {TraceText("error: DiGetClassDevs")}},
         EarlyCase{"NoSelectedDriver", "SetupDiGetSelectedDriverA", 1, TRUE, kUpToTheSelection},
@@ -474,7 +487,7 @@ TEST_F(InstallDisplayDriverTest, AnInfPathLongerThan255CharactersIsUsedWhole) {
   std::string inf = folder + "vgadrv.inf";
   ASSERT_GT(inf.size(), 255u);
   FakeProfileSetFile(inf, StandardInf());
-  EXPECT_EQ(InstallDisplayDriver(kOwner, folder.c_str()), 1);
+  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str()), 1);
   EXPECT_EQ(CallsOf("GetPrivateProfileStringA")[0].args[5], inf);
   EXPECT_EQ(CallsOf("SetupOpenInfFileA")[0].args[0], inf);
   EXPECT_EQ(CallsOf("GetPrivateProfileIntA")[0].args[3], inf);
@@ -482,7 +495,7 @@ TEST_F(InstallDisplayDriverTest, AnInfPathLongerThan255CharactersIsUsedWhole) {
 
 TEST_F(InstallDisplayDriverTest, ASourceFolderLongerThanDriverPathIsNeverHandedOnCut) {
   std::string folder = "Z:\\" + std::string(MAX_PATH, 'm') + "\\";
-  EXPECT_EQ(InstallDisplayDriver(kOwner, folder.c_str()), 0);
+  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str()), 0);
   EXPECT_EQ(Traces().back(), TraceText("error:SetupDiSetDeviceInstallParams"));
   EXPECT_FALSE(Called("SetupDiSetDeviceInstallParamsA"));
 }
@@ -494,7 +507,6 @@ struct SeparatorCase {
   std::string serviceName;
 };
 void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
-
 
 class SeparatorTest : public DriverTest, public testing::WithParamInterface<SeparatorCase> {};
 
@@ -509,13 +521,13 @@ TEST_P(SeparatorTest, AServiceNameWithAPathSeparatorIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, SeparatorTest,
-    testing::Values(
-        SeparatorCase{"Backslash", "[vgadrv.Services]\r\nAddService = ..\\..\\Evil,2\r\n",
-                      "vgadrv", "..\\..\\Evil"},
-        SeparatorCase{"Slash", "[vgadrv.Services]\r\nAddService = vga/svc,2\r\n", "vgadrv",
-                      "vga/svc"},
-        SeparatorCase{"InTheFallback", "[vga/drv.Services]\r\nAddService = ,2\r\n", "vga/drv",
-                      "vga/drv"}),
+    testing::Values(SeparatorCase{"Backslash",
+                                  "[vgadrv.Services]\r\nAddService = ..\\..\\Evil,2\r\n", "vgadrv",
+                                  "..\\..\\Evil"},
+                    SeparatorCase{"Slash", "[vgadrv.Services]\r\nAddService = vga/svc,2\r\n",
+                                  "vgadrv", "vga/svc"},
+                    SeparatorCase{"InTheFallback", "[vga/drv.Services]\r\nAddService = ,2\r\n",
+                                  "vga/drv", "vga/drv"}),
     CaseName());
 
 }  // namespace

@@ -23,17 +23,15 @@ struct WalkCase {
   std::vector<PresentDevice> devices;  // present before the installation
   const char* failCall;                // a call that fails, or nothing
   int occurrence;
-  std::vector<std::string> traces;     // the walk's traces
-  std::vector<std::string> disabled;   // instance IDs, in order
-  DWORD enumerations;                  // SetupDiEnumDeviceInfo calls
+  std::vector<std::string> traces;    // the walk's traces
+  std::vector<std::string> disabled;  // instance IDs, in order
+  DWORD enumerations;                 // SetupDiEnumDeviceInfo calls
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
-
 const char kFound[] = "FOund a Previous service other than this , disable it";
 
-class OtherDisplayServicesTest : public DriverTest,
-                                 public testing::WithParamInterface<WalkCase> {};
+class OtherDisplayServicesTest : public DriverTest, public testing::WithParamInterface<WalkCase> {};
 
 TEST_P(OtherDisplayServicesTest, DisablesRunningDevicesOfOtherServicesEverywhere) {
   const WalkCase& c = GetParam();
@@ -43,8 +41,9 @@ TEST_P(OtherDisplayServicesTest, DisablesRunningDevicesOfOtherServicesEverywhere
   EXPECT_EQ(Run(), 1);
 
   std::vector<std::string> traces = Traces();
-  auto walk = std::find(traces.begin(), traces.end(),
-                        TraceText("vgadrv.OpenGLSoftwareSettings", "SoftwareSettings Section name"));
+  auto walk =
+      std::find(traces.begin(), traces.end(),
+                TraceText("vgadrv.OpenGLSoftwareSettings", "SoftwareSettings Section name"));
   ASSERT_NE(walk, traces.end());
   EXPECT_EQ(std::vector<std::string>(walk + 1, traces.end()), c.traces);
 
@@ -67,49 +66,48 @@ const PresentDevice kNoService{"PCI\\VEN_5555&DEV_6666\\3&0", "", DN_STARTED};
 // Device order in the set: the present devices, then the new device.
 INSTANTIATE_TEST_SUITE_P(
     Walk, OtherDisplayServicesTest,
-    testing::Values(
-        WalkCase{"OnlyTheNewDevice", {}, nullptr, 0, {}, {}, 2},
-        WalkCase{"NotRunning", {kOldStopped}, nullptr, 0, {}, {}, 3},
-        WalkCase{"SameServiceInAnotherCase", {kSameOtherCase}, nullptr, 0, {}, {}, 3},
-        WalkCase{"AnotherServiceRunning",
-                 {kOldRunning},
-                 nullptr,
-                 0,
-                 {TraceText(kFound, "oldvga"), TraceText("change state OK")},
-                 {kOldRunning.instanceId},
-                 3},
-        WalkCase{"ParametersNotAttached",
-                 {kOldRunning},
-                 "SetupDiSetClassInstallParamsA",
-                 0,
-                 {TraceText(kFound, "oldvga")},
-                 {},
-                 3},
-        WalkCase{"StateNotChanged",
-                 {kOldRunning},
-                 "SetupDiChangeState",
-                 0,
-                 {TraceText(kFound, "oldvga")},
-                 {},
-                 3},
-        // The second enumeration fails: the walk ends there.
-        WalkCase{"EndsAtTheFirstFailedEnumeration",
-                 {kOldStopped, kOldRunning},
-                 "SetupDiEnumDeviceInfo",
-                 2,
-                 {},
-                 {},
-                 2},
-        // A service that cannot be read is an empty text, never the one read
-        // for the device before.
-        WalkCase{"UnreadableServiceIsEmpty",
-                 {kOldRunning, kNoService},
-                 nullptr,
-                 0,
-                 {TraceText(kFound, "oldvga"), TraceText("change state OK"), TraceText(kFound, ""),
-                  TraceText("change state OK")},
-                 {kOldRunning.instanceId, kNoService.instanceId},
-                 4}),
+    testing::Values(WalkCase{"OnlyTheNewDevice", {}, nullptr, 0, {}, {}, 2},
+                    WalkCase{"NotRunning", {kOldStopped}, nullptr, 0, {}, {}, 3},
+                    WalkCase{"SameServiceInAnotherCase", {kSameOtherCase}, nullptr, 0, {}, {}, 3},
+                    WalkCase{"AnotherServiceRunning",
+                             {kOldRunning},
+                             nullptr,
+                             0,
+                             {TraceText(kFound, "oldvga"), TraceText("change state OK")},
+                             {kOldRunning.instanceId},
+                             3},
+                    WalkCase{"ParametersNotAttached",
+                             {kOldRunning},
+                             "SetupDiSetClassInstallParamsA",
+                             0,
+                             {TraceText(kFound, "oldvga")},
+                             {},
+                             3},
+                    WalkCase{"StateNotChanged",
+                             {kOldRunning},
+                             "SetupDiChangeState",
+                             0,
+                             {TraceText(kFound, "oldvga")},
+                             {},
+                             3},
+                    // The second enumeration fails: the walk ends there.
+                    WalkCase{"EndsAtTheFirstFailedEnumeration",
+                             {kOldStopped, kOldRunning},
+                             "SetupDiEnumDeviceInfo",
+                             2,
+                             {},
+                             {},
+                             2},
+                    // A service that cannot be read is an empty text, never the one read
+                    // for the device before.
+                    WalkCase{"UnreadableServiceIsEmpty",
+                             {kOldRunning, kNoService},
+                             nullptr,
+                             0,
+                             {TraceText(kFound, "oldvga"), TraceText("change state OK"),
+                              TraceText(kFound, ""), TraceText("change state OK")},
+                             {kOldRunning.instanceId, kNoService.instanceId},
+                             4}),
     CaseName());
 
 TEST_F(DriverTest, AnOwnServiceThatCannotBeReadIsComparedAsEmpty) {

@@ -42,9 +42,9 @@ void WINAPI SetLastError(DWORD errorCode) {
 
 DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
                             LPSTR buffer, DWORD size, va_list* arguments) {
-  RecordCall("FormatMessageA", {ArgHex(flags), ArgPtr(source), ArgHex(messageId),
-                                ArgHex(languageId), ArgPtr(buffer), ArgText(size),
-                                ArgPtr(arguments)});
+  RecordCall("FormatMessageA",
+             {ArgHex(flags), ArgPtr(source), ArgHex(messageId), ArgHex(languageId), ArgPtr(buffer),
+              ArgText(size), ArgPtr(arguments)});
   if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr) {
     lastError = ERROR_INVALID_PARAMETER;
     return 0;

@@ -10,6 +10,7 @@
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
 #include "tests/host/fakes/fake_kernel.h"
+#include "tests/host/fakes/fake_text.h"
 
 namespace {
 
@@ -36,13 +37,7 @@ FakeResetHook reset([] {
   failWrites = false;
 });
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool SameName(const std::string& a, const std::string& b) { return AsciiUpper(a) == AsciiUpper(b); }
 
 std::string Trim(const std::string& text) {
   size_t first = text.find_first_not_of(" \t");
@@ -65,9 +60,8 @@ File Parse(const std::string& path, const std::string& text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
-      file.sections.push_back(
-          Section{Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)),
-                  {}});
+      file.sections.push_back(Section{
+          Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
       continue;
     }
     if (file.sections.empty()) continue;
@@ -91,7 +85,7 @@ std::string Resolve(const char* fileName) {
 }
 
 File* FindFile(const std::string& path) {
-  auto found = files.find(Upper(path));
+  auto found = files.find(AsciiUpper(path));
   return found == files.end() ? nullptr : &found->second;
 }
 
@@ -138,7 +132,7 @@ DWORD CopyNameList(const std::vector<std::string>& names, LPSTR buffer, DWORD si
 }  // namespace
 
 void FakeProfileSetFile(const std::string& path, const std::string& text) {
-  files[Upper(path)] = Parse(path, text);
+  files[AsciiUpper(path)] = Parse(path, text);
 }
 
 bool FakeProfileFileExists(const std::string& path) { return FindFile(path) != nullptr; }
@@ -157,7 +151,7 @@ std::string FakeProfileFileText(const std::string& path) {
 void FakeProfileFailWrites(bool fail) { failWrites = fail; }
 
 std::vector<std::string> FakeProfileInfFilesIn(const std::string& folder) {
-  std::string prefix = Upper(folder);
+  std::string prefix = AsciiUpper(folder);
   if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
   std::vector<std::string> paths;
   for (const auto& [upper, file] : files) {
@@ -179,8 +173,8 @@ bool FakeProfileSection(const std::string& path, const std::string& section,
   return true;
 }
 
-DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
-                                      LPSTR buffer, DWORD size, LPCSTR fileName) {
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                                      DWORD size, LPCSTR fileName) {
   RecordCall("GetPrivateProfileStringA", {ArgText(section), ArgText(key), ArgText(defaultValue),
                                           ArgPtr(buffer), ArgText(size), ArgText(fileName)});
   if (buffer == nullptr || size == 0) return 0;
@@ -215,8 +209,8 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default
 UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
   RecordCall("GetPrivateProfileIntA",
              {ArgText(section), ArgText(key), ArgText(defaultValue), ArgText(fileName)});
-  Entry* entry = FindEntry(FindSection(FindFile(Resolve(fileName)), section ? section : ""),
-                           key ? key : "");
+  Entry* entry =
+      FindEntry(FindSection(FindFile(Resolve(fileName)), section ? section : ""), key ? key : "");
   std::string text = entry ? Unquoted(entry->value) : "";
   if (text.empty()) return static_cast<UINT>(defaultValue);
   // Decimal digits after an optional sign, up to the first other character,
@@ -230,8 +224,7 @@ UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, 
   return negative ? 0u - number : number;
 }
 
-BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value,
-                                       LPCSTR fileName) {
+BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   RecordCall("WritePrivateProfileStringA",
              {ArgText(section), ArgText(key), ArgText(value), ArgText(fileName)});
   if (failWrites) {
@@ -246,7 +239,7 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value,
   File* file = FindFile(path);
   if (file == nullptr) {
     if (key == nullptr || value == nullptr) return TRUE;
-    file = &(files[Upper(path)] = File{path, {}});
+    file = &(files[AsciiUpper(path)] = File{path, {}});
   }
   Section* found = FindSection(file, section);
   if (key == nullptr) {

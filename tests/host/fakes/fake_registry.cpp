@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_text.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ FakeResetHook reset([] {
   setValueError = 0;
 });
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 const char* RootName(HKEY root) {
   if (root == HKEY_LOCAL_MACHINE) return "HKLM";
   if (root == HKEY_CURRENT_USER) return "HKCU";
@@ -67,7 +62,7 @@ std::string Join(const std::string& base, const char* subKey) {
 // Makes the key named `name` and its missing parents; the upper-cased path.
 std::string MakeKey(const std::string& name, const std::string& keyClass, DWORD options) {
   size_t separator = 0;
-  std::string upper = Upper(name);
+  std::string upper = AsciiUpper(name);
   while ((separator = name.find('\\', separator + 1)) != std::string::npos) {
     std::string parent = upper.substr(0, separator);
     if (!keys.count(parent)) keys[parent].name = name.substr(0, separator);
@@ -128,26 +123,26 @@ void FakeRegistryDenyAccess(HKEY root, const std::string& path, REGSAM denied) {
 void FakeRegistryFailSetValue(LONG error) { setValueError = error; }
 
 bool FakeRegistryKeyExists(HKEY root, const std::string& path) {
-  return keys.count(Upper(Join(RootName(root), path.c_str()))) != 0;
+  return keys.count(AsciiUpper(Join(RootName(root), path.c_str()))) != 0;
 }
 
 bool FakeRegistryReadValue(HKEY root, const std::string& path, const std::string& name,
                            FakeRegistryValue* value) {
-  auto key = keys.find(Upper(Join(RootName(root), path.c_str())));
+  auto key = keys.find(AsciiUpper(Join(RootName(root), path.c_str())));
   if (key == keys.end()) return false;
-  auto found = key->second.values.find(Upper(name));
+  auto found = key->second.values.find(AsciiUpper(name));
   if (found == key->second.values.end()) return false;
   *value = FakeRegistryValue{found->second.type, found->second.data};
   return true;
 }
 
 std::string FakeRegistryKeyClass(HKEY root, const std::string& path) {
-  auto key = keys.find(Upper(Join(RootName(root), path.c_str())));
+  auto key = keys.find(AsciiUpper(Join(RootName(root), path.c_str())));
   return key == keys.end() ? std::string("<none>") : key->second.keyClass;
 }
 
 DWORD FakeRegistryKeyOptions(HKEY root, const std::string& path) {
-  auto key = keys.find(Upper(Join(RootName(root), path.c_str())));
+  auto key = keys.find(AsciiUpper(Join(RootName(root), path.c_str())));
   return key == keys.end() ? 0xFFFFFFFFu : key->second.options;
 }
 
@@ -163,24 +158,23 @@ LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access,
                                ArgHex(access), ArgPtr(result)});
   std::string base = BaseName(key);
   if (base.empty() || result == nullptr) return ERROR_INVALID_HANDLE;
-  std::string upper = Upper(Join(base, subKey));
+  std::string upper = AsciiUpper(Join(base, subKey));
   if (!keys.count(upper)) return ERROR_FILE_NOT_FOUND;
   if (Refused(upper, access)) return ERROR_ACCESS_DENIED;
   *result = NewHandle(upper, access);
   return ERROR_SUCCESS;
 }
 
-LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
-                            DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
-                            PHKEY result, LPDWORD disposition) {
-  RecordCall("RegCreateKeyExA",
-             {FakeRegistryKeyName(key), ArgText(subKey), ArgText(reserved), ArgText(keyClass),
-              ArgHex(options), ArgHex(access), ArgPtr(security), ArgPtr(result),
-              ArgPtr(disposition)});
+LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                            REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                            LPDWORD disposition) {
+  RecordCall("RegCreateKeyExA", {FakeRegistryKeyName(key), ArgText(subKey), ArgText(reserved),
+                                 ArgText(keyClass), ArgHex(options), ArgHex(access),
+                                 ArgPtr(security), ArgPtr(result), ArgPtr(disposition)});
   std::string base = BaseName(key);
   if (base.empty() || result == nullptr || subKey == nullptr) return ERROR_INVALID_HANDLE;
   std::string name = Join(base, subKey);
-  std::string upper = Upper(name);
+  std::string upper = AsciiUpper(name);
   DWORD outcome = REG_OPENED_EXISTING_KEY;
   if (!keys.count(upper)) {
     if (ParentRefusesCreation(upper)) return ERROR_ACCESS_DENIED;
@@ -194,8 +188,8 @@ LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyCl
   return ERROR_SUCCESS;
 }
 
-LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
-                           const BYTE* data, DWORD size) {
+LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                           DWORD size) {
   RecordCall("RegSetValueExA", {FakeRegistryKeyName(key), ArgText(valueName), ArgText(reserved),
                                 ArgText(type), DataText(type, data, size), ArgText(size)});
   auto handle = handles.find(reinterpret_cast<uintptr_t>(key));
@@ -204,7 +198,7 @@ LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD typ
   if (setValueError != 0) return setValueError;
   std::string name = valueName ? valueName : "";
   std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), size) : "";
-  keys[handle->second.key].values[Upper(name)] = Value{name, type, bytes};
+  keys[handle->second.key].values[AsciiUpper(name)] = Value{name, type, bytes};
   return ERROR_SUCCESS;
 }
 

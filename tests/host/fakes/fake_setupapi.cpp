@@ -13,6 +13,7 @@
 #include "tests/host/fakes/fake_error.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_registry.h"
+#include "tests/host/fakes/fake_text.h"
 
 const GUID kFakeDisplayClass = {
     0x4D36E968, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
@@ -72,7 +73,7 @@ struct Set {
 
 struct Inf {
   std::string path;
-  bool open;
+  bool alive;
 };
 
 struct Failure {
@@ -116,13 +117,7 @@ FakeResetHook reset([] {
   presetFlagsEx = 0;
 });
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool SameText(const std::string& a, const std::string& b) { return AsciiUpper(a) == AsciiUpper(b); }
 
 // Whether the call is to fail now; sets the last error when it is.
 bool Fails(const char* call, DWORD* error = nullptr) {
@@ -143,10 +138,10 @@ BOOL Fail(DWORD error) {
 std::string GuidText(const GUID* guid) {
   if (guid == nullptr) return "<null>";
   char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                guid->Data1, guid->Data2, guid->Data3, guid->Data4[0], guid->Data4[1],
-                guid->Data4[2], guid->Data4[3], guid->Data4[4], guid->Data4[5], guid->Data4[6],
-                guid->Data4[7]);
+  (void)std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                      guid->Data1, guid->Data2, guid->Data3, guid->Data4[0], guid->Data4[1],
+                      guid->Data4[2], guid->Data4[3], guid->Data4[4], guid->Data4[5],
+                      guid->Data4[6], guid->Data4[7]);
   return text;
 }
 
@@ -157,12 +152,16 @@ std::string HwndText(HWND window) { return ArgHex(reinterpret_cast<uintptr_t>(wi
 constexpr uintptr_t kSetBase = 0x5E700000;
 constexpr uintptr_t kInfBase = 0x1F000000;
 
-Set* FindSet(HDEVINFO handle) {
+// Handles count from just above their base: the n-th set or INF made.
+template <class Item>
+Item* FromHandle(std::vector<Item>& items, const void* handle, uintptr_t base) {
   uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  if (value <= kSetBase || value > kSetBase + sets.size()) return nullptr;
-  Set* set = &sets[value - kSetBase - 1];
-  return set->alive ? set : nullptr;
+  if (value <= base || value > base + items.size()) return nullptr;
+  Item* item = &items[value - base - 1];
+  return item->alive ? item : nullptr;
 }
+
+Set* FindSet(HDEVINFO handle) { return FromHandle(sets, handle, kSetBase); }
 
 std::string SetText(HDEVINFO handle) {
   if (handle == nullptr) return "<null>";
@@ -178,6 +177,26 @@ Element* FindElement(Set* set, PSP_DEVINFO_DATA record) {
   if (record->Reserved == 0 || record->Reserved > set->elements.size()) return nullptr;
   Element* element = &set->elements[record->Reserved - 1];
   return record->DevInst == element->device + 1 ? element : nullptr;
+}
+
+// The start of a call on one device of a set: the scripted failure, then
+// the set and the element the record names. Null, with the last error set,
+// when the call fails there.
+Element* DeviceOfSet(const char* call, HDEVINFO handle, PSP_DEVINFO_DATA record,
+                     Set** set = nullptr) {
+  if (Fails(call)) return nullptr;
+  Set* found = FindSet(handle);
+  if (found == nullptr) {
+    FakeSetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  Element* element = FindElement(found, record);
+  if (element == nullptr) {
+    FakeSetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (set) *set = found;
+  return element;
 }
 
 std::string DeviceText(HDEVINFO handle, PSP_DEVINFO_DATA record) {
@@ -232,7 +251,8 @@ std::vector<std::string> Fields(const std::string& value) {
     std::string field = value.substr(start, comma == std::string::npos ? comma : comma - start);
     size_t first = field.find_first_not_of(" \t");
     size_t last = field.find_last_not_of(" \t");
-    fields.push_back(first == std::string::npos ? "" : Unquote(field.substr(first, last - first + 1)));
+    fields.push_back(first == std::string::npos ? ""
+                                                : Unquote(field.substr(first, last - first + 1)));
     if (comma == std::string::npos) return fields;
     start = comma + 1;
   }
@@ -268,8 +288,12 @@ void ReadInfDrivers(const std::string& path, std::vector<Driver>* drivers) {
     if (!FakeProfileSection(path, Fields(modelsValue)[0], &models)) continue;
     for (const auto& [description, modelValue] : models) {
       std::vector<std::string> fields = Fields(modelValue);
-      Driver driver{path, resolve(Unquote(description)), resolve(Unquote(manufacturer)), provider,
-                    fields[0], std::vector<std::string>(fields.begin() + 1, fields.end())};
+      Driver driver{path,
+                    resolve(Unquote(description)),
+                    resolve(Unquote(manufacturer)),
+                    provider,
+                    fields[0],
+                    std::vector<std::string>(fields.begin() + 1, fields.end())};
       drivers->push_back(driver);
     }
   }
@@ -331,12 +355,7 @@ int FindDevice(const std::string& instanceId, bool registeredOnly) {
   return -1;
 }
 
-Inf* FindInf(HINF handle) {
-  uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  if (value <= kInfBase || value > kInfBase + infs.size()) return nullptr;
-  Inf* inf = &infs[value - kInfBase - 1];
-  return inf->open ? inf : nullptr;
-}
+Inf* FindInf(HINF handle) { return FromHandle(infs, handle, kInfBase); }
 
 std::string InfText(HINF handle) {
   Inf* inf = FindInf(handle);
@@ -346,8 +365,8 @@ std::string InfText(HINF handle) {
 
 }  // namespace
 
-DEVINST FakeSetupAddDevice(const std::string& instanceId, const std::string& service,
-                           ULONG status, bool present) {
+DEVINST FakeSetupAddDevice(const std::string& instanceId, const std::string& service, ULONG status,
+                           bool present) {
   Device device;
   device.instanceId = instanceId;
   device.classGuid = kFakeDisplayClass;
@@ -415,7 +434,7 @@ int FakeSetupOpenSets() {
 
 int FakeSetupOpenInfs() {
   int open = 0;
-  for (const Inf& inf : infs) open += inf.open ? 1 : 0;
+  for (const Inf& inf : infs) open += inf.alive ? 1 : 0;
   return open;
 }
 
@@ -551,9 +570,11 @@ BOOL WINAPI SetupDiGetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
   auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(driver);
   first->DriverType = SPDIT_CLASSDRIVER;
   first->Reserved = static_cast<ULONG_PTR>(selected) + 1;
-  std::snprintf(first->Description, sizeof first->Description, "%s", chosen.description.c_str());
-  std::snprintf(first->MfgName, sizeof first->MfgName, "%s", chosen.manufacturer.c_str());
-  std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s", chosen.provider.c_str());
+  (void)std::snprintf(first->Description, sizeof first->Description, "%s",
+                      chosen.description.c_str());
+  (void)std::snprintf(first->MfgName, sizeof first->MfgName, "%s", chosen.manufacturer.c_str());
+  (void)std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s",
+                      chosen.provider.c_str());
   return selectedDriverResult;
 }
 
@@ -587,10 +608,12 @@ BOOL WINAPI SetupDiGetDriverInfoDetailA(HDEVINFO handle, PSP_DEVINFO_DATA record
   if (details == nullptr) return Fail(ERROR_INSUFFICIENT_BUFFER);
   details->CompatIDsOffset = 0;
   details->CompatIDsLength = 0;
-  std::snprintf(details->SectionName, sizeof details->SectionName, "%s", chosen.section.c_str());
-  std::snprintf(details->InfFileName, sizeof details->InfFileName, "%s", chosen.infPath.c_str());
-  std::snprintf(details->DrvDescription, sizeof details->DrvDescription, "%s",
-                chosen.description.c_str());
+  (void)std::snprintf(details->SectionName, sizeof details->SectionName, "%s",
+                      chosen.section.c_str());
+  (void)std::snprintf(details->InfFileName, sizeof details->InfFileName, "%s",
+                      chosen.infPath.c_str());
+  (void)std::snprintf(details->DrvDescription, sizeof details->DrvDescription, "%s",
+                      chosen.description.c_str());
   // The hardware-ID list goes in only whole.
   if (needed > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(details->HardwareID, ids.data(), ids.size());
@@ -600,10 +623,10 @@ BOOL WINAPI SetupDiGetDriverInfoDetailA(HDEVINFO handle, PSP_DEVINFO_DATA record
 BOOL WINAPI SetupDiCreateDeviceInfoA(HDEVINFO handle, PCSTR deviceName, const GUID* classGuid,
                                      PCSTR description, HWND parent, DWORD flags,
                                      PSP_DEVINFO_DATA record) {
-  RecordCall("SetupDiCreateDeviceInfoA",
-             {SetText(handle), ArgText(deviceName), GuidText(classGuid), ArgText(description),
-              HwndText(parent), ArgHex(flags),
-              record ? ArgText(record->cbSize) : std::string("<null>")});
+  RecordCall(
+      "SetupDiCreateDeviceInfoA",
+      {SetText(handle), ArgText(deviceName), GuidText(classGuid), ArgText(description),
+       HwndText(parent), ArgHex(flags), record ? ArgText(record->cbSize) : std::string("<null>")});
   if (Fails("SetupDiCreateDeviceInfoA")) return FALSE;
   Set* set = FindSet(handle);
   if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
@@ -653,11 +676,9 @@ BOOL WINAPI SetupDiRegisterDeviceInfo(HDEVINFO handle, PSP_DEVINFO_DATA record, 
   RecordCall("SetupDiRegisterDeviceInfo",
              {SetText(handle), DeviceText(handle, record), ArgHex(flags),
               ArgPtr(reinterpret_cast<const void*>(compare)), ArgPtr(context), ArgPtr(duplicate)});
-  if (Fails("SetupDiRegisterDeviceInfo")) return FALSE;
-  Set* set = FindSet(handle);
-  if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
-  Element* element = FindElement(set, record);
-  if (element == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiRegisterDeviceInfo", handle, record, &set);
+  if (element == nullptr) return FALSE;
   Device& device = devices[element->device];
   if (device.registered) return TRUE;
   if (registerError != 0) return Fail(registerError);
@@ -668,11 +689,9 @@ BOOL WINAPI SetupDiRegisterDeviceInfo(HDEVINFO handle, PSP_DEVINFO_DATA record, 
 
 BOOL WINAPI SetupDiSetSelectedDevice(HDEVINFO handle, PSP_DEVINFO_DATA record) {
   RecordCall("SetupDiSetSelectedDevice", {SetText(handle), DeviceText(handle, record)});
-  if (Fails("SetupDiSetSelectedDevice")) return FALSE;
-  Set* set = FindSet(handle);
-  if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
-  Element* element = FindElement(set, record);
-  if (element == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiSetSelectedDevice", handle, record, &set);
+  if (element == nullptr) return FALSE;
   set->selectedDevice = static_cast<int>(element - set->elements.data());
   return TRUE;
 }
@@ -683,11 +702,9 @@ BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO handle, PSP_DEVINFO_DATA 
   RecordCall("SetupDiGetDeviceRegistryPropertyA",
              {SetText(handle), DeviceText(handle, record), ArgHex(property), ArgPtr(valueType),
               ArgPtr(buffer), ArgText(size), ArgPtr(requiredSize)});
-  if (Fails("SetupDiGetDeviceRegistryPropertyA")) return FALSE;
-  Set* set = FindSet(handle);
-  if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
-  Element* element = FindElement(set, record);
-  if (element == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiGetDeviceRegistryPropertyA", handle, record, &set);
+  if (element == nullptr) return FALSE;
   const Device& device = devices[element->device];
   std::string text;
   if (property == SPDRP_DEVICEDESC)
@@ -704,9 +721,8 @@ BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO handle, PSP_DEVINFO_DATA 
 }
 
 BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO handle, DWORD index, PSP_DEVINFO_DATA record) {
-  RecordCall("SetupDiEnumDeviceInfo",
-             {SetText(handle), ArgText(index),
-              record ? ArgText(record->cbSize) : std::string("<null>")});
+  RecordCall("SetupDiEnumDeviceInfo", {SetText(handle), ArgText(index),
+                                       record ? ArgText(record->cbSize) : std::string("<null>")});
   if (Fails("SetupDiEnumDeviceInfo")) return FALSE;
   Set* set = FindSet(handle);
   if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
@@ -721,11 +737,9 @@ BOOL WINAPI SetupDiSetClassInstallParamsA(HDEVINFO handle, PSP_DEVINFO_DATA reco
   RecordCall("SetupDiSetClassInstallParamsA",
              {SetText(handle), DeviceText(handle, record),
               params ? ArgHex(params->InstallFunction) : std::string("<null>"), ArgText(size)});
-  if (Fails("SetupDiSetClassInstallParamsA")) return FALSE;
-  Set* set = FindSet(handle);
-  if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
-  Element* element = FindElement(set, record);
-  if (element == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiSetClassInstallParamsA", handle, record, &set);
+  if (element == nullptr) return FALSE;
   if (params == nullptr) {
     element->hasPropChange = false;
     return TRUE;
@@ -740,11 +754,9 @@ BOOL WINAPI SetupDiSetClassInstallParamsA(HDEVINFO handle, PSP_DEVINFO_DATA reco
 
 BOOL WINAPI SetupDiChangeState(HDEVINFO handle, PSP_DEVINFO_DATA record) {
   RecordCall("SetupDiChangeState", {SetText(handle), DeviceText(handle, record)});
-  if (Fails("SetupDiChangeState")) return FALSE;
-  Set* set = FindSet(handle);
-  if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
-  Element* element = FindElement(set, record);
-  if (element == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiChangeState", handle, record, &set);
+  if (element == nullptr) return FALSE;
   if (!element->hasPropChange) return Fail(kNoClassInstallParams);
   const SP_PROPCHANGE_PARAMS& change = element->propChange;
   Device& device = devices[element->device];
@@ -765,11 +777,11 @@ BOOL WINAPI SetupDiChangeState(HDEVINFO handle, PSP_DEVINFO_DATA record) {
 
 CONFIGRET WINAPI CM_Get_DevNode_Status(PULONG status, PULONG problemNumber, DEVINST devInst,
                                        ULONG flags) {
-  RecordCall("CM_Get_DevNode_Status", {ArgPtr(status), ArgPtr(problemNumber),
-                                       devInst >= 1 && devInst <= devices.size()
-                                           ? devices[devInst - 1].instanceId
-                                           : std::string("<unknown>"),
-                                       ArgHex(flags)});
+  RecordCall("CM_Get_DevNode_Status",
+             {ArgPtr(status), ArgPtr(problemNumber),
+              devInst >= 1 && devInst <= devices.size() ? devices[devInst - 1].instanceId
+                                                        : std::string("<unknown>"),
+              ArgHex(flags)});
   DWORD error = 0;
   if (Fails("CM_Get_DevNode_Status", &error)) return error;
   if (devInst == 0 || devInst > devices.size()) return kNoSuchDevinst;
@@ -806,7 +818,7 @@ HINF WINAPI SetupOpenInfFileA(PCSTR fileName, PCSTR infClass, DWORD style, PUINT
 
 void WINAPI SetupCloseInfFile(HINF handle) {
   RecordCall("SetupCloseInfFile", {InfText(handle)});
-  if (Inf* inf = FindInf(handle)) inf->open = false;
+  if (Inf* inf = FindInf(handle)) inf->alive = false;
 }
 
 BOOL WINAPI SetupInstallServicesFromInfSectionA(HINF handle, PCSTR section, DWORD flags) {
@@ -822,9 +834,9 @@ BOOL WINAPI SetupInstallServicesFromInfSectionA(HINF handle, PCSTR section, DWOR
 }
 
 BOOL WINAPI SetupInstallFromInfSectionA(HWND owner, HINF handle, PCSTR section, UINT flags,
-                                        HKEY relativeKeyRoot, PCSTR sourceRootPath,
-                                        UINT copyFlags, PSP_FILE_CALLBACK_A msgHandler,
-                                        PVOID context, HDEVINFO set, PSP_DEVINFO_DATA device) {
+                                        HKEY relativeKeyRoot, PCSTR sourceRootPath, UINT copyFlags,
+                                        PSP_FILE_CALLBACK_A msgHandler, PVOID context, HDEVINFO set,
+                                        PSP_DEVINFO_DATA device) {
   RecordCall("SetupInstallFromInfSectionA",
              {HwndText(owner), InfText(handle), ArgText(section), ArgHex(flags),
               relativeKeyRoot ? FakeRegistryKeyName(relativeKeyRoot) : std::string("<null>"),

@@ -15,8 +15,8 @@ extern const GUID kFakeDisplayClass;
 
 // Adds a device to the tree; a present one is found by SetupDiGetClassDevsA
 // with DIGCF_PRESENT. An empty service means the device has none.
-DEVINST FakeSetupAddDevice(const std::string& instanceId, const std::string& service,
-                           ULONG status, bool present = true);
+DEVINST FakeSetupAddDevice(const std::string& instanceId, const std::string& service, ULONG status,
+                           bool present = true);
 
 struct FakeDevice {
   std::string instanceId;
