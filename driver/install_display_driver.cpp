@@ -47,7 +47,7 @@ void TraceSystemError() {
   LocalFree(text);
 }
 
-// Steps 3 and 11: the device installer takes the driver files from sourceDir
+// For the set and then for the device: the device installer takes the driver files from sourceDir
 // and offers no browsing when it has to ask for one; flags are added to the
 // parameters, every other field goes back as it was read.
 bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir, DWORD flags) {
@@ -70,7 +70,7 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
   return true;
 }
 
-// Step 4: the device installer's own driver selection, owned by the owner
+// The device installer's own driver selection, owned by the owner
 // window the set was made with.
 bool ChooseDriver(HDEVINFO set) {
   Trace("call :SetupDiSelectDevice", nullptr);
@@ -88,7 +88,7 @@ void CutServiceName(const char* value, char* name) {
   *name = '\0';
 }
 
-// Step 6: the driver's service, named by the first field of "AddService" in
+// The driver's service, named by the first field of "AddService" in
 // the install section's services section; the install section itself when
 // that names nothing. A name that may have been cut, or that would lead the
 // Device0 key path to another key, is refused.
@@ -120,7 +120,7 @@ bool NameService(const DriverSelection& selection, char (&ServiceName)[kNameSize
   return true;
 }
 
-// Step 7: the legacy device's instance ID, upper-cased; the service name
+// The legacy device's instance ID, upper-cased; the service name
 // keeps its case.
 bool FormDeviceInstanceId(const char* ServiceName) {
   if (!Formed(std::snprintf(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
@@ -133,7 +133,7 @@ bool FormDeviceInstanceId(const char* ServiceName) {
   return true;
 }
 
-// Step 9: only a newly created device is registered; a duplicate or another
+// Only a newly created device is registered; a duplicate or another
 // failure does not stop the installation.
 void RegisterDevice(HDEVINFO set, PSP_DEVINFO_DATA device) {
   Trace("call SetupDiRegisterDeviceInfo", nullptr);
@@ -145,7 +145,7 @@ void RegisterDevice(HDEVINFO set, PSP_DEVINFO_DATA device) {
     Trace("SetupDiRegisterDeviceInfo error", nullptr);
 }
 
-// Steps 8 and 9: creates and registers the device, or opens the one that
+// Creates and registers the device, or opens the one that
 // already exists. True when the device record names the device.
 bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& selection, HWND owner,
                   PSP_DEVINFO_DATA device) {
@@ -166,28 +166,28 @@ bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& se
   return false;
 }
 
-// Step 10.
+// The new device becomes the set's selected device; the result does not matter.
 void SelectDevice(HDEVINFO set, PSP_DEVINFO_DATA device) {
   Trace("call SetupDiSetSelectedDevice", nullptr);
   SetupDiSetSelectedDevice(set, device);
   Trace("call SetupDi_INSTALLDEVICE   CALL TESTDELECTED WITH deviceInfodata", nullptr);
 }
 
-// Step 12: the device installer installs the selected driver on the device.
+// The device installer installs the selected driver on the device.
 bool InstallSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device) {
   if (SetupDiCallClassInstaller(DIF_INSTALLDEVICE, set, device)) return true;
   TraceSystemError();
   return false;
 }
 
-// Step 14: the service-installation lines of the install section itself.
+// The service-installation lines of the install section itself.
 void InstallServices(HINF inf, const char* installSection) {
   Trace(installSection, "Install services :Service Section name");
   if (!SetupInstallServicesFromInfSectionA(inf, installSection, SPSVCINST_ASSOCSERVICE))
     Trace(installSection, "Call Install Services ERROR");
 }
 
-// Step 16: the description the device installer gave the device, with its
+// The description the device installer gave the device, with its
 // NUL, as "Device Description" of the Device0 key. Only a description read
 // whole is written, and only into a key that is open.
 void WriteDeviceDescription(HDEVINFO set, PSP_DEVINFO_DATA device, HKEY deviceKey) {
@@ -204,7 +204,7 @@ void WriteDeviceDescription(HDEVINFO set, PSP_DEVINFO_DATA device, HKEY deviceKe
                  reinterpret_cast<const BYTE*>(description), byteCount);
 }
 
-// Steps 17 and 18: the INI-file and registry lines of one settings section,
+// The INI-file and registry lines of one settings section,
 // entries relative to the key root going under the Device0 key.
 void ApplySettingsSection(HWND owner, HINF inf, const char* installSection, const char* suffix,
                           HKEY deviceKey, LPCSTR sourceDir) {
@@ -220,7 +220,7 @@ void ApplySettingsSection(HWND owner, HINF inf, const char* installSection, cons
     Trace(section, "SetupInstallFromInfSection ERROR");
 }
 
-// Steps 13 to 21: the driver's services and settings. No failure here fails
+// After the installation: the driver's services and settings. No failure here fails
 // the installation. Without the INF there is nothing to install from, and
 // without the Device0 key nowhere for the settings to go: those steps are
 // left out. The INF and the key are closed at the end, the key first.
@@ -263,7 +263,7 @@ void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO
   if (inf != INVALID_HANDLE_VALUE) SetupCloseInfFile(inf);
 }
 
-// Steps 3 to 21 on the set of present display devices.
+// The whole installation on the set of present display devices.
 int InstallOnDeviceSet(HDEVINFO set, const GUID& classGuid, HWND owner, LPCSTR sourceDir) {
   if (!ModifyInstallParams(set, nullptr, sourceDir, DI_NOBROWSE)) return 0;
   if (!ChooseDriver(set)) return 0;

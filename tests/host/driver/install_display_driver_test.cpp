@@ -188,7 +188,7 @@ TEST_F(InstallDisplayDriverTest, ATabStaysInTheNameAndTheDeviceInstallerRefusesT
   EXPECT_FALSE(Called("SetupDiSetSelectedDevice"));
 }
 
-// What step 8 meets, and how the routine goes on.
+// What creating the device meets, and how the routine goes on.
 struct DeviceCase {
   const char* name;
   bool existing;         // the device is in the tree already
@@ -340,7 +340,7 @@ TEST_F(InstallDisplayDriverTest, AFailedInstallationEndsWithTheSystemsTextAlone)
   EXPECT_FALSE(Called("SetupOpenInfFileA"));
 }
 
-// The install parameters' read or write failing at step 3 or step 11.
+// The install parameters' read or write failing, for the set or for the device.
 struct ParamsCase {
   const char* name;
   const char* call;
