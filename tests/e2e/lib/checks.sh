@@ -161,14 +161,18 @@ run_values() {
     sed -n 's/^    \(.*\)    \(REG_[A-Z_]*\)    \(.*\)$/\1|\2|\3/p' | sort
 }
 
+# expect_run_value NAME PATH: the command Windows runs at logon. A path with a
+# space in it is written quoted, so that no prefix of it can be taken for the
+# program; any other path exactly as it is.
 expect_run_value() {
-  local found
+  local found data=$2
+  case "$data" in *" "*) data="\"$data\"" ;; esac
   found=$(run_values | grep -F -- "$1|" | grep -c '' || true)
-  if run_values | grep -qxF -- "$1|REG_SZ|$2"; then
-    if [ "$found" -eq 1 ]; then pass "logon value \"$1\" = $2"; else
+  if run_values | grep -qxF -- "$1|REG_SZ|$data"; then
+    if [ "$found" -eq 1 ]; then pass "logon value \"$1\" = $data"; else
       fail "logon value \"$1\" appears $found times"; fi
   else
-    fail "logon value: $(run_values | tr '\n' ';'), expected $1|REG_SZ|$2"
+    fail "logon value: $(run_values | tr '\n' ';'), expected $1|REG_SZ|$data"
   fi
 }
 
