@@ -1,0 +1,236 @@
+// Shows one dialog of mscuistf.dll the way the toolkit does (modeless, owned
+// by a full-screen frame that shows the frame bitmap) against the stand-in
+// toolkit of this folder, and writes what happened to a report file:
+//
+//   dialog_preview.exe REPORT DIALOG [sym:NAME=VALUE] [list:NAME=ITEM] [bare]
+//
+// Before the dialog is shown, the custom installation dialogs get the symbols
+// and lists the program gives them (unless "bare"); sym: and list: arguments
+// are applied after that. Once the dialog is up and idle, the report gets its
+// window rectangle and its controls (and so does the help dialog, each time
+// it is shown); when the dialog reports an event, the
+// report gets the event, the symbols and lists the dialog wrote and the log of
+// its toolkit calls, and the preview ends.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/e2e/dialogs/fake_toolkit.h"
+#include "toolkit/dialog_library.h"
+#include "toolkit/toolkit_api.h"
+
+
+namespace {
+
+FILE* g_report = nullptr;
+HBITMAP g_bitmap = nullptr;
+
+const char* ProcedureFor(int dialog) {
+  switch (dialog) {
+    case kWelcomeDialog:
+      return kInfoDlgProc;
+    case kAskQuitDialog:
+      return kQuitDlgProc;
+    case kFailureDialog:
+    case kBadPathDialog:
+      return kInfo0DlgProc;
+    case kCustomInstallDialog:
+    case kCustomInstallNoDriverDialog:
+      return kCustInstDlgProc;
+    case kHelpDialog:
+      return kHelpDlgProc;
+    default:
+      return nullptr;
+  }
+}
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    RECT area;
+    GetClientRect(window, &area);
+    for (int y = 0; y < area.bottom; y += 4) {  // the frame's blue, darker downwards
+      const int shade = 160 - 120 * y / (area.bottom > 0 ? area.bottom : 1);
+      const HBRUSH brush = CreateSolidBrush(RGB(0, 0, shade));
+      RECT band = {0, y, area.right, y + 4};
+      FillRect(dc, &band, brush);
+      DeleteObject(brush);
+    }
+    if (g_bitmap != nullptr) {
+      BITMAP info;
+      GetObjectA(g_bitmap, sizeof info, &info);
+      const HDC source = CreateCompatibleDC(dc);
+      const HGDIOBJ old = SelectObject(source, g_bitmap);
+      BitBlt(dc, 24, 24, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
+      SelectObject(source, old);
+      DeleteDC(source);
+    }
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateFrame(HINSTANCE instance) {
+  WNDCLASSA frameClass = {};
+  frameClass.lpfnWndProc = FrameProc;
+  frameClass.hInstance = instance;
+  frameClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  frameClass.lpszClassName = "DialogPreviewFrame";
+  RegisterClassA(&frameClass);
+  return CreateWindowA("DialogPreviewFrame", "Display Adapter Setup", WS_POPUP | WS_VISIBLE, 0, 0,
+                       GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                       nullptr, instance, nullptr);
+}
+
+// The symbols and lists the program leaves for the custom installation dialog.
+void GiveProgramValues(int dialog) {
+  if (dialog != kCustomInstallDialog && dialog != kCustomInstallNoDriverDialog) return;
+  FakeSetSymbol(kEditTextInSymbol, "C:\\Program Files\\Display Utility");
+  FakeSetSymbol(kEditFocusSymbol, "END");
+  FakeAppendListItem(kCheckItemsStateList, kCheckOn);
+  FakeAppendListItem(kCheckItemsStateList, kCheckOn);
+  FakeAppendListItem(kStatusItemsTextList, "Display Control Panel Utility");
+  FakeAppendListItem(kStatusItemsTextList, "Windows NT Display Drivers");
+}
+
+void ApplyArgument(const char* argument) {
+  char name[512];
+  const bool isSymbol = std::strncmp(argument, "sym:", 4) == 0;
+  const bool isList = std::strncmp(argument, "list:", 5) == 0;
+  if (!isSymbol && !isList) return;
+  const char* text = argument + (isSymbol ? 4 : 5);
+  const char* equals = std::strchr(text, '=');
+  if (equals == nullptr || static_cast<size_t>(equals - text) >= sizeof name) return;
+  std::memcpy(name, text, equals - text);
+  name[equals - text] = '\0';
+  if (isSymbol) {
+    FakeSetSymbol(name, equals + 1);
+  } else {
+    FakeAppendListItem(name, equals + 1);
+  }
+}
+
+BOOL CALLBACK ReportControl(HWND control, LPARAM) {
+  char className[64];
+  char text[512];
+  GetClassNameA(control, className, sizeof className);
+  GetWindowTextA(control, text, sizeof text);
+  RECT box;
+  GetWindowRect(control, &box);
+  const LONG style = GetWindowLongA(control, GWL_STYLE);
+  std::fprintf(g_report, "control %d %s enabled=%d visible=%d checked=%d rect=%ld,%ld,%ld,%ld text=%s\n",
+               GetDlgCtrlID(control), className, IsWindowEnabled(control) ? 1 : 0,
+               (style & WS_VISIBLE) != 0 ? 1 : 0,
+               static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0)), box.left, box.top,
+               box.right, box.bottom, text);
+  return TRUE;
+}
+
+// The window's place and caption, then its controls.
+void ReportWindow(HWND window, const char* what) {
+  RECT box;
+  GetWindowRect(window, &box);
+  char caption[256];
+  GetWindowTextA(window, caption, sizeof caption);
+  std::fprintf(g_report, "%s %ld %ld %ld %ld\ncaption %s\n", what, box.left, box.top,
+               box.right - box.left, box.bottom - box.top, caption);
+  EnumChildWindows(window, ReportControl, 0);
+}
+
+void WINAPI ReportHelp(HWND help) {
+  ReportWindow(help, "help");
+  std::fprintf(g_report, "help-ready\n");
+  std::fflush(g_report);
+}
+
+void ReportReady(HWND dialog) {
+  ReportWindow(dialog, "shown");
+  const HWND focus = GetFocus();
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageA(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  std::fprintf(g_report, "focus %d selection %lu %lu\nready\n", GetDlgCtrlID(focus),
+               static_cast<unsigned long>(start), static_cast<unsigned long>(end));
+  std::fflush(g_report);
+}
+
+void ReportOutcome(const char* event) {
+  char value[512];
+  std::fprintf(g_report, "event %s\n", event);
+  CbGetSymbolValue(kEditTextOutSymbol, value, sizeof value);
+  std::fprintf(g_report, "symbol EditTextOut=%s\n", value);
+  for (USHORT i = 1; i <= UsGetListLength(kCheckItemsStateList); ++i) {
+    CbGetListItem(kCheckItemsStateList, i, value, sizeof value);
+    std::fprintf(g_report, "list CheckItemsState %u=%s\n", i, value);
+  }
+  std::fprintf(g_report, "help shown %d\n", FakeHelpShownCount());
+  for (UINT i = 0; FakeCallLogLine(i) != nullptr; ++i) {
+    std::fprintf(g_report, "call %s\n", FakeCallLogLine(i));
+  }
+  std::fflush(g_report);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  if (__argc < 3) return 2;
+  g_report = std::fopen(__argv[1], "w");
+  if (g_report == nullptr) return 2;
+  const int dialogId = std::atoi(__argv[2]);
+  const char* procName = ProcedureFor(dialogId);
+  const HMODULE library = LoadLibraryA(kDialogLibrary);
+  const auto proc = library != nullptr && procName != nullptr
+                        ? reinterpret_cast<DLGPROC>(
+                              reinterpret_cast<void (*)()>(GetProcAddress(library, procName)))
+                        : nullptr;
+  if (proc == nullptr) {
+    std::fprintf(g_report, "error cannot load %s %s\n", kDialogLibrary, procName ? procName : "?");
+    return 2;
+  }
+  bool bare = false;
+  for (int i = 3; i < __argc; ++i) bare = bare || std::strcmp(__argv[i], "bare") == 0;
+  if (!bare) GiveProgramValues(dialogId);
+  for (int i = 3; i < __argc; ++i) ApplyArgument(__argv[i]);
+
+  FakeOnHelpShown(ReportHelp);
+  g_bitmap = LoadBitmapA(library, MAKEINTRESOURCEA(1));
+  const HWND frame = CreateFrame(instance);
+  const HWND dialog = CreateDialogParamA(library, MAKEINTRESOURCEA(dialogId), frame, proc, 0);
+  if (dialog == nullptr) {
+    std::fprintf(g_report, "error cannot create dialog %d\n", dialogId);
+    return 2;
+  }
+  ShowWindow(dialog, SW_SHOW);
+  // A preview left alone ends after two minutes instead of waiting forever.
+  SetTimer(nullptr, 0, 120000, nullptr);
+
+  bool ready = false;
+  char event[64] = "";
+  MSG message;
+  for (;;) {
+    if (!ready && !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+      ReportReady(dialog);
+      ready = true;
+    }
+    if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;
+    if (message.message == WM_TIMER && message.hwnd == nullptr) {
+      std::fprintf(g_report, "timeout\n");
+      std::fclose(g_report);
+      return 3;
+    }
+    if (!IsDialogMessageA(dialog, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (CbGetSymbolValue(kDialogEventSymbol, event, sizeof event) > 0) break;
+  }
+  ReportOutcome(event);
+  DestroyWindow(dialog);
+  DestroyWindow(frame);
+  std::fclose(g_report);
+  return 0;
+}
