@@ -58,7 +58,8 @@ void StoreListValue(const char* list, USHORT index, const char* value) {
 
 void ShowStringResource(HWND dialog, int control, UINT stringId) {
   char text[1024];
-  if (LoadStringA(g_module, stringId, text, sizeof text) > 0) SetDlgItemTextA(dialog, control, text);
+  if (LoadStringA(g_module, stringId, text, sizeof text) > 0)
+    SetDlgItemTextA(dialog, control, text);
 }
 
 // The screen's heading in the bold weight of the dialog font.
@@ -119,9 +120,10 @@ void InitCustomInstall(HWND dialog) {
   ReadSymbolValue(kEditTextInSymbol, value, sizeof value);
   SetWindowTextA(folder, value);
 
+  // The dialog's own keys, and the keys the two boxes get.
   char taken[sizeof kCustomInstallKeys + 2];
-  std::strcpy(taken, kCustomInstallKeys);
-  size_t takenLength = std::strlen(taken);
+  std::memcpy(taken, kCustomInstallKeys, sizeof kCustomInstallKeys);
+  size_t takenLength = sizeof kCustomInstallKeys - 1;
   const int boxes[] = {IDC_CHECK_UTILITY, IDC_CHECK_DRIVER};
   for (USHORT item = 1; item <= 2; ++item) {
     const int box = boxes[item - 1];
@@ -134,7 +136,8 @@ void InitCustomInstall(HWND dialog) {
       taken[takenLength] = '\0';
     }
     ReadListValue(kCheckItemsStateList, item, value, sizeof value);
-    const bool ticked = std::strcmp(value, kCheckOn) == 0 && IsWindowEnabled(GetDlgItem(dialog, box));
+    const bool ticked =
+        std::strcmp(value, kCheckOn) == 0 && IsWindowEnabled(GetDlgItem(dialog, box));
     CheckDlgButton(dialog, box, ticked ? BST_CHECKED : BST_UNCHECKED);
   }
 
@@ -171,8 +174,8 @@ bool AcceptCustomInstall(HWND dialog) {
   const int boxes[] = {IDC_CHECK_UTILITY, IDC_CHECK_DRIVER};
   for (USHORT item = 1; item <= 2; ++item) {
     const int box = boxes[item - 1];
-    const bool ticked = IsDlgButtonChecked(dialog, box) == BST_CHECKED &&
-                        IsWindowEnabled(GetDlgItem(dialog, box));
+    const bool ticked =
+        IsDlgButtonChecked(dialog, box) == BST_CHECKED && IsWindowEnabled(GetDlgItem(dialog, box));
     StoreListValue(kCheckItemsStateList, item, ticked ? kCheckOn : kCheckOff);
   }
   return true;

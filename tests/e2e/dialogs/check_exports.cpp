@@ -36,9 +36,12 @@ int main() {
     Check(GetProcAddress(library, decorated) == nullptr, "no decorated export", decorated);
   }
 
-  const int dialogs[] = {kWelcomeDialog,       kAskQuitDialog,
-                         kFailureDialog,       kCustomInstallDialog,
-                         kCustomInstallNoDriverDialog, kBadPathDialog,
+  const int dialogs[] = {kWelcomeDialog,
+                         kAskQuitDialog,
+                         kFailureDialog,
+                         kCustomInstallDialog,
+                         kCustomInstallNoDriverDialog,
+                         kBadPathDialog,
                          kHelpDialog};
   for (int id : dialogs) {
     char name[16];

@@ -21,7 +21,6 @@
 #include "toolkit/dialog_library.h"
 #include "toolkit/toolkit_api.h"
 
-
 namespace {
 
 FILE* g_report = nullptr;
@@ -114,19 +113,56 @@ void ApplyArgument(const char* argument) {
   }
 }
 
+// Whether the control's text fits it in the control's own font: a static
+// text wrapped to its width must fit its height; a button's or check box's
+// single line must fit its width, less the room of the frame or the box.
+bool TextFits(HWND control, const char* className, const char* text) {
+  if (text[0] == '\0' || std::strcmp(className, "Edit") == 0) return true;
+  const LONG style = GetWindowLongA(control, GWL_STYLE);
+  const bool isStatic = std::strcmp(className, "Static") == 0;
+  if (isStatic && (style & SS_TYPEMASK) == SS_ICON) return true;
+  RECT client;
+  GetClientRect(control, &client);
+  const HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  RECT need = {0, 0, client.right, 0};
+  bool fits;
+  if (isStatic) {
+    DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    fits = need.bottom <= client.bottom && need.right <= client.right;
+  } else {
+    DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_SINGLELINE);
+    const LONG type = style & BS_TYPEMASK;
+    const bool isBox = type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_GROUPBOX;
+    const int room = isBox ? GetSystemMetrics(SM_CXMENUCHECK) + 8 : 8;
+    fits = need.right + room <= client.right && need.bottom <= client.bottom;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return fits;
+}
+
 BOOL CALLBACK ReportControl(HWND control, LPARAM) {
   char className[64];
-  char text[512];
+  char text[1024];
   GetClassNameA(control, className, sizeof className);
   GetWindowTextA(control, text, sizeof text);
   RECT box;
   GetWindowRect(control, &box);
   const LONG style = GetWindowLongA(control, GWL_STYLE);
-  std::fprintf(g_report, "control %d %s enabled=%d visible=%d checked=%d rect=%ld,%ld,%ld,%ld text=%s\n",
+  const bool fits = TextFits(control, className, text);
+  LOGFONTA font = {};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  // One line per control: line breaks of the text show as |.
+  for (char* c = text; (c = std::strchr(c, '\n')) != nullptr;) *c = '|';
+  std::fprintf(g_report,
+               "control %d %s enabled=%d visible=%d checked=%d fits=%d rect=%ld,%ld,%ld,%ld "
+               "font=%ld/%ld text=%s\n",
                GetDlgCtrlID(control), className, IsWindowEnabled(control) ? 1 : 0,
                (style & WS_VISIBLE) != 0 ? 1 : 0,
-               static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0)), box.left, box.top,
-               box.right, box.bottom, text);
+               static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0)), fits ? 1 : 0, box.left,
+               box.top, box.right, box.bottom, font.lfHeight, font.lfWeight, text);
   return TRUE;
 }
 
@@ -136,8 +172,13 @@ void ReportWindow(HWND window, const char* what) {
   GetWindowRect(window, &box);
   char caption[256];
   GetWindowTextA(window, caption, sizeof caption);
-  std::fprintf(g_report, "%s %ld %ld %ld %ld\ncaption %s\n", what, box.left, box.top,
-               box.right - box.left, box.bottom - box.top, caption);
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  std::fprintf(g_report, "%s %ld %ld %ld %ld\ncaption %s\nclient %ld,%ld,%ld,%ld\n", what, box.left,
+               box.top, box.right - box.left, box.bottom - box.top, caption, origin.x, origin.y,
+               origin.x + client.right, origin.y + client.bottom);
   EnumChildWindows(window, ReportControl, 0);
 }
 
@@ -178,7 +219,7 @@ void ReportOutcome(const char* event) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc < 3) return 2;
-  g_report = std::fopen(__argv[1], "w");
+  g_report = std::fopen(__argv[1], "wb");  // plain LF lines for the scripts
   if (g_report == nullptr) return 2;
   const int dialogId = std::atoi(__argv[2]);
   const char* procName = ProcedureFor(dialogId);

@@ -3,6 +3,8 @@
 // dialog reports, the help dialog, and a log of every write the dialogs make.
 // Built as MSCOMSTF.dll of the preview folder; the preview's MSSHLSTF.dll and
 // MSUILSTF.dll pass their calls on to it.
+#include "tests/e2e/dialogs/fake_toolkit.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/dialogs/fake_toolkit.h"
 #include "toolkit/dialog_library.h"
 #include "toolkit/toolkit_api.h"
 
@@ -61,7 +62,8 @@ USHORT WINAPI UsGetListLength(LPCSTR list) {
 
 UINT WINAPI CbGetListItem(LPCSTR list, USHORT index, LPSTR buffer, UINT size) {
   const auto it = g_lists.find(list);
-  if (it == g_lists.end() || index == 0 || index > it->second.size()) return CopyOut("", buffer, size);
+  if (it == g_lists.end() || index == 0 || index > it->second.size())
+    return CopyOut("", buffer, size);
   return CopyOut(it->second[index - 1], buffer, size);
 }
 
