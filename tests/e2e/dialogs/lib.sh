@@ -1,24 +1,29 @@
-# Shared by run.sh and screenshots.sh (sourced): a Wine prefix of our own, a
-# display, and one dialog of mscuistf.dll shown by dialog_preview.exe inside a
-# Wine virtual desktop (which draws the title bars), driven with xdotool.
+# shellcheck shell=bash
+# Shared by run.sh and screenshots.sh (sourced): a fresh Wine prefix cloned
+# from the suite's pristine one, a display, and one dialog of mscuistf.dll
+# shown by dialog_preview.exe inside a Wine virtual desktop (which draws the
+# title bars), driven with xdotool.
 #
-# PRESET (default win32) picks the build; DIALOGS_WINEPREFIX the prefix.
+# BUILD is the build folder (default build/win32); E2E_WINE_DIR holds the
+# pristine prefix (default build/wine).
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-PRESET=${PRESET:-win32}
-PREVIEW=$ROOT/build/$PRESET/dialog-preview
-WINE=/usr/lib/wine/wine
-WINESERVER=/usr/lib/wine/wineserver
-DESKTOP_SIZE=${DESKTOP_SIZE:-1024x768}
-export WINEPREFIX=${DIALOGS_WINEPREFIX:-/tmp/dialogs-e2e-prefix}
-export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+# shellcheck source-path=SCRIPTDIR/../../..
+source "$ROOT/scripts/lib/wine.sh"
+BUILD=${BUILD:-$ROOT/build/win32}
+export BUILD  # for screenshots.sh, when run.sh calls it
+PREVIEW=$BUILD/dialog-preview
+WINE_DIR=${E2E_WINE_DIR:-$ROOT/build/wine}
+DESKTOP_SIZE=1024x768
 
-WORK=$(mktemp -d /tmp/dialogs-e2e.XXXXXX)
-XVFB_PID=""
+mkdir -p "$WINE_DIR"
+# Beside the pristine prefix, whose system folders the clone hard-links.
+WORK=$(mktemp -d "$WINE_DIR/dialogs.XXXXXX")
+PREFIX=$WORK/prefix
 
 dialogs_cleanup() {
-  "$WINESERVER" -k 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wine_stop "$PREFIX"
+  display_stop
   rm -rf "$WORK"
 }
 trap dialogs_cleanup EXIT
@@ -28,40 +33,31 @@ die() {
   exit 1
 }
 
-# A display of our own unless one is given.
-start_display() {
-  if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-    [ -s "$WORK/display" ] || die "Xvfb did not start"
-    export DISPLAY=:$(cat "$WORK/display")
-  fi
-}
+# w COMMAND...: runs a command in our prefix.
+w() { wine_in "$PREFIX" "$@"; }
 
-# The prefix, made once; Wine's own fonts (Tahoma, Marlett) when the
-# fonts-wine package is there, so the dialogs look as they do on Windows.
+start_display() { display_start || die "no display"; }
+
+# Our prefix, with Wine's own fonts (Tahoma, Marlett) when the fonts-wine
+# package is there, so the dialogs look as they do on Windows. Its wineserver
+# stays up between the dialogs.
 ensure_prefix() {
-  [ -d "$PREVIEW" ] || die "no $PREVIEW: build the $PRESET preset first"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$WINE" wineboot -i >/dev/null 2>&1
-    "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-      >/dev/null 2>&1
-  fi
+  [ -f "$PREVIEW/dialog_preview.exe" ] || die "no $PREVIEW: build the win32 preset first"
+  wine_pristine "$WINE_DIR/pristine" >/dev/null
+  wine_clone "$WINE_DIR/pristine" "$PREFIX"
   if compgen -G "/usr/share/wine/fonts/*.ttf" >/dev/null; then
-    cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    cp /usr/share/wine/fonts/*.ttf "$PREFIX/drive_c/windows/Fonts/"
   fi
-  "$WINESERVER" -p 2>/dev/null || true  # already up when a caller started it
+  w "$WINESERVER" -p
 }
 
 # The screen's resolution in dots per inch (96 or 120), from the next start of
 # the prefix's wineserver on, which then stays up between the dialogs.
 set_dpi() {
-  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+  w "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
     >/dev/null 2>&1
-  "$WINESERVER" -k 2>/dev/null || true
-  "$WINESERVER" -w
-  "$WINESERVER" -p 2>/dev/null || true
+  wine_stop "$PREFIX"
+  w "$WINESERVER" -p
 }
 
 # wait_for FILE PATTERN: until a line of FILE matches (or the preview ended).
@@ -83,11 +79,11 @@ show_dialog() {
   shift
   REPORT=$WORK/$name.txt
   rm -f "$REPORT"
-  pushd "$PREVIEW" >/dev/null
-  "$WINE" explorer /desktop=dialogs,"$DESKTOP_SIZE" dialog_preview.exe "Z:${REPORT//\//\\}" "$@" \
-    >/dev/null 2>&1 &
+  pushd "$PREVIEW" >/dev/null || die "no $PREVIEW"
+  w "$WINE" explorer /desktop=dialogs,"$DESKTOP_SIZE" dialog_preview.exe "$(dos_path "$REPORT")" \
+    "$@" >/dev/null 2>&1 &
   PREVIEW_PID=$!
-  popd >/dev/null
+  popd >/dev/null || die "popd"
   wait_for "$REPORT" '^ready'
   xdotool mousemove 5 5  # keys go to the window under the pointer
 }

@@ -4,7 +4,14 @@
 # what each dialog shows, what it leaves in the toolkit's symbols and lists,
 # the event it reports for each key and button, its help, and its layout at
 # 96 and 120 dpi. Needs the win32 preset built.
+#
+#   tests/e2e/dialogs/run.sh [BUILD]      (default build/win32)
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  BUILD=$(cd "$1" && pwd)
+  export BUILD
+fi
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 
 start_display
@@ -36,8 +43,8 @@ pass() {
 }
 
 echo "== exported names"
-(cd "$PREVIEW" && "$WINE" check_exports.exe) | tr -d '\r' | tee "$WORK/exports.txt" | grep -v '^ok' \
-  && die "exports check failed"
+(cd "$BUILD/bin" && w "$WINE" check_exports.exe) | tr -d '\r' >"$WORK/exports.txt" \
+  || die "exports check failed: $(grep -v '^ok' "$WORK/exports.txt")"
 NAME="exports"; REPORT=$WORK/exports.txt
 expect "ok export FInfoDlgProc" "ok export FQuitDlgProc" "ok export FInfo0DlgProc" \
   "ok export FCustInstDlgProc" "ok export FHelpDlgProc" "ok bitmap 1 of 320 x 240 "

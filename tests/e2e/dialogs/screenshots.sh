@@ -9,6 +9,7 @@
 # Needs the win32 preset built. With --dpi the prefix is switched to that
 # resolution for the run and back to 96 afterwards.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 
 dpi=96
