@@ -64,11 +64,12 @@ void ShowStringResource(HWND dialog, int control, UINT stringId) {
 
 // The screen's heading in the bold weight of the dialog font.
 void EmboldenHeading(HWND dialog) {
-  const HWND heading = GetDlgItem(dialog, IDC_HEADING);
+  HWND heading = GetDlgItem(dialog, IDC_HEADING);
   if (heading == nullptr) return;
   if (g_headingFont == nullptr) {
     LOGFONTA font;
-    const auto dialogFont = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    auto dialogFont = reinterpret_cast<HFONT>(  // NOLINT(performance-no-int-to-ptr)
+        SendMessageA(dialog, WM_GETFONT, 0, 0));
     if (dialogFont == nullptr || GetObjectA(dialogFont, sizeof font, &font) != sizeof font) return;
     font.lfWeight = FW_BOLD;
     g_headingFont = CreateFontIndirectA(&font);
@@ -115,7 +116,7 @@ INT_PTR HandleCommonCommand(HWND dialog, UINT message, WPARAM wParam, const char
 // unticked.
 void InitCustomInstall(HWND dialog) {
   char value[kValueSize];
-  const HWND folder = GetDlgItem(dialog, IDC_FOLDER);
+  HWND folder = GetDlgItem(dialog, IDC_FOLDER);
   SendMessageA(folder, EM_LIMITTEXT, kFolderLimit, 0);
   ReadSymbolValue(kEditTextInSymbol, value, sizeof value);
   SetWindowTextA(folder, value);
@@ -156,7 +157,7 @@ void InitCustomInstall(HWND dialog) {
 // A folder too long for the program is not passed on: the user shortens it.
 bool AcceptCustomInstall(HWND dialog) {
   char folder[4 * kFolderLimit];
-  const HWND field = GetDlgItem(dialog, IDC_FOLDER);
+  HWND field = GetDlgItem(dialog, IDC_FOLDER);
   // The field is limited in characters; a double-byte text can still exceed
   // the program's limit in bytes.
   if (GetWindowTextA(field, folder, sizeof folder) > kFolderLimit) {
@@ -261,7 +262,7 @@ INT_PTR CALLBACK FCustInstDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 INT_PTR CALLBACK FHelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      const HWND screen = GetWindow(dialog, GW_OWNER);
+      HWND screen = GetWindow(dialog, GW_OWNER);
       const int number = screen != nullptr ? DialogNumber(screen) : 0;
       char text[2048];
       if (number <= 0 || LoadStringA(g_module, number, text, sizeof text) <= 0) {

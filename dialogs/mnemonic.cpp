@@ -8,7 +8,7 @@ namespace mscui {
 namespace {
 
 char KeyOf(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - ('a' - 'A'));
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<char>(c);
   return 0;
 }
@@ -43,7 +43,7 @@ char LabelWithMnemonic(const char* text, const char* taken, char* label, size_t 
     label[out++] = c;
   }
   label[out] = '\0';
-  return at < 0 ? 0 : KeyOf(static_cast<unsigned char>(text[at]));
+  return at < 0 ? '\0' : KeyOf(static_cast<unsigned char>(text[at]));
 }
 
 }  // namespace mscui

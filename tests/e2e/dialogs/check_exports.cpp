@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "toolkit/dialog_library.h"
 
@@ -18,10 +19,19 @@ void Check(bool ok, const char* what, const char* name) {
   if (!ok) ++g_failures;
 }
 
+// The procedure must not be there under its stdcall decoration as well.
+void CheckNotExported(HMODULE library, const char* prefix, const char* name) {
+  char decorated[64];
+  const int n = std::snprintf(decorated, sizeof decorated, "%s%s@16", prefix, name);
+  Check(n > 0 && static_cast<size_t>(n) < sizeof decorated &&
+            GetProcAddress(library, decorated) == nullptr,
+        "no decorated export", decorated);
+}
+
 }  // namespace
 
 int main() {
-  const HMODULE library = LoadLibraryA(kDialogLibrary);
+  HMODULE library = LoadLibraryA(kDialogLibrary);
   Check(library != nullptr, "load", kDialogLibrary);
   if (library == nullptr) return 1;
 
@@ -29,11 +39,8 @@ int main() {
                               kHelpDlgProc};
   for (const char* name : procedures) {
     Check(GetProcAddress(library, name) != nullptr, "export", name);
-    char decorated[64];
-    std::snprintf(decorated, sizeof decorated, "%s@16", name);
-    Check(GetProcAddress(library, decorated) == nullptr, "no decorated export", decorated);
-    std::snprintf(decorated, sizeof decorated, "_%s@16", name);
-    Check(GetProcAddress(library, decorated) == nullptr, "no decorated export", decorated);
+    CheckNotExported(library, "", name);
+    CheckNotExported(library, "_", name);
   }
 
   const int dialogs[] = {kWelcomeDialog,
@@ -44,12 +51,11 @@ int main() {
                          kBadPathDialog,
                          kHelpDialog};
   for (int id : dialogs) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%d", id);
+    const std::string name = std::to_string(id);
     Check(FindResourceA(library, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)) != nullptr, "dialog",
-          name);
+          name.c_str());
   }
-  const HBITMAP bitmap = LoadBitmapA(library, MAKEINTRESOURCEA(1));
+  HBITMAP bitmap = LoadBitmapA(library, MAKEINTRESOURCEA(1));
   BITMAP info = {};
   const bool loaded = bitmap != nullptr && GetObjectA(bitmap, sizeof info, &info) == sizeof info;
   Check(loaded && info.bmWidth == 320 && info.bmHeight == 240, "bitmap 1 of 320 x 240", "");

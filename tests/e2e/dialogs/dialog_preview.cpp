@@ -13,6 +13,7 @@
 // its toolkit calls, and the preview ends.
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,25 @@
 namespace {
 
 FILE* g_report = nullptr;
+bool g_reportFailed = false;
 HBITMAP g_bitmap = nullptr;
+
+// One or more lines of the report, written through at once so that the
+// scripts can wait for them.
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): printf-checked
+  va_list arguments;
+  va_start(arguments, format);
+  if (std::vfprintf(g_report, format, arguments) < 0 || std::fflush(g_report) != 0) {
+    g_reportFailed = true;
+  }
+  va_end(arguments);
+}
+
+HFONT FontOf(HWND window) {
+  return reinterpret_cast<HFONT>(  // NOLINT(performance-no-int-to-ptr)
+      SendMessageA(window, WM_GETFONT, 0, 0));
+}
 
 const char* ProcedureFor(int dialog) {
   switch (dialog) {
@@ -48,12 +67,12 @@ const char* ProcedureFor(int dialog) {
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
+    HDC dc = BeginPaint(window, &paint);
     RECT area;
     GetClientRect(window, &area);
     for (int y = 0; y < area.bottom; y += 4) {  // the frame's blue, darker downwards
       const int shade = 160 - 120 * y / (area.bottom > 0 ? area.bottom : 1);
-      const HBRUSH brush = CreateSolidBrush(RGB(0, 0, shade));
+      HBRUSH brush = CreateSolidBrush(RGB(0, 0, shade));
       RECT band = {0, y, area.right, y + 4};
       FillRect(dc, &band, brush);
       DeleteObject(brush);
@@ -61,8 +80,8 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (g_bitmap != nullptr) {
       BITMAP info;
       GetObjectA(g_bitmap, sizeof info, &info);
-      const HDC source = CreateCompatibleDC(dc);
-      const HGDIOBJ old = SelectObject(source, g_bitmap);
+      HDC source = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(source, g_bitmap);
       BitBlt(dc, 24, 24, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
       SelectObject(source, old);
       DeleteDC(source);
@@ -123,9 +142,8 @@ bool TextFits(HWND control, const char* className, const char* text) {
   if (isStatic && (style & SS_TYPEMASK) == SS_ICON) return true;
   RECT client;
   GetClientRect(control, &client);
-  const HDC dc = GetDC(control);
-  const HGDIOBJ old =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, FontOf(control));
   RECT need = {0, 0, client.right, 0};
   bool fits;
   if (isStatic) {
@@ -153,16 +171,14 @@ BOOL CALLBACK ReportControl(HWND control, LPARAM) {
   const LONG style = GetWindowLongA(control, GWL_STYLE);
   const bool fits = TextFits(control, className, text);
   LOGFONTA font = {};
-  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  GetObjectA(FontOf(control), sizeof font, &font);
   // One line per control: line breaks of the text show as |.
   for (char* c = text; (c = std::strchr(c, '\n')) != nullptr;) *c = '|';
-  std::fprintf(g_report,
-               "control %d %s enabled=%d visible=%d checked=%d fits=%d rect=%ld,%ld,%ld,%ld "
-               "font=%ld/%ld text=%s\n",
-               GetDlgCtrlID(control), className, IsWindowEnabled(control) ? 1 : 0,
-               (style & WS_VISIBLE) != 0 ? 1 : 0,
-               static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0)), fits ? 1 : 0, box.left,
-               box.top, box.right, box.bottom, font.lfHeight, font.lfWeight, text);
+  Say("control %d %s enabled=%d visible=%d checked=%d fits=%d rect=%ld,%ld,%ld,%ld "
+      "font=%ld/%ld text=%s\n",
+      GetDlgCtrlID(control), className, IsWindowEnabled(control) ? 1 : 0,
+      (style & WS_VISIBLE) != 0 ? 1 : 0, static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0)),
+      fits ? 1 : 0, box.left, box.top, box.right, box.bottom, font.lfHeight, font.lfWeight, text);
   return TRUE;
 }
 
@@ -176,43 +192,40 @@ void ReportWindow(HWND window, const char* what) {
   GetClientRect(window, &client);
   POINT origin = {0, 0};
   ClientToScreen(window, &origin);
-  std::fprintf(g_report, "%s %ld %ld %ld %ld\ncaption %s\nclient %ld,%ld,%ld,%ld\n", what, box.left,
-               box.top, box.right - box.left, box.bottom - box.top, caption, origin.x, origin.y,
-               origin.x + client.right, origin.y + client.bottom);
+  Say("%s %ld %ld %ld %ld\ncaption %s\nclient %ld,%ld,%ld,%ld\n", what, box.left, box.top,
+      box.right - box.left, box.bottom - box.top, caption, origin.x, origin.y,
+      origin.x + client.right, origin.y + client.bottom);
   EnumChildWindows(window, ReportControl, 0);
 }
 
 void WINAPI ReportHelp(HWND help) {
   ReportWindow(help, "help");
-  std::fprintf(g_report, "help-ready\n");
-  std::fflush(g_report);
+  Say("help-ready\n");
 }
 
 void ReportReady(HWND dialog) {
   ReportWindow(dialog, "shown");
-  const HWND focus = GetFocus();
+  HWND focus = GetFocus();
   DWORD start = 0;
   DWORD end = 0;
   SendMessageA(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  std::fprintf(g_report, "focus %d selection %lu %lu\nready\n", GetDlgCtrlID(focus),
-               static_cast<unsigned long>(start), static_cast<unsigned long>(end));
-  std::fflush(g_report);
+  Say("focus %d selection %lu %lu\nready\n", GetDlgCtrlID(focus), static_cast<unsigned long>(start),
+      static_cast<unsigned long>(end));
 }
 
 void ReportOutcome(const char* event) {
   char value[512];
-  std::fprintf(g_report, "event %s\n", event);
+  Say("event %s\n", event);
   CbGetSymbolValue(kEditTextOutSymbol, value, sizeof value);
-  std::fprintf(g_report, "symbol EditTextOut=%s\n", value);
+  Say("symbol EditTextOut=%s\n", value);
   for (USHORT i = 1; i <= UsGetListLength(kCheckItemsStateList); ++i) {
     CbGetListItem(kCheckItemsStateList, i, value, sizeof value);
-    std::fprintf(g_report, "list CheckItemsState %u=%s\n", i, value);
+    Say("list CheckItemsState %u=%s\n", i, value);
   }
-  std::fprintf(g_report, "help shown %d\n", FakeHelpShownCount());
+  Say("help shown %d\n", FakeHelpShownCount());
   for (UINT i = 0; FakeCallLogLine(i) != nullptr; ++i) {
-    std::fprintf(g_report, "call %s\n", FakeCallLogLine(i));
+    Say("call %s\n", FakeCallLogLine(i));
   }
-  std::fflush(g_report);
 }
 
 }  // namespace
@@ -221,15 +234,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc < 3) return 2;
   g_report = std::fopen(__argv[1], "wb");  // plain LF lines for the scripts
   if (g_report == nullptr) return 2;
-  const int dialogId = std::atoi(__argv[2]);
+  const int dialogId = static_cast<int>(std::strtol(__argv[2], nullptr, 10));
   const char* procName = ProcedureFor(dialogId);
-  const HMODULE library = LoadLibraryA(kDialogLibrary);
+  HMODULE library = LoadLibraryA(kDialogLibrary);
   const auto proc = library != nullptr && procName != nullptr
                         ? reinterpret_cast<DLGPROC>(
                               reinterpret_cast<void (*)()>(GetProcAddress(library, procName)))
                         : nullptr;
   if (proc == nullptr) {
-    std::fprintf(g_report, "error cannot load %s %s\n", kDialogLibrary, procName ? procName : "?");
+    Say("error cannot load %s %s\n", kDialogLibrary, procName ? procName : "?");
     return 2;
   }
   bool bare = false;
@@ -239,10 +252,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   FakeOnHelpShown(ReportHelp);
   g_bitmap = LoadBitmapA(library, MAKEINTRESOURCEA(1));
-  const HWND frame = CreateFrame(instance);
-  const HWND dialog = CreateDialogParamA(library, MAKEINTRESOURCEA(dialogId), frame, proc, 0);
+  HWND frame = CreateFrame(instance);
+  HWND dialog = CreateDialogParamA(library, MAKEINTRESOURCEA(dialogId), frame, proc, 0);
   if (dialog == nullptr) {
-    std::fprintf(g_report, "error cannot create dialog %d\n", dialogId);
+    Say("error cannot create dialog %d\n", dialogId);
     return 2;
   }
   ShowWindow(dialog, SW_SHOW);
@@ -259,8 +272,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;
     if (message.message == WM_TIMER && message.hwnd == nullptr) {
-      std::fprintf(g_report, "timeout\n");
-      std::fclose(g_report);
+      Say("timeout\n");
       return 3;
     }
     if (!IsDialogMessageA(dialog, &message)) {
@@ -272,6 +284,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ReportOutcome(event);
   DestroyWindow(dialog);
   DestroyWindow(frame);
-  std::fclose(g_report);
-  return 0;
+  // A report that could not be written in full is a failed preview.
+  const bool closed = std::fclose(g_report) == 0;
+  return closed && !g_reportFailed ? 0 : 2;
 }

@@ -90,7 +90,7 @@ VOID WINAPI FakeReportDialogEvent(HWND dialog, LPCSTR eventText) {
 
 // The toolkit shows the help dialog modally over the dialog that asks.
 BOOL WINAPI FakeShowDialogHelp(HWND dialog) {
-  const HMODULE library = GetModuleHandleA(kDialogLibrary);
+  HMODULE library = GetModuleHandleA(kDialogLibrary);
   g_helpProc = reinterpret_cast<DLGPROC>(
       reinterpret_cast<void (*)()>(GetProcAddress(library, kHelpDlgProc)));
   if (library == nullptr || g_helpProc == nullptr) return FALSE;
