@@ -36,7 +36,8 @@ die() {
 # w COMMAND...: runs a command in our prefix.
 w() { wine_in "$PREFIX" "$@"; }
 
-start_display() { display_start || die "no display"; }
+# start_display [SIZE]: our own Xvfb of SIZE unless a display is there.
+start_display() { display_start "$@" || die "no display"; }
 
 # Our prefix, with Wine's own fonts (Tahoma, Marlett) when the fonts-wine
 # package is there, so the dialogs look as they do on Windows. Its wineserver

@@ -14,7 +14,7 @@ fi
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 
-start_display
+start_display 1024x768
 ensure_prefix
 passed=0
 

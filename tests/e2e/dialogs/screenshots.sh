@@ -20,7 +20,7 @@ fi
 out=${1:-$ROOT/docs/screenshots}
 mkdir -p "$out"
 
-start_display
+start_display 1024x768
 ensure_prefix
 set_dpi "$dpi"
 [ "$dpi" = 96 ] || trap 'set_dpi 96; dialogs_cleanup' EXIT
