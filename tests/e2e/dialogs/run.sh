@@ -3,7 +3,8 @@
 # on the real dialog windows, against the stand-in toolkit of this folder:
 # what each dialog shows, what it leaves in the toolkit's symbols and lists,
 # the event it reports for each key and button, its help, and its layout at
-# 96 and 120 dpi. Needs the win32 preset built.
+# 96 and 120 dpi. Then the whole program the same way (program.sh). Needs the
+# win32 preset built.
 #
 #   tests/e2e/dialogs/run.sh [BUILD]      (default build/win32)
 set -euo pipefail
@@ -220,3 +221,8 @@ for dpi in 96 120; do
 done
 
 echo "== dialogs: $passed checks passed"
+
+# The whole program, driven the same way, once it is all built.
+[ -f "$BUILD/medium/disk/setup.exe" ] ||
+  die "the program's scenarios (program.sh) need setup.exe on the medium: not built yet"
+OUT=$WORK/program-shots "$(dirname "$0")/program.sh" "$BUILD"
