@@ -117,8 +117,9 @@ c_path() {
   echo "$1/drive_c${rest//\\//}"
 }
 
-# display_start: a display for the run. Keeps a reachable $DISPLAY (a real
-# one, unless DISPLAY_HEADLESS=1), else starts Xvfb on a free display number.
+# display_start [SIZE]: a display for the run. Keeps a reachable $DISPLAY (a
+# real one, unless DISPLAY_HEADLESS=1), else starts Xvfb of SIZE (default
+# 1024x768) on a free display number.
 # Sets DISPLAY and DISPLAY_KIND; display_stop ends what it started.
 DISPLAY_XVFB_PID=""
 # shellcheck disable=SC2034  # DISPLAY_KIND is for the caller
@@ -131,7 +132,7 @@ display_start() {
   local fifo number
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   DISPLAY_XVFB_PID=$!
   read -r -t 30 number <"$fifo" || number=""
   rm -f "$fifo"
