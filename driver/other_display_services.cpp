@@ -19,7 +19,8 @@ constexpr DWORD kServiceTextSize = LINE_LEN;
 void ReadDeviceService(HDEVINFO set, PSP_DEVINFO_DATA device,
                        char (&service)[kServiceTextSize + 1]) {
   std::memset(service, 0, sizeof service);
-  if (!SetupDiGetDeviceRegistryPropertyA(set, device, SPDRP_SERVICE, nullptr,
+  DWORD valueType = REG_NONE;
+  if (!SetupDiGetDeviceRegistryPropertyA(set, device, SPDRP_SERVICE, &valueType,
                                          reinterpret_cast<PBYTE>(service), kServiceTextSize,
                                          nullptr))
     service[0] = '\0';
