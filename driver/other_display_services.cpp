@@ -57,8 +57,10 @@ void DisableOtherDisplayServices(HDEVINFO set, PSP_DEVINFO_DATA device) {
     CM_Get_DevNode_Status(&status, &problem, record.DevInst, 0);
     if ((status & DN_STARTED) == 0) continue;
 
+    // The new device itself stays running even when its own service could
+    // not be read at the start.
     ReadDeviceService(set, &record, otherService);
-    if (SameService(otherService, ownService)) continue;
+    if (record.DevInst == device->DevInst || SameService(otherService, ownService)) continue;
 
     Trace("FOund a Previous service other than this , disable it", otherService);
     SP_PROPCHANGE_PARAMS change;
