@@ -19,7 +19,8 @@ constexpr DWORD kServiceTextSize = LINE_LEN;
 void ReadDeviceService(HDEVINFO set, PSP_DEVINFO_DATA device,
                        char (&service)[kServiceTextSize + 1]) {
   std::memset(service, 0, sizeof service);
-  if (!SetupDiGetDeviceRegistryPropertyA(set, device, SPDRP_SERVICE, nullptr,
+  DWORD valueType = REG_NONE;
+  if (!SetupDiGetDeviceRegistryPropertyA(set, device, SPDRP_SERVICE, &valueType,
                                          reinterpret_cast<PBYTE>(service), kServiceTextSize,
                                          nullptr))
     service[0] = '\0';
@@ -56,8 +57,10 @@ void DisableOtherDisplayServices(HDEVINFO set, PSP_DEVINFO_DATA device) {
     CM_Get_DevNode_Status(&status, &problem, record.DevInst, 0);
     if ((status & DN_STARTED) == 0) continue;
 
+    // The new device itself stays running even when its own service could
+    // not be read at the start.
     ReadDeviceService(set, &record, otherService);
-    if (SameService(otherService, ownService)) continue;
+    if (record.DevInst == device->DevInst || SameService(otherService, ownService)) continue;
 
     Trace("FOund a Previous service other than this , disable it", otherService);
     SP_PROPCHANGE_PARAMS change;

@@ -107,7 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
                              {TraceText(kFound, "oldvga"), TraceText("change state OK"),
                               TraceText(kFound, ""), TraceText("change state OK")},
                              {kOldRunning.instanceId, kNoService.instanceId},
-                             4}),
+                             4},
+                    // A status that cannot be read counts as not running.
+                    WalkCase{"StatusNotRead", {kOldRunning}, "CM_Get_DevNode_Status", 1, {}, {}, 3},
+                    // The new device's own service is not read at the start (the
+                    // description is the first property read): the new device is still
+                    // left running, the other one is disabled.
+                    WalkCase{"OwnServiceUnreadable",
+                             {kOldRunning},
+                             "SetupDiGetDeviceRegistryPropertyA",
+                             2,
+                             {TraceText(kFound, "oldvga"), TraceText("change state OK")},
+                             {kOldRunning.instanceId},
+                             3}),
     CaseName());
 
 TEST_F(DriverTest, AnOwnServiceThatCannotBeReadIsComparedAsEmpty) {
