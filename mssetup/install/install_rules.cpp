@@ -94,6 +94,10 @@ std::string NameOf(const std::string& path, const LeadByteTest& isLead) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
+std::string RootOf(const std::string& path, const LeadByteTest& isLead) {
+  return path.substr(0, RootLength(path, isLead));
+}
+
 std::string WorkingFolderOf(const std::string& target, const LeadByteTest& isLead) {
   std::string folder = FolderOf(target, isLead);
   if (folder.size() > RootLength(folder, isLead)) folder.pop_back();

@@ -26,6 +26,9 @@ size_t LastSeparator(const std::string& path, const LeadByteTest& isLead);
 std::string FolderOf(const std::string& path, const LeadByteTest& isLead);
 std::string NameOf(const std::string& path, const LeadByteTest& isLead);
 
+// The part of path that is never created: "C:\", "C:", "\\srv\share\", "\" or "".
+std::string RootOf(const std::string& path, const LeadByteTest& isLead);
+
 // The working folder of a link to target: the target's folder without its
 // trailing backslash, except at a drive root ("C:\util.exe" -> "C:\").
 std::string WorkingFolderOf(const std::string& target, const LeadByteTest& isLead);

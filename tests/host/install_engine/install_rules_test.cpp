@@ -61,6 +61,21 @@ TEST(InstallPaths, FolderChainListsEveryFolderBelowTheRoot) {
   for (const Case& c : cases) EXPECT_EQ(FolderChain(c.folder, Japanese), c.chain) << c.folder;
 }
 
+TEST(InstallPaths, RootIsTheDriveOrTheShare) {
+  struct Case {
+    const char* path;
+    const char* root;
+  } cases[] = {
+      {"C:\\a\\b.txt", "C:\\"},
+      {"C:b.txt", "C:"},
+      {"\\\\srv\\share\\a\\b.txt", "\\\\srv\\share\\"},
+      {"\\\\srv\\share", "\\\\srv\\share"},
+      {"\\a\\b.txt", "\\"},
+      {"a\\b.txt", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RootOf(c.path, SingleByte), c.root) << c.path;
+}
+
 TEST(InstallTempNames, TempFileSitsBesideTheDestination) {
   EXPECT_EQ(TempPathFor("C:\\Util\\util.exe", 1234, 259, SingleByte),
             "C:\\Util\\~util.exe.tmp1234");
