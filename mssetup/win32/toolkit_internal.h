@@ -19,9 +19,16 @@ BOOL WINAPI MsSetupStart(LPCSTR commandLine, LPCSTR mediumDir);
 // Closes the transcript; called by TerminateFrame.
 VOID WINAPI MsSetupStop(void);
 
+// The frame window, registered by InitializeFrame (NULL again by
+// TerminateFrame): the owner of DoMsgBox's message boxes, since MSCOMSTF
+// cannot import MSSHLSTF.
+VOID WINAPI MsSetupSetFrameWindow(HWND frame);
+
 // Unattended runs: TRUE when an answer file was given. MsSetupTakeAnswer takes
 // the next answer for one showing of dialogId, applies the symbols and list
-// items it gives and copies its event text; FALSE when none is left.
+// items it gives and copies its event text; FALSE when none is left, or when
+// the event text and its NUL do not fit size (nothing is taken then). Dialog
+// 400 with no answer left answers itself with CONTINUE.
 BOOL WINAPI MsSetupIsUnattended(void);
 BOOL WINAPI MsSetupTakeAnswer(INT dialogId, LPSTR eventText, UINT size);
 
@@ -32,7 +39,9 @@ VOID WINAPI MsSetupTranscript(LPCSTR line);
 BOOL WINAPI MsSetupSetSymbol(LPCSTR name, LPCSTR value);
 VOID WINAPI MsSetupClearCopyList(void);
 
-// The copy list in the order it was filled: full source and destination paths.
+// The copy list in the order it was filled: full source and destination paths
+// (each below MAX_PATH). Entries are counted from 0; an entry is copied only
+// when both buffers hold it with its NUL, else FALSE and nothing is cut.
 UINT WINAPI MsSetupCopyListCount(void);
 BOOL WINAPI MsSetupGetCopyListEntry(UINT index, LPSTR source, UINT sourceSize, LPSTR destination,
                                     UINT destinationSize);

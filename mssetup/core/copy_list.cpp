@@ -1,0 +1,70 @@
+#include "mssetup/core/copy_list.h"
+
+#include <vector>
+
+#include "mssetup/core/code_page.h"
+#include "mssetup/core/symbols.h"
+#include "mssetup/core/valid_dir.h"
+
+namespace mssetup {
+namespace {
+
+std::map<std::string, std::vector<FileEntry>>& Sections() {
+  static std::map<std::string, std::vector<FileEntry>> sections;
+  return sections;
+}
+
+std::vector<CopyEntry>& Entries() {
+  static std::vector<CopyEntry> entries;
+  return entries;
+}
+
+bool UsableDir(const char* dir) { return dir != nullptr && dir[0] != '\0'; }
+
+void Clear(char* buffer, unsigned size) {
+  if (buffer != nullptr && size > 0) buffer[0] = '\0';
+}
+
+}  // namespace
+
+void SetFileSections(std::map<std::string, std::vector<FileEntry>> sections) {
+  Sections() = std::move(sections);
+}
+
+bool AddSectionFilesToCopyList(const char* section, const char* sourceDir, const char* destDir) {
+  if (section == nullptr || !UsableDir(sourceDir) || !UsableDir(destDir)) return false;
+  auto found = Sections().find(NameKey(section));
+  if (found == Sections().end()) return false;
+  std::vector<CopyEntry> added;
+  for (const FileEntry& file : found->second) {
+    CopyEntry entry{JoinPath(sourceDir, file.source), JoinPath(destDir, file.destination)};
+    if (entry.source.size() >= kMaxPath || entry.destination.size() >= kMaxPath) return false;
+    added.push_back(std::move(entry));
+  }
+  Entries().insert(Entries().end(), added.begin(), added.end());
+  return true;
+}
+
+void ClearCopyList() { Entries().clear(); }
+
+unsigned CopyListCount() { return static_cast<unsigned>(Entries().size()); }
+
+const CopyEntry* CopyListEntry(unsigned index) {
+  return index < Entries().size() ? &Entries()[index] : nullptr;
+}
+
+bool GetCopyListEntry(unsigned index, char* source, unsigned sourceSize, char* destination,
+                      unsigned destinationSize) {
+  const CopyEntry* entry = CopyListEntry(index);
+  if (entry == nullptr || source == nullptr || destination == nullptr ||
+      entry->source.size() >= sourceSize || entry->destination.size() >= destinationSize) {
+    Clear(source, sourceSize);
+    Clear(destination, destinationSize);
+    return false;
+  }
+  CopyOut(entry->source, source, sourceSize);
+  CopyOut(entry->destination, destination, destinationSize);
+  return true;
+}
+
+}  // namespace mssetup

@@ -1,0 +1,162 @@
+#include "mssetup/core/session.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "mssetup/core/answer_file.h"
+#include "mssetup/core/code_page.h"
+#include "mssetup/core/command_line.h"
+#include "mssetup/core/copy_list.h"
+#include "mssetup/core/inf_file.h"
+#include "mssetup/core/symbols.h"
+#include "mssetup/core/transcript.h"
+#include "mssetup/core/valid_dir.h"
+
+namespace mssetup {
+namespace {
+
+struct Session {
+  bool running = false;
+  bool unattended = false;
+  AnswerQueues answers;
+};
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+std::string LineText(const ParseError& error) {
+  return error.line == 0 ? error.message : "line " + std::to_string(error.line) + ": " + error.message;
+}
+
+bool FailStart(const std::string& reason, std::string* problem) {
+  *problem = reason;
+  WriteTranscript("toolkit start failed: " + reason);
+  CloseTranscript();
+  TheSession() = Session();
+  return false;
+}
+
+}  // namespace
+
+bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem) {
+  if (TheSession().running) {
+    *problem = "the toolkit is already started";
+    return false;
+  }
+  ToolkitOptions options;
+  if (!ParseToolkitCommandLine(commandLine, &options, problem)) return false;
+  if (!options.transcript.empty() && !OpenTranscript(options.transcript.c_str()))
+    return FailStart("transcript " + options.transcript + " cannot be created", problem);
+
+  std::string sourceDir;
+  if (!options.sourceDir.empty()) {
+    if (!IsValidDir(options.sourceDir.c_str()))
+      return FailStart("/srcdir " + options.sourceDir + " is not a valid folder", problem);
+    sourceDir = options.sourceDir;
+  } else if (mediumDir != nullptr && mediumDir[0] != '\0') {
+    sourceDir = mediumDir;
+  } else {
+    return FailStart("no medium folder", problem);
+  }
+  AddTrailingBackslash(&sourceDir);
+  if (sourceDir.size() >= kMaxPath) return FailStart("source folder too long", problem);
+
+  Session session;
+  if (!options.answers.empty()) {
+    std::string bytes;
+    std::string reason;
+    if (!ReadTextFile(options.answers.c_str(), &bytes, &reason))
+      return FailStart("answer file " + options.answers + " " + reason, problem);
+    ParseError error;
+    if (!ParseAnswerFile(bytes, &session.answers, &error))
+      return FailStart("answer file " + options.answers + " " + LineText(error), problem);
+    session.unattended = true;
+  }
+  session.running = true;
+  TheSession() = std::move(session);
+  SetSymbolValue(kSourceDirSymbol, sourceDir.c_str());
+  return true;
+}
+
+void StopSession() {
+  CloseTranscript();
+  TheSession() = Session();
+}
+
+bool SessionRunning() { return TheSession().running; }
+
+bool IsUnattended() { return TheSession().unattended; }
+
+bool TakeAnswer(int dialogId, char* eventText, unsigned size) {
+  if (!TheSession().unattended) return false;
+  std::deque<Answer>& queue = TheSession().answers[dialogId];
+  if (queue.empty()) {
+    if (dialogId != kFailureDialogId || sizeof kFailureDialogEvent > size || eventText == nullptr)
+      return false;
+    CopyOut(kFailureDialogEvent, eventText, size);
+    return true;
+  }
+  const Answer& answer = queue.front();
+  if (eventText == nullptr || answer.event.size() >= size) return false;
+  bool applied = ApplyAnswer(answer);
+  CopyOut(answer.event, eventText, size);
+  queue.pop_front();
+  return applied;
+}
+
+bool OpenInf(const char* path, bool mustExist) {
+  std::string shown = path == nullptr ? std::string() : path;
+  std::string bytes;
+  std::string reason;
+  errno = 0;
+  if (!ReadTextFile(path, &bytes, &reason)) {
+    if (!mustExist && errno == ENOENT) return true;
+    WriteTranscript("inf failed " + shown + ": " + reason);
+    return false;
+  }
+  InfContent content;
+  ParseError error;
+  if (!ParseInf(bytes, &content, &error)) {
+    WriteTranscript("inf failed " + shown + " " + LineText(error));
+    return false;
+  }
+  for (const auto& symbol : content.symbols)
+    SetSymbolValue(symbol.first.c_str(), symbol.second.c_str());
+  SetFileSections(std::move(content.sections));
+  WriteTranscript("inf opened " + shown);
+  return true;
+}
+
+std::string MessageBoxLine(const char* text, const char* caption, unsigned style) {
+  return std::string("message box \"") + (text ? text : "") + "\" \"" + (caption ? caption : "") +
+         "\" " + std::to_string(style);
+}
+
+int UnattendedMessageBoxAnswer(unsigned style) {
+  // The buttons of each MB_ type, left to right, as the results they give.
+  static const int kButtons[][3] = {
+      {1, 0, 0},    // MB_OK: IDOK
+      {1, 2, 0},    // MB_OKCANCEL
+      {3, 4, 5},    // MB_ABORTRETRYIGNORE
+      {6, 7, 2},    // MB_YESNOCANCEL
+      {6, 7, 0},    // MB_YESNO
+      {4, 2, 0},    // MB_RETRYCANCEL
+      {2, 10, 11},  // MB_CANCELTRYCONTINUE
+  };
+  unsigned type = style & 0xFu;
+  unsigned button = (style & 0xF00u) >> 8;
+  if (type >= sizeof kButtons / sizeof kButtons[0]) return 1;
+  if (button > 2 || kButtons[type][button] == 0) button = 0;
+  return kButtons[type][button];
+}
+
+void ResetToolkitState() {
+  StopSession();
+  ClearSymbols();
+  ClearCopyList();
+  SetFileSections({});
+}
+
+}  // namespace mssetup

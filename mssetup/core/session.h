@@ -1,0 +1,47 @@
+// The toolkit's run: the command line's options, the setup information file,
+// the answers of an unattended run and the transcript. MSCOMSTF.dll's exports
+// are thin wrappers over these.
+#pragma once
+
+#include <string>
+
+namespace mssetup {
+
+// Takes the options, sets STF_SRCDIR (the /srcdir folder, which must pass
+// IsValidDir, or mediumDir; either with a trailing backslash), opens the
+// transcript and loads the answer file. Fails, with the reason in *problem
+// and in the transcript when one is open, on a bad command line, a
+// transcript that cannot be created or an answer file that cannot be read or
+// parsed; also when a session is already running.
+bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem);
+// Closes the transcript and drops the answers; symbols and lists stay.
+void StopSession();
+bool SessionRunning();
+bool IsUnattended();
+
+// The failure dialog ends setup; an unattended run that has no answer left
+// for it answers it with CONTINUE so it can never wait for a person.
+constexpr int kFailureDialogId = 400;
+constexpr const char kFailureDialogEvent[] = "CONTINUE";
+
+// The next answer for one showing of dialogId: applies its symbols and list
+// items and copies its event text. Fails, taking nothing, when no answer is
+// left or the event text and its NUL do not fit size.
+bool TakeAnswer(int dialogId, char* eventText, unsigned size);
+
+// FOpenInf: reads and parses the file; on success its symbols are set and its
+// file sections replace those of an earlier file. A file that breaks the
+// format changes nothing. When the file does not exist, mustExist decides.
+// Writes "inf opened PATH" or the failure with its line to the transcript.
+bool OpenInf(const char* path, bool mustExist);
+
+// The transcript line of a message box, and the button an unattended run
+// answers it with: the style's default button.
+std::string MessageBoxLine(const char* text, const char* caption, unsigned style);
+int UnattendedMessageBoxAnswer(unsigned style);
+
+// A clean process state: no session, no symbols, lists, sections or copy
+// list (tests).
+void ResetToolkitState();
+
+}  // namespace mssetup

@@ -1,0 +1,97 @@
+#include "mssetup/core/symbols.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace mssetup {
+namespace {
+
+std::map<std::string, std::string>& Symbols() {
+  static std::map<std::string, std::string> symbols;
+  return symbols;
+}
+
+std::map<std::string, std::vector<std::string>>& Lists() {
+  static std::map<std::string, std::vector<std::string>> lists;
+  return lists;
+}
+
+bool UsableName(const char* name) { return name != nullptr && name[0] != '\0'; }
+
+const std::vector<std::string>* FindList(const char* list) {
+  if (!UsableName(list)) return nullptr;
+  auto found = Lists().find(NameKey(list));
+  return found == Lists().end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+unsigned CopyOut(std::string_view value, char* buffer, unsigned size) {
+  if (buffer != nullptr && size > 0) {
+    size_t copied = value.size() < size ? value.size() : size - 1;
+    if (copied > 0) std::memcpy(buffer, value.data(), copied);
+    buffer[copied] = '\0';
+  }
+  // A value beyond the range of the result still reports "does not fit".
+  return value.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(value.size());
+}
+
+unsigned GetSymbolValue(const char* name, char* buffer, unsigned size) {
+  if (!UsableName(name)) return CopyOut("", buffer, size);
+  auto found = Symbols().find(NameKey(name));
+  return CopyOut(found == Symbols().end() ? std::string_view() : found->second, buffer, size);
+}
+
+bool SetSymbolValue(const char* name, const char* value) {
+  if (!UsableName(name) || value == nullptr) return false;
+  Symbols()[NameKey(name)] = value;
+  return true;
+}
+
+std::string SymbolValue(std::string_view name) {
+  auto found = Symbols().find(NameKey(name));
+  return found == Symbols().end() ? std::string() : found->second;
+}
+
+unsigned short GetListLength(const char* list) {
+  const std::vector<std::string>* items = FindList(list);
+  return items == nullptr ? 0 : static_cast<unsigned short>(items->size());
+}
+
+unsigned GetListItem(const char* list, unsigned index, char* buffer, unsigned size) {
+  const std::vector<std::string>* items = FindList(list);
+  if (items == nullptr || index < 1 || index > items->size()) return CopyOut("", buffer, size);
+  return CopyOut((*items)[index - 1], buffer, size);
+}
+
+bool AddListItem(const char* list, const char* value) {
+  if (!UsableName(list) || value == nullptr) return false;
+  std::vector<std::string>& items = Lists()[NameKey(list)];
+  if (items.size() >= kMaxListItems) return false;
+  items.emplace_back(value);
+  return true;
+}
+
+bool ReplaceListItem(const char* list, unsigned index, const char* value) {
+  if (!UsableName(list) || value == nullptr) return false;
+  auto found = Lists().find(NameKey(list));
+  if (found == Lists().end() || index < 1 || index > found->second.size()) return false;
+  found->second[index - 1] = value;
+  return true;
+}
+
+void ClearSymbols() {
+  Symbols().clear();
+  Lists().clear();
+}
+
+}  // namespace mssetup

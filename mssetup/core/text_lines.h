@@ -1,0 +1,55 @@
+// The line syntax that setupNT.ini and the answer file share: a UTF-8
+// byte-order mark is skipped, lines end in CR LF or LF (the last may have
+// none), ; and # start comments, [name] opens a section, and values are bare
+// or in double quotes. Both readers are strict: a file that breaks a rule is
+// refused with the number of the line, never half read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mssetup {
+
+// Longest line in bytes, without its line break.
+constexpr size_t kMaxLineLength = 4096;
+// Largest file either reader takes in.
+constexpr size_t kMaxTextFileSize = 64u * 1024u * 1024u;
+
+struct ParseError {
+  unsigned line = 0;  // 1-based; 0 when the problem is the whole file
+  std::string message;
+};
+
+// Splits bytes into lines. Fails on a NUL byte, a CR not followed by LF, a
+// control character other than tab, or a line longer than kMaxLineLength.
+bool SplitLines(std::string_view bytes, std::vector<std::string_view>* lines, ParseError* error);
+
+// A position in one line.
+struct LineCursor {
+  std::string_view text;
+  size_t at = 0;
+};
+
+void SkipBlanks(LineCursor* cursor);
+// True when only blanks and perhaps a comment are left.
+bool AtLineEnd(LineCursor cursor);
+
+// A value: "inner text" kept byte for byte (it cannot hold a double quote),
+// or a bare run of bytes up to the end, a comment or one of stops, with its
+// outer blanks trimmed. After a quoted value only blanks, a stop or a
+// comment may follow. Leaves the cursor on the stop character, if any.
+bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
+               std::string* problem);
+
+// Classifies a line: blank or comment only (false, no problem), a section
+// header (true, its name with outer blanks trimmed), or a content line (false,
+// isHeader false). A malformed header gives a problem.
+bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string* name,
+                       std::string* problem);
+bool IsBlankLine(std::string_view line);
+
+// Reads a whole file, refusing one above kMaxTextFileSize.
+bool ReadTextFile(const char* path, std::string* bytes, std::string* problem);
+
+}  // namespace mssetup

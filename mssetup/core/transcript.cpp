@@ -1,0 +1,38 @@
+#include "mssetup/core/transcript.h"
+
+#include <cstdio>
+#include <string>
+
+namespace mssetup {
+namespace {
+
+std::FILE* g_transcript = nullptr;
+
+}  // namespace
+
+bool OpenTranscript(const char* path) {
+  CloseTranscript();
+  if (path == nullptr || path[0] == '\0') return false;
+  g_transcript = std::fopen(path, "wb");
+  return g_transcript != nullptr;
+}
+
+void CloseTranscript() {
+  if (g_transcript != nullptr) std::fclose(g_transcript);
+  g_transcript = nullptr;
+}
+
+bool TranscriptIsOpen() { return g_transcript != nullptr; }
+
+void WriteTranscript(std::string_view line) {
+  if (g_transcript == nullptr) return;
+  std::string text(line);
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  text += "\r\n";
+  std::fwrite(text.data(), 1, text.size(), g_transcript);
+  std::fflush(g_transcript);
+}
+
+}  // namespace mssetup

@@ -1,0 +1,85 @@
+#include "mssetup/core/valid_dir.h"
+
+#include <cstring>
+#include <vector>
+
+#include "mssetup/core/code_page.h"
+#include "mssetup/core/symbols.h"
+
+namespace mssetup {
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsForbiddenByte(unsigned char c) {
+  return c < 0x20 || std::strchr("<>:\"/|?*", c) != nullptr;
+}
+
+bool IsDeviceName(std::string_view name) {
+  std::string base = NameKey(name.substr(0, name.find('.')));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// Splits at one-byte backslashes, stepping characters in the code page.
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  size_t at = 0;
+  while (at < path.size()) {
+    size_t length = CharLength(path, at);
+    if (length == 1 && path[at] == '\\') {
+      parts.push_back(path.substr(start, at - start));
+      start = at + 1;
+    }
+    at += length;
+  }
+  parts.push_back(path.substr(start));
+  return parts;
+}
+
+bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
+  for (size_t i = from; i < parts.size(); ++i) {
+    if (!IsValidFileName(parts[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsValidFileName(std::string_view name) {
+  if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
+  // Only single bytes can be forbidden; trail bytes of double-byte characters
+  // are skipped as part of their character.
+  for (size_t at = 0; at < name.size(); at += CharLength(name, at)) {
+    if (CharLength(name, at) == 1 && IsForbiddenByte(static_cast<unsigned char>(name[at])))
+      return false;
+  }
+  return !IsDeviceName(name);
+}
+
+bool IsValidDir(const char* path) {
+  if (path == nullptr) return false;
+  std::string_view text(path);
+  if (text.empty() || text.size() > kMaxDirLength) return false;
+
+  if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':') {
+    if (text.size() == 2) return true;
+    if (text[2] != '\\') return false;
+    std::string_view rest = text.substr(3);
+    if (rest.empty()) return true;
+    if (EndsWithBackslash(rest)) rest.remove_suffix(1);
+    return AllValid(SplitComponents(rest), 0);
+  }
+
+  if (text.substr(0, 2) == "\\\\") {
+    std::string_view rest = text.substr(2);
+    if (EndsWithBackslash(rest)) rest.remove_suffix(1);
+    std::vector<std::string_view> parts = SplitComponents(rest);
+    return parts.size() >= 2 && AllValid(parts, 0);
+  }
+  return false;
+}
+
+}  // namespace mssetup
