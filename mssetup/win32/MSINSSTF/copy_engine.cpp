@@ -45,7 +45,7 @@ struct CopyRun {
   Gauge gauge;
   char* buffer = nullptr;
   mssetup::LeadByteTest lead;
-  std::set<std::string> readyFolders;                        // exist, stale temps removed
+  std::set<std::string> readyFolders;                         // exist, stale temps removed
   std::map<std::string, std::vector<std::string>> leftovers;  // folder -> "~*" names found
 };
 
@@ -102,7 +102,8 @@ bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
       Transcript("space short " + root + " needs " + std::to_string(required) + " has " +
                  std::to_string(available.QuadPart));
       if (MsSetupIsUnattended()) return false;
-      const std::string text = "There is not enough free space on " + root + " to copy the files.\n\n" +
+      const std::string text = "There is not enough free space on " + root +
+                               " to copy the files.\n\n" +
                                "Needed: " + mssetup::ByteText(required) +
                                "\nAvailable: " + mssetup::ByteText(available.QuadPart) +
                                "\n\nFree some space and choose Retry, or choose Cancel to stop.";

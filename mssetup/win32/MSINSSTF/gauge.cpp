@@ -83,24 +83,23 @@ void Gauge::Create() {
 
   auto child = [&](const char* cls, const char* text, DWORD childStyle, int x, int y, int w, int h,
                    int id) {
-    HWND control = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | childStyle, scale(x),
-                                   scale(y), scale(w), scale(h), window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(),
-                                   nullptr);
+    HWND control = CreateWindowExA(
+        0, cls, text, WS_CHILD | WS_VISIBLE | childStyle, scale(x), scale(y), scale(w), scale(h),
+        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), nullptr);
     if (control != nullptr && font_ != nullptr) {
       SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
     return control;
   };
   const int inner = kClientWidth - 2 * kMargin;
-  nameText_ = child("STATIC", "", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX, kMargin, 12, inner, 18,
-                    kNameId);
-  folderText_ = child("STATIC", "", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, kMargin, 32, inner,
-                      18, kFolderId);
+  nameText_ =
+      child("STATIC", "", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX, kMargin, 12, inner, 18, kNameId);
+  folderText_ = child("STATIC", "", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, kMargin, 32, inner, 18,
+                      kFolderId);
   bar_ = child(PROGRESS_CLASSA, "", PBS_SMOOTH, kMargin, 58, inner, 18, kBarId);
   bytesText_ = child("STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, 92, inner - 116, 18, kBytesId);
-  cancelButton_ = child("BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, kClientWidth - kMargin - 100,
-                        86, 100, 26, IDCANCEL);
+  cancelButton_ = child("BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP,
+                        kClientWidth - kMargin - 100, 86, 100, 26, IDCANCEL);
   if (bar_ != nullptr) SendMessageA(bar_, PBM_SETRANGE32, 0, kBarScale);
 
   // The frame takes no input while the copy runs, as under a modal dialog.

@@ -6,6 +6,7 @@
 // that could reach outside (separators, "..", a drive, a device name) is
 // refused rather than cleaned up.
 #include <windows.h>
+// after windows.h, which they build on
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -18,8 +19,8 @@
 namespace msins {
 namespace {
 
-const INT kCommonGroup = 1;        // group options: the all-users Programs folder
-const INT kReplaceItem = 0x0400;   // item options: an item of the same title is replaced
+const INT kCommonGroup = 1;         // group options: the all-users Programs folder
+const INT kReplaceItem = 0x0400;    // item options: an item of the same title is replaced
 const size_t kLinkSuffixChars = 5;  // "\" + ".lnk" after an item title
 
 bool ProgramsFolder(bool common, std::string* folder) {

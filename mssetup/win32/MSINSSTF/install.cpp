@@ -1,6 +1,7 @@
 // MSINSSTF.dll: the install engine's start and end, its settings and the
 // copy list reset. The copy list itself lives in MSCOMSTF.dll.
 #include <windows.h>
+// after windows.h, which it builds on
 #include <commctrl.h>
 
 #include "mssetup/win32/MSINSSTF/install_state.h"
@@ -39,8 +40,8 @@ bool IsExistingFolder(const std::string& path) {
 
 std::string SystemErrorText(DWORD error) {
   char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, text, sizeof(text), nullptr);
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof(text), nullptr);
   while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
                         text[length - 1] == ' ' || text[length - 1] == '.')) {
     --length;
