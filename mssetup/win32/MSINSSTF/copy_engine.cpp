@@ -2,8 +2,8 @@
 // (kept by MSCOMSTF) in the order it was filled.
 //
 // Each file streams through a temporary file beside its destination
-// ("~<name>.tmp<pid>"), gets the source's timestamps, is flushed and is then
-// renamed over the destination in one step, so a destination is never left
+// ("~<name>.tmp<pid>"), gets the source's timestamps and is then renamed over
+// the destination in one step, so a destination is never left
 // cut short, also when the process is killed mid-copy. Temporary files that a
 // killed run left behind are removed when a later run copies to that folder.
 #include <windows.h>
@@ -54,6 +54,38 @@ uint64_t FileSize(const std::string& path) {
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
   return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string UpperCase(std::string text) {
+  if (!text.empty()) CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// The bytes of all sources, for the gauge: one listing per source folder
+// rather than one query per file, which counts with many small files.
+uint64_t TotalSourceBytes(const std::vector<CopyEntry>& entries,
+                          const mssetup::LeadByteTest& lead) {
+  std::map<std::string, std::map<std::string, uint64_t>> folders;  // names upper-cased
+  uint64_t total = 0;
+  for (const CopyEntry& entry : entries) {
+    if (!entry.readable) continue;
+    auto [folder, fresh] = folders.try_emplace(mssetup::FolderOf(entry.source, lead));
+    if (fresh) {
+      WIN32_FIND_DATAA data;
+      HANDLE search = FindFirstFileA((folder->first + "*").c_str(), &data);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+          folder->second[UpperCase(data.cFileName)] =
+              (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        } while (FindNextFileA(search, &data));
+        FindClose(search);
+      }
+    }
+    const auto file = folder->second.find(UpperCase(mssetup::NameOf(entry.source, lead)));
+    if (file != folder->second.end()) total += file->second;
+  }
+  return total;
 }
 
 std::vector<CopyEntry> ReadCopyList() {
@@ -165,61 +197,105 @@ DWORD StreamFile(HANDLE source, HANDLE temp, CopyRun& run, uint64_t* counted) {
   }
 }
 
-// Puts temp in the place of destination in one step. A read-only destination
+// SetFileInformationByHandle with FILE_RENAME_INFO (Vista and later): renames
+// an open file in one call. MoveFileEx opens the file again by name and costs
+// several times as much per file (under Wine it doubled the time of a copy of
+// many small files). The structure is declared here because the build targets
+// XP, where the call is missing and MoveFileEx takes over.
+struct RenameInfo {
+  BOOLEAN replaceIfExists;
+  HANDLE rootDirectory;
+  DWORD fileNameLength;  // bytes, without a terminating NUL
+  WCHAR fileName[MAX_PATH];
+};
+const int kFileRenameInfo = 3;  // FILE_INFO_BY_HANDLE_CLASS
+using SetFileInformationByHandleCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+
+SetFileInformationByHandleCall HandleRenameCall() {
+  static const SetFileInformationByHandleCall call =
+      reinterpret_cast<SetFileInformationByHandleCall>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  return call;
+}
+
+bool RenameOpenFile(HANDLE file, const std::string& destination) {
+  RenameInfo info = {};
+  info.replaceIfExists = TRUE;
+  const int chars =
+      MultiByteToWideChar(CP_ACP, 0, destination.c_str(), -1, info.fileName, MAX_PATH);
+  if (chars <= 0) return false;
+  info.fileNameLength = static_cast<DWORD>(chars - 1) * sizeof(WCHAR);
+  return HandleRenameCall()(file, kFileRenameInfo, &info, sizeof(info)) != FALSE;
+}
+
+// Puts the finished temporary file in the place of destination in one step
+// and closes it (*temp is then INVALID_HANDLE_VALUE). A read-only destination
 // loses that attribute first; it gets it back when the rename still fails.
-DWORD ReplaceDestination(const std::string& temp, const std::string& destination) {
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (MoveFileExA(temp.c_str(), destination.c_str(), flags)) return ERROR_SUCCESS;
-  DWORD error = GetLastError();
-  const DWORD attributes = GetFileAttributesA(destination.c_str());
-  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
-      !(attributes & FILE_ATTRIBUTE_READONLY) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return error;
+DWORD PutInPlace(HANDLE* temp, const std::string& tempPath, const std::string& destination) {
+  const bool byHandle = HandleRenameCall() != nullptr;
+  if (!byHandle) {
+    CloseHandle(*temp);
+    *temp = INVALID_HANDLE_VALUE;
   }
-  if (!SetFileAttributesA(destination.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-    return error;
+  auto rename = [&]() {
+    return byHandle ? RenameOpenFile(*temp, destination)
+                    : MoveFileExA(tempPath.c_str(), destination.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  };
+  DWORD error = rename() ? ERROR_SUCCESS : GetLastError();
+  const DWORD attributes =
+      error == ERROR_ACCESS_DENIED ? GetFileAttributesA(destination.c_str()) : 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      SetFileAttributesA(destination.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    error = rename() ? ERROR_SUCCESS : GetLastError();
+    if (error != ERROR_SUCCESS) SetFileAttributesA(destination.c_str(), attributes);
   }
-  if (MoveFileExA(temp.c_str(), destination.c_str(), flags)) return ERROR_SUCCESS;
-  error = GetLastError();
-  SetFileAttributesA(destination.c_str(), attributes);
+  if (*temp != INVALID_HANDLE_VALUE && !CloseHandle(*temp) && error == ERROR_SUCCESS) {
+    error = GetLastError();
+  }
+  *temp = INVALID_HANDLE_VALUE;
   return error;
 }
 
-// One copy of one file through its temporary file.
+// One copy of one file through its temporary file. The temporary file is
+// not flushed to disk before the rename: the rename alone already keeps a
+// killed process from leaving a cut destination, and a flush per file made
+// a copy of many small files half as fast again. A power cut can still
+// leave a renamed file empty; the next run of setup copies it again.
 DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
   HANDLE source = CreateFileA(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (source == INVALID_HANDLE_VALUE) return GetLastError();
-  const std::string temp =
+  const std::string tempPath =
       mssetup::TempPathFor(entry.destination, GetCurrentProcessId(), MAX_PATH - 1, run.lead);
-  HANDLE target = INVALID_HANDLE_VALUE;
-  DWORD error = temp.empty() ? ERROR_FILENAME_EXCED_RANGE : ERROR_SUCCESS;
+  HANDLE temp = INVALID_HANDLE_VALUE;
+  DWORD error = tempPath.empty() ? ERROR_FILENAME_EXCED_RANGE : ERROR_SUCCESS;
   if (error == ERROR_SUCCESS) {
-    target = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (target == INVALID_HANDLE_VALUE) error = GetLastError();
+    temp = CreateFileA(tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (temp == INVALID_HANDLE_VALUE) error = GetLastError();
   }
-  if (error == ERROR_SUCCESS) error = StreamFile(source, target, run, counted);
+  if (error == ERROR_SUCCESS) error = StreamFile(source, temp, run, counted);
   if (error == ERROR_SUCCESS) {
     FILETIME created, accessed, written;
     if (!GetFileTime(source, &created, &accessed, &written) ||
-        !SetFileTime(target, &created, &accessed, &written) || !FlushFileBuffers(target)) {
+        !SetFileTime(temp, &created, &accessed, &written)) {
       error = GetLastError();
     }
   }
-  if (target != INVALID_HANDLE_VALUE && !CloseHandle(target) && error == ERROR_SUCCESS) {
-    error = GetLastError();
-  }
+  if (error == ERROR_SUCCESS) error = PutInPlace(&temp, tempPath, entry.destination);
+  if (temp != INVALID_HANDLE_VALUE) CloseHandle(temp);
   CloseHandle(source);
-  if (error == ERROR_SUCCESS) error = ReplaceDestination(temp, entry.destination);
-  if (error != ERROR_SUCCESS && target != INVALID_HANDLE_VALUE) DeleteFileA(temp.c_str());
+  if (error != ERROR_SUCCESS && !tempPath.empty()) DeleteFileA(tempPath.c_str());
   return error;
 }
 
 // Retry, Skip (the box's Ignore) or Abort for a file that failed; an
 // unattended run has nobody to ask and aborts.
-int AskAboutFailure(const CopyEntry& entry, DWORD error, const CopyRun& run) {
+int AskAboutFailure(const CopyEntry& entry, DWORD error, CopyRun& run) {
   if (MsSetupIsUnattended()) return IDABORT;
+  run.gauge.Refresh();
   const std::string text = "Setup cannot copy the file\n\n" + entry.source + "\n\nto\n\n" +
                            entry.destination + "\n\n" + SystemErrorText(error) +
                            ".\n\nChoose Retry to try again, Ignore to skip this file, "
@@ -234,10 +310,10 @@ Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
   const std::string what = entry.source + " -> " + entry.destination;
   for (;;) {
     uint64_t counted = 0;
+    run.gauge.BeginFile(entry.destination);
     DWORD error = entry.readable ? PrepareFolder(folder, run) : ERROR_FILENAME_EXCED_RANGE;
     if (error == ERROR_SUCCESS) {
       RemoveStaleTemps(folder, name, run);
-      run.gauge.BeginFile(entry.destination);
       error = CopyThroughTemp(entry, run, &counted);
     }
     if (error == ERROR_SUCCESS) {
@@ -287,11 +363,9 @@ INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
   (void)instance;
   using namespace msins;
   const std::vector<CopyEntry> entries = ReadCopyList();
-  uint64_t total = 0;
-  for (const CopyEntry& entry : entries) total += entry.readable ? FileSize(entry.source) : 0;
-
   CopyRun run;
   run.lead = AnsiLeadBytes();
+  const uint64_t total = TotalSourceBytes(entries, run.lead);
   run.buffer = static_cast<char*>(
       VirtualAlloc(nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   INT result = kGrcNoMemory;

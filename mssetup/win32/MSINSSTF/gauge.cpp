@@ -11,7 +11,7 @@ namespace {
 const char kGaugeClass[] = "MsSetupCopyGauge";
 const char kGaugeTitle[] = "Copying Files";
 const int kBarScale = 1000;
-const DWORD kPumpIntervalMs = 40;
+const DWORD kPumpIntervalMs = 100;
 
 // Client layout, in pixels at 96 dpi.
 const int kClientWidth = 440;
@@ -19,6 +19,19 @@ const int kClientHeight = 126;
 const int kMargin = 16;
 
 enum ControlId { kNameId = 100, kFolderId, kBarId, kBytesId };
+
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND>* found;
+};
+
+BOOL CALLBACK CollectOwnedWindow(HWND window, LPARAM data) {
+  const OwnedSearch* search = reinterpret_cast<const OwnedSearch*>(data);
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowEnabled(window)) {
+    search->found->push_back(window);
+  }
+  return TRUE;
+}
 
 mssetup::Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -50,8 +63,13 @@ bool Gauge::RegisterWindowClass() {
 
 void Gauge::Create() {
   if (!RegisterWindowClass()) return;
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME;
+  HWND frame = OwnerWindow();
+  // On the frame the gauge is a child: no top-level window comes and goes
+  // (which some X11 window managers make slow) and it stays above the
+  // frame's dialogs. Without a frame it is a window of its own on the screen.
+  const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN |
+                      (frame != nullptr ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP);
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   HDC screen = GetDC(nullptr);
   const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
   if (screen != nullptr) ReleaseDC(nullptr, screen);
@@ -62,13 +80,14 @@ void Gauge::Create() {
   const long width = outer.right - outer.left;
   const long height = outer.bottom - outer.top;
 
-  RECT workArea;
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
-  RECT anchor = workArea;
-  HWND frame = OwnerWindow();
-  if (frame != nullptr && IsWindowVisible(frame) && !IsIconic(frame)) GetWindowRect(frame, &anchor);
+  RECT area;  // the frame's client area, or the screen's work area
+  if (frame != nullptr) {
+    GetClientRect(frame, &area);
+  } else {
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  }
   const mssetup::Point origin = mssetup::GaugeOrigin(Settings().gaugeX, Settings().gaugeY, width,
-                                                     height, ToRect(anchor), ToRect(workArea));
+                                                     height, ToRect(area), ToRect(area));
 
   window_ = CreateWindowExA(exStyle, kGaugeClass, kGaugeTitle, style, origin.x, origin.y, width,
                             height, frame, nullptr, ThisModule(), nullptr);
@@ -102,13 +121,22 @@ void Gauge::Create() {
                         kClientWidth - kMargin - 100, 86, 100, 26, IDCANCEL);
   if (bar_ != nullptr) SendMessageA(bar_, PBM_SETRANGE32, 0, kBarScale);
 
-  // The frame takes no input while the copy runs, as under a modal dialog.
-  if (frame != nullptr && IsWindowEnabled(frame)) {
-    EnableWindow(frame, FALSE);
-    disabledFrame_ = frame;
-  }
+  if (frame != nullptr) DisableFrameWindows(frame);
+  SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   ShowWindow(window_, SW_SHOWNORMAL);
   if (cancelButton_ != nullptr) SetFocus(cancelButton_);
+}
+
+// The frame's dialogs, children or owned windows, take no input while the
+// copy runs; the gauge gives them back what it took in Close.
+void Gauge::DisableFrameWindows(HWND frame) {
+  for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (child != window_ && IsWindowEnabled(child)) disabled_.push_back(child);
+  }
+  OwnedSearch search = {frame, &disabled_};
+  EnumThreadWindows(GetCurrentThreadId(), CollectOwnedWindow, reinterpret_cast<LPARAM>(&search));
+  for (HWND window : disabled_) EnableWindow(window, FALSE);
 }
 
 void Gauge::Open(uint64_t totalBytes) {
@@ -123,11 +151,10 @@ void Gauge::Open(uint64_t totalBytes) {
 }
 
 void Gauge::Close() {
-  // The frame is enabled before the gauge goes so that activation returns to it.
-  if (disabledFrame_ != nullptr) {
-    if (IsWindow(disabledFrame_)) EnableWindow(disabledFrame_, TRUE);
-    disabledFrame_ = nullptr;
+  for (HWND window : disabled_) {
+    if (IsWindow(window)) EnableWindow(window, TRUE);
   }
+  disabled_.clear();
   if (window_ != nullptr) {
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);

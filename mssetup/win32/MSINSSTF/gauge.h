@@ -1,13 +1,15 @@
-// The copy gauge: a small window owned by the frame with the file being
+// The copy gauge: a small captioned window on the frame with the file being
 // copied, its folder, a bar, the bytes done of the total and a Cancel button.
-// It lives only while GrcCopyFilesInCopyList runs; the frame is disabled
-// meanwhile, as under a modal dialog.
+// It lives only while GrcCopyFilesInCopyList runs. Like the dialogs it is a
+// child of the frame (a top-level window only when there is no frame); the
+// frame's other windows take no input meanwhile, as under a modal dialog.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace msins {
 
@@ -34,12 +36,14 @@ class Gauge {
   // Takes back the bytes of a file that is retried or skipped.
   void Rewind(uint64_t bytes);
   bool Cancelled() const { return cancelled_; }
+  // Shows the current file and count now, e.g. before asking about a failure.
+  void Refresh();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static bool RegisterWindowClass();
   void Create();
-  void Refresh();
+  void DisableFrameWindows(HWND frame);
   bool Pump();
 
   HWND window_ = nullptr;
@@ -49,7 +53,7 @@ class Gauge {
   HWND bytesText_ = nullptr;
   HWND cancelButton_ = nullptr;
   HFONT font_ = nullptr;
-  HWND disabledFrame_ = nullptr;
+  std::vector<HWND> disabled_;  // windows of the frame that the gauge disabled
   uint64_t total_ = 0;
   uint64_t done_ = 0;
   DWORD lastPump_ = 0;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "mssetup/win32/toolkit_internal.h"
+#include "tests/e2e/toolkit_install/test_frame.h"
 #include "toolkit/toolkit_api.h"
 
 namespace {
@@ -27,20 +28,6 @@ void Check(const char* name, bool held) {
   std::printf("check %s %s\n", name, held ? "ok" : "FAILED");
   std::fflush(stdout);
   if (!held) ++g_failures;
-}
-
-HWND MakeFrame(HINSTANCE instance) {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = instance;
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-  windowClass.lpszClassName = "EngineTestFrame";
-  RegisterClassA(&windowClass);
-  HWND frame = CreateWindowA("EngineTestFrame", "Engine Test Frame", WS_OVERLAPPEDWINDOW, 0, 0, 900,
-                             700, nullptr, nullptr, instance, nullptr);
-  ShowWindow(frame, SW_SHOWNORMAL);
-  UpdateWindow(frame);
-  return frame;
 }
 
 void CheckGroups(const std::string& dest) {
@@ -87,7 +74,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  HWND frame = MakeFrame(instance);
+  HWND frame = MakeTestFrame(instance);
   FInitializeInstall(instance, frame);
   if (!FOpenInf(argv[2], TRUE, FALSE)) {
     std::fprintf(stderr, "cannot open %s\n", argv[2]);

@@ -8,7 +8,9 @@
 #      writes every action to the transcript;
 #   3. an unattended run with a missing source aborts with a positive result
 #      and leaves no temporary file;
-#   4. a screenshot of the gauge is kept for a person to look at.
+#   4. an attended run with that source missing waits in the Retry / Skip /
+#      Abort box over the gauge: a screenshot of both is kept for a person to
+#      look at.
 #
 #   tests/e2e/toolkit_install/run.sh [BUILD_DIR]     (default build/win32)
 # Exit status 0 when every check held. SHOT=FILE.png keeps the screenshot,
@@ -42,7 +44,8 @@ check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
   >/dev/null 2>&1
 
 # The medium: 300 small files of 0..64 KiB, a document and a tool whose
-# destination names hold blanks, and one large file.
+# destination names hold blanks, and one large file, large enough (1 GiB)
+# that its copy takes a while to kill it in.
 c="$WINEPREFIX/drive_c"
 medium="$c/medium"
 mkdir -p "$medium" "$c/logs"
@@ -62,7 +65,7 @@ cp "$bin/install_driver.exe" "$bin/link_check.exe" "$bin/MSCOMSTF.dll" "$bin/MSI
 echo nested >"$medium/nested.txt"
 echo "read me" >"$medium/readme.src"
 cp "$bin/link_check.exe" "$medium/tool.bin"
-head -c 200M /dev/urandom >"$medium/large.bin"
+head -c 1G /dev/urandom >"$medium/large.bin"
 touch -d '2001-02-03 04:05:06' "$medium/f001.dat" "$medium/large.bin"
 
 dest_win='C:\Program Files\Engine Test\'
@@ -97,22 +100,24 @@ echo stale >"$big/~large.bin.tmp99999"  # a leftover of an earlier killed run
 run_driver copy kill &
 launcher=$!
 pid=
-temp_size=0
-for _ in $(seq 1 600); do
+while [ -z "$pid" ] && kill -0 "$launcher" 2>/dev/null; do
   pid=$(driver_pid)
-  temp=$(ls "$big"/~large.bin.tmp* 2>/dev/null | grep -v tmp99999 | head -n 1 || true)
-  if [ -n "$pid" ] && [ -n "$temp" ]; then
-    temp_size=$(stat -c %s "$temp")
-    [ "$temp_size" -gt 20000000 ] && break
-  fi
-  sleep 0.05
+  [ -n "$pid" ] || sleep 0.02
 done
-shot="${SHOT:-$work/gauge.png}"
-import -window root "$shot" 2>/dev/null || true
-[ -n "$pid" ] && kill -9 "$pid"
+temp_size=0
+while kill -0 "$pid" 2>/dev/null; do
+  for temp in "$big"/~large.bin.tmp*; do
+    case "$temp" in *tmp99999 | *'*') continue ;; esac
+    temp_size=$(stat -c %s "$temp" 2>/dev/null || echo 0)
+  done
+  if [ "$temp_size" -gt 67108864 ]; then
+    kill -9 "$pid"
+    break
+  fi
+done
 wait "$launcher" 2>/dev/null || true  # normalises the killed run's transcript
 /usr/lib/wine/wineserver -k 2>/dev/null || true
-check "killed mid-copy of the large file (temp had $temp_size bytes)" '[ "$temp_size" -gt 20000000 ]'
+check "killed mid-copy of the large file (temp had $temp_size bytes)" '[ "$temp_size" -gt 67108864 ]'
 check "killed copy left the old destination intact" 'cmp -s "$work/old-large.bin" "$big/large.bin"'
 check "killed copy left its temporary file, not a destination" \
   '[ -n "$(ls "$big" | grep -v tmp99999 | grep "^~large.bin.tmp")" ]'
@@ -186,6 +191,23 @@ check "abort stops before the later files" \
   '! grep -q "f151.dat" "$t" && grep -q "f149.dat" "$t"'
 check "abort leaves no temporary file" '[ -z "$(find "$dest" -name "~*")" ]'
 
+# --- 4. attended, the same source missing: the box waits for a person ------
+run_driver copy attended &
+launcher=$!
+box=
+for _ in $(seq 1 200); do
+  box=$(xdotool search --name '^File Copy Error$' 2>/dev/null | head -n 1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+sleep 0.5  # let it paint
+shot="${SHOT:-$work/gauge.png}"
+import -window root "$shot" 2>/dev/null || true
+pid=$(driver_pid)
+[ -n "$pid" ] && kill -9 "$pid"
+wait "$launcher" 2>/dev/null || true
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+check "attended run asks Retry / Skip / Abort about the missing source" '[ -n "$box" ]'
 echo "gauge screenshot: $shot"
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"
