@@ -3,8 +3,8 @@
 // toolkit with a bound of one less than its size, or as the table says.
 #pragma once
 
-constexpr int kPathTextSize = 256;   // SourceDir, DestDir, GroupName, StartupFile
-constexpr int kItemTextSize = 255;   // one entry of ItemNames or ItemFiles
+constexpr int kPathTextSize = 256;  // SourceDir, DestDir, GroupName, StartupFile
+constexpr int kItemTextSize = 255;  // one entry of ItemNames or ItemFiles
 constexpr int kMaxProgramItems = 10;
 constexpr int kOptionTextSize = 16;  // UtilityOption, DriverOption
 constexpr int kTextReadBound = 255;

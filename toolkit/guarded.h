@@ -15,8 +15,8 @@ constexpr unsigned short EventExit = 157;
 constexpr int kEventTextSize = 15;
 
 // Dialogs and the message queue.
-void RunDialog(LPCSTR library, int dialogId, LPCSTR procName, int helpDialogId,
-               LPCSTR helpProcName, LPSTR eventText, int size);
+void RunDialog(LPCSTR library, int dialogId, LPCSTR procName, int helpDialogId, LPCSTR helpProcName,
+               LPSTR eventText, int size);
 unsigned short ClassifyEvent(LPCSTR eventText);
 void PopDialogs(int count);
 void PopAllDialogs(void);

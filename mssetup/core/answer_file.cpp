@@ -81,39 +81,32 @@ bool ParseAnswerLine(std::string_view line, std::string* key, AnswerAction* acti
 
 bool ParseAnswerFile(std::string_view bytes, AnswerQueues* queues, ParseError* error) {
   queues->clear();
-  std::vector<std::string_view> lines;
-  if (!SplitLines(bytes, &lines, error)) return false;
+  std::vector<SectionedLine> lines;
+  if (!ReadSectionedLines(bytes, &lines, error)) return false;
 
   int dialog = -1;
   Answer pending;
   unsigned pendingLine = 0;  // first line of actions not yet closed by an Event
   std::string problem;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    unsigned number = static_cast<unsigned>(i + 1);
-    bool isHeader = false;
-    std::string name;
-    if (!ReadSectionHeader(lines[i], &isHeader, &name, &problem)) {
-      *error = {number, problem};
-      return false;
-    }
-    if (isHeader) {
+  for (const SectionedLine& line : lines) {
+    unsigned number = line.number;
+    if (line.isHeader) {
       if (pendingLine != 0) break;
-      dialog = DialogNumber(name);
+      dialog = DialogNumber(line.name);
       if (dialog < 0) {
-        *error = {number, "section [" + name + "] is not [Dialog NUMBER]"};
+        *error = {number, "section [" + line.name + "] is not [Dialog NUMBER]"};
         return false;
       }
       (*queues)[dialog];
       continue;
     }
-    if (IsBlankLine(lines[i])) continue;
     if (dialog < 0) {
       *error = {number, "line outside any section"};
       return false;
     }
     std::string key;
     AnswerAction action;
-    if (!ParseAnswerLine(lines[i], &key, &action, &problem)) {
+    if (!ParseAnswerLine(line.text, &key, &action, &problem)) {
       *error = {number, problem};
       return false;
     }
@@ -144,8 +137,9 @@ bool ApplyAnswer(const Answer& answer) {
     for (size_t i = 0; i < action.values.size(); ++i) {
       unsigned index = static_cast<unsigned>(i + 1);
       const char* list = action.name.c_str();
-      bool ok = index <= GetListLength(list) ? ReplaceListItem(list, index, action.values[i].c_str())
-                                             : AddListItem(list, action.values[i].c_str());
+      bool ok = index <= GetListLength(list)
+                    ? ReplaceListItem(list, index, action.values[i].c_str())
+                    : AddListItem(list, action.values[i].c_str());
       if (!ok) return false;
     }
   }

@@ -19,6 +19,7 @@ struct ToolkitOptions {
   std::string sourceDir;   // empty: the medium's folder
 };
 
+// On failure, *options holds the options read before the problem.
 bool ParseToolkitCommandLine(const char* commandLine, ToolkitOptions* options,
                              std::string* problem);
 

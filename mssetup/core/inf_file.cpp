@@ -69,43 +69,33 @@ bool ParseFileLine(std::string_view line, FileEntry* entry, std::string* problem
 
 bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
   *content = InfContent();
-  std::vector<std::string_view> lines;
-  if (!SplitLines(bytes, &lines, error)) return false;
+  std::vector<SectionedLine> lines;
+  if (!ReadSectionedLines(bytes, &lines, error)) return false;
 
   std::set<std::string> seenSections;
   std::set<std::string> seenSymbols;
-  std::string section;  // key of the current section; empty before the first header
+  // The current section: [Symbols], a file section, or none before the first header.
+  bool inSymbols = false;
+  std::vector<FileEntry>* files = nullptr;
   bool haveSymbols = false;
   std::string problem;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    unsigned number = static_cast<unsigned>(i + 1);
-    bool isHeader = false;
-    std::string name;
-    if (!ReadSectionHeader(lines[i], &isHeader, &name, &problem)) {
-      *error = {number, problem};
-      return false;
-    }
-    if (isHeader) {
-      section = NameKey(name);
+  for (const SectionedLine& line : lines) {
+    unsigned number = line.number;
+    if (line.isHeader) {
+      std::string section = NameKey(line.name);
       if (!seenSections.insert(section).second) {
-        *error = {number, "section [" + name + "] appears twice"};
+        *error = {number, "section [" + line.name + "] appears twice"};
         return false;
       }
-      if (section == kSymbolsSection) {
-        haveSymbols = true;
-      } else {
-        content->sections[section];
-      }
+      inSymbols = section == kSymbolsSection;
+      haveSymbols = haveSymbols || inSymbols;
+      files = inSymbols ? nullptr : &content->sections[section];
       continue;
     }
-    if (IsBlankLine(lines[i])) continue;
-    if (section.empty()) {
-      *error = {number, "line outside any section"};
-      return false;
-    }
-    if (section == kSymbolsSection) {
+    if (inSymbols) {
+      std::string name;
       std::string value;
-      if (!ParseSymbolLine(lines[i], &name, &value, &problem)) {
+      if (!ParseSymbolLine(line.text, &name, &value, &problem)) {
         *error = {number, problem};
         return false;
       }
@@ -119,13 +109,16 @@ bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
         return false;
       }
       content->symbols.emplace_back(name, value);
-    } else {
+    } else if (files != nullptr) {
       FileEntry entry;
-      if (!ParseFileLine(lines[i], &entry, &problem)) {
+      if (!ParseFileLine(line.text, &entry, &problem)) {
         *error = {number, problem};
         return false;
       }
-      content->sections[section].push_back(std::move(entry));
+      files->push_back(std::move(entry));
+    } else {
+      *error = {number, "line outside any section"};
+      return false;
     }
   }
   if (!haveSymbols) {

@@ -27,7 +27,8 @@ Session& TheSession() {
 }
 
 std::string LineText(const ParseError& error) {
-  return error.line == 0 ? error.message : "line " + std::to_string(error.line) + ": " + error.message;
+  return error.line == 0 ? error.message
+                         : "line " + std::to_string(error.line) + ": " + error.message;
 }
 
 bool FailStart(const std::string& reason, std::string* problem) {
@@ -46,7 +47,12 @@ bool StartSession(const char* commandLine, const char* mediumDir, std::string* p
     return false;
   }
   ToolkitOptions options;
-  if (!ParseToolkitCommandLine(commandLine, &options, problem)) return false;
+  if (!ParseToolkitCommandLine(commandLine, &options, problem)) {
+    // A /transcript read before the problem still gets to say what it was.
+    if (!options.transcript.empty() && OpenTranscript(options.transcript.c_str()))
+      return FailStart(*problem, problem);
+    return false;
+  }
   if (!options.transcript.empty() && !OpenTranscript(options.transcript.c_str()))
     return FailStart("transcript " + options.transcript + " cannot be created", problem);
 

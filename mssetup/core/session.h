@@ -10,7 +10,8 @@ namespace mssetup {
 // Takes the options, sets STF_SRCDIR (the /srcdir folder, which must pass
 // IsValidDir, or mediumDir; either with a trailing backslash), opens the
 // transcript and loads the answer file. Fails, with the reason in *problem
-// and in the transcript when one is open, on a bad command line, a
+// and in the transcript when one could be opened (for a bad command line:
+// when its /transcript came before the problem), on a bad command line, a
 // transcript that cannot be created or an answer file that cannot be read or
 // parsed; also when a session is already running.
 bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem);

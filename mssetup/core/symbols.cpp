@@ -1,5 +1,6 @@
 #include "mssetup/core/symbols.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -29,9 +30,9 @@ const std::vector<std::string>* FindList(const char* list) {
 
 std::string NameKey(std::string_view name) {
   std::string key(name);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::transform(key.begin(), key.end(), key.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
   return key;
 }
 

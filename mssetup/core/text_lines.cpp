@@ -16,46 +16,6 @@ std::string_view TrimBlanks(std::string_view text) {
 
 }  // namespace
 
-bool SplitLines(std::string_view bytes, std::vector<std::string_view>* lines, ParseError* error) {
-  lines->clear();
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  size_t start = 0;
-  unsigned number = 1;
-  for (size_t at = 0; at <= bytes.size(); ++at) {
-    bool end = at == bytes.size();
-    char c = end ? '\n' : bytes[at];
-    if (c == '\r') {
-      if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') {
-        *error = {number, "carriage return without line feed"};
-        return false;
-      }
-      continue;
-    }
-    if (c != '\n') {
-      if (c == '\0') {
-        *error = {number, "NUL byte"};
-        return false;
-      }
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-        *error = {number, "control character"};
-        return false;
-      }
-      continue;
-    }
-    size_t stop = at;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    if (stop - start > kMaxLineLength) {
-      *error = {number, "line too long"};
-      return false;
-    }
-    // A file ending in a line break has no empty line after it.
-    if (!(end && start == bytes.size())) lines->push_back(bytes.substr(start, stop - start));
-    start = at + 1;
-    ++number;
-  }
-  return true;
-}
-
 void SkipBlanks(LineCursor* cursor) {
   while (cursor->at < cursor->text.size() && IsBlank(cursor->text[cursor->at])) ++cursor->at;
 }
@@ -99,6 +59,48 @@ bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
   return true;
 }
 
+namespace {
+
+bool SplitLines(std::string_view bytes, std::vector<std::string_view>* lines, ParseError* error) {
+  lines->clear();
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  size_t start = 0;
+  unsigned number = 1;
+  for (size_t at = 0; at <= bytes.size(); ++at) {
+    bool end = at == bytes.size();
+    char c = end ? '\n' : bytes[at];
+    if (c == '\r') {
+      if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') {
+        *error = {number, "carriage return without line feed"};
+        return false;
+      }
+      continue;
+    }
+    if (c != '\n') {
+      if (c == '\0') {
+        *error = {number, "NUL byte"};
+        return false;
+      }
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+        *error = {number, "control character"};
+        return false;
+      }
+      continue;
+    }
+    size_t stop = at;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    if (stop - start > kMaxLineLength) {
+      *error = {number, "line too long"};
+      return false;
+    }
+    // A file ending in a line break has no empty line after it.
+    if (!(end && start == bytes.size())) lines->push_back(bytes.substr(start, stop - start));
+    start = at + 1;
+    ++number;
+  }
+  return true;
+}
+
 bool IsBlankLine(std::string_view line) { return AtLineEnd(LineCursor{line, 0}); }
 
 bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string* name,
@@ -117,11 +119,9 @@ bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string* name,
     *problem = "empty section name";
     return false;
   }
-  for (char c : inner) {
-    if (c == '[' || c == '"' || c == ';' || c == '#') {
-      *problem = "bad character in section name";
-      return false;
-    }
+  if (inner.find_first_of("[\";#") != std::string_view::npos) {
+    *problem = "bad character in section name";
+    return false;
   }
   cursor.at = close + 1;
   if (!AtLineEnd(cursor)) {
@@ -129,6 +129,27 @@ bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string* name,
     return false;
   }
   name->assign(inner);
+  return true;
+}
+
+}  // namespace
+
+bool ReadSectionedLines(std::string_view bytes, std::vector<SectionedLine>* lines,
+                        ParseError* error) {
+  lines->clear();
+  std::vector<std::string_view> raw;
+  if (!SplitLines(bytes, &raw, error)) return false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    SectionedLine line;
+    line.number = static_cast<unsigned>(i + 1);
+    line.text = raw[i];
+    std::string problem;
+    if (!ReadSectionHeader(raw[i], &line.isHeader, &line.name, &problem)) {
+      *error = {line.number, problem};
+      return false;
+    }
+    if (line.isHeader || !IsBlankLine(raw[i])) lines->push_back(std::move(line));
+  }
   return true;
 }
 

@@ -21,10 +21,6 @@ struct ParseError {
   std::string message;
 };
 
-// Splits bytes into lines. Fails on a NUL byte, a CR not followed by LF, a
-// control character other than tab, or a line longer than kMaxLineLength.
-bool SplitLines(std::string_view bytes, std::vector<std::string_view>* lines, ParseError* error);
-
 // A position in one line.
 struct LineCursor {
   std::string_view text;
@@ -42,12 +38,20 @@ bool AtLineEnd(LineCursor cursor);
 bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
                std::string* problem);
 
-// Classifies a line: blank or comment only (false, no problem), a section
-// header (true, its name with outer blanks trimmed), or a content line (false,
-// isHeader false). A malformed header gives a problem.
-bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string* name,
-                       std::string* problem);
-bool IsBlankLine(std::string_view line);
+// A line that is neither blank nor only a comment, classified.
+struct SectionedLine {
+  unsigned number = 0;  // 1-based line number
+  bool isHeader = false;
+  std::string name;       // of a header: the section name, outer blanks trimmed
+  std::string_view text;  // the whole line
+};
+
+// Splits bytes into lines, drops blank and comment lines and reads section
+// headers ("[name]" alone on its line but for a comment). Fails on the first
+// broken line: a NUL byte, a CR not followed by LF, a control character
+// other than tab, a line longer than kMaxLineLength, a malformed header.
+bool ReadSectionedLines(std::string_view bytes, std::vector<SectionedLine>* lines,
+                        ParseError* error);
 
 // Reads a whole file, refusing one above kMaxTextFileSize.
 bool ReadTextFile(const char* path, std::string* bytes, std::string* problem);

@@ -1,5 +1,6 @@
 #include "mssetup/core/transcript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,9 +28,8 @@ bool TranscriptIsOpen() { return g_transcript != nullptr; }
 void WriteTranscript(std::string_view line) {
   if (g_transcript == nullptr) return;
   std::string text(line);
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   text += "\r\n";
   std::fwrite(text.data(), 1, text.size(), g_transcript);
   std::fflush(g_transcript);

@@ -12,11 +12,13 @@ namespace {
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsForbiddenByte(unsigned char c) {
-  return c < 0x20 || std::strchr("<>:\"/|?*", c) != nullptr;
+  return c < 0x20 || std::strchr("<>:\"/\\|?*", c) != nullptr;
 }
 
 bool IsDeviceName(std::string_view name) {
-  std::string base = NameKey(name.substr(0, name.find('.')));
+  std::string_view stem = name.substr(0, name.find('.'));
+  if (stem.size() != 3 && stem.size() != 4) return false;
+  std::string base = NameKey(stem);
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
   return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
          base[3] >= '1' && base[3] <= '9';

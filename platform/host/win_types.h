@@ -71,7 +71,7 @@ typedef HKEY* PHKEY;
 #endif
 
 #define MAX_PATH 260
-#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
 
 typedef struct _GUID {
   uint32_t Data1;

@@ -101,7 +101,6 @@ UINT WINAPI MsSetupCopyListCount(void) { return mssetup::CopyListCount(); }
 
 BOOL WINAPI MsSetupGetCopyListEntry(UINT index, LPSTR source, UINT sourceSize, LPSTR destination,
                                     UINT destinationSize) {
-  return mssetup::GetCopyListEntry(index, source, sourceSize, destination, destinationSize)
-             ? TRUE
-             : FALSE;
+  return mssetup::GetCopyListEntry(index, source, sourceSize, destination, destinationSize) ? TRUE
+                                                                                            : FALSE;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -37,8 +38,8 @@ std::vector<std::string> CallNames(std::initializer_list<const char*> only) {
 
 std::vector<RecordedCall> CallsOf(const char* name) {
   std::vector<RecordedCall> calls;
-  for (const RecordedCall& call : Log())
-    if (call.name == name) calls.push_back(call);
+  std::copy_if(Log().begin(), Log().end(), std::back_inserter(calls),
+               [&](const RecordedCall& call) { return call.name == name; });
   return calls;
 }
 
@@ -64,9 +65,11 @@ std::string ArgHex(uint64_t value) {
 
 std::string ArgPtr(const void* pointer) { return pointer ? "ptr" : "<null>"; }
 
-FakeResetHook::FakeResetHook(std::function<void()> reset) { ResetHooks().push_back(std::move(reset)); }
+FakeResetHook::FakeResetHook(std::function<void()> reset) {
+  ResetHooks().push_back(std::move(reset));
+}
 
 void ResetAllFakes() {
-  for (auto& hook : ResetHooks()) hook();
+  for (const auto& hook : ResetHooks()) hook();
   Log().clear();
 }

@@ -1,0 +1,80 @@
+#include "mssetup/win32/MSUILSTF/dialog_stack.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace mssetup {
+
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+DialogHelp MakeDialogHelp(const char* library, int dialogId, const char* procName) {
+  DialogHelp help;
+  if (library == nullptr || *library == '\0' || dialogId <= 0 || procName == nullptr ||
+      *procName == '\0') {
+    return help;
+  }
+  help.library = library;
+  help.dialogId = dialogId;
+  help.procName = procName;
+  return help;
+}
+
+bool HasHelp(const DialogHelp& help) { return help.dialogId > 0; }
+
+bool SameLibraryName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
+}
+
+const DialogEntry* DialogStack::Top() const {
+  return entries_.empty() ? nullptr : &entries_.back();
+}
+
+bool DialogStack::IsOnTop(const std::string& library, int dialogId) const {
+  const DialogEntry* top = Top();
+  return top != nullptr && top->dialogId == dialogId && SameLibraryName(top->library, library);
+}
+
+void DialogStack::ReplaceTopHelp(const DialogHelp& help) {
+  if (!entries_.empty()) entries_.back().help = help;
+}
+
+void DialogStack::Push(DialogEntry entry) { entries_.push_back(std::move(entry)); }
+
+bool DialogStack::Pop(int count, std::vector<DialogEntry>* removed) {
+  removed->clear();
+  std::size_t n = 0;
+  if (count == -1) {
+    n = entries_.size();
+  } else if (count >= 0 && static_cast<std::size_t>(count) <= entries_.size()) {
+    n = static_cast<std::size_t>(count);
+  } else {
+    return false;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    removed->push_back(std::move(entries_.back()));
+    entries_.pop_back();
+  }
+  return true;
+}
+
+const DialogEntry* DialogStack::Find(const void* window) const {
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [window](const DialogEntry& e) { return e.window == window; });
+  return it == entries_.end() ? nullptr : &*it;
+}
+
+bool DialogStack::Remove(const void* window) {
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [window](const DialogEntry& e) { return e.window == window; });
+  if (it == entries_.end()) return false;
+  entries_.erase(it);
+  return true;
+}
+
+}  // namespace mssetup

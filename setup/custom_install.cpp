@@ -1,0 +1,67 @@
+// The custom installation screen: the destination folder and the two
+// components. It keeps asking until the folder is acceptable or the user
+// leaves setup.
+#include "platform/platform.h"
+#include "setup/paths.h"
+#include "setup/screens.h"
+#include "setup/setup_state.h"
+#include "toolkit/dialog_library.h"
+#include "toolkit/guarded.h"
+#include "toolkit/toolkit_api.h"
+
+namespace {
+
+// The symbols and lists the dialog starts from, written once.
+void OfferChoices(LPSTR folder) {
+  lstrcpyA(folder, SetupState.DestDir);
+  RemoveTrailingBackslash(folder);
+  WriteSymbol(kEditTextInSymbol, folder);
+  WriteSymbol(kEditFocusSymbol, "END");
+  AppendListItem(kCheckItemsStateList, kCheckOn);
+  AppendListItem(kCheckItemsStateList, kCheckOn);
+  AppendListItem(kStatusItemsTextList, "Display Control Panel Utility");
+  AppendListItem(kStatusItemsTextList, "Windows NT Display Drivers");
+}
+
+// Refused, in this order: an empty folder, one the toolkit rejects, and the
+// setup medium's own folder (compared after the backslash was added). Every
+// folder that passes the first two tests replaces DestDir.
+bool AcceptFolder(LPCSTR folder) {
+  if (lstrlenA(folder) == 0) return false;
+  if (!FValidDir(folder)) return false;
+  lstrcpyA(SetupState.DestDir, folder);
+  AddTrailingBackslash(SetupState.DestDir);
+  return lstrcmpA(SetupState.DestDir, SetupState.SourceDir) != 0;
+}
+
+int IsChecked(int item, LPSTR scratch) {
+  ReadListItem(kCheckItemsStateList, item, scratch, kTextReadBound);
+  return lstrcmpA(scratch, kCheckOn) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int RunCustomInstall(int dialogNumber) {
+  char folder[kPathTextSize];
+  char eventText[kEventTextSize + 1];
+
+  OfferChoices(folder);
+
+  for (;;) {
+    RunDialog(kDialogLibrary, dialogNumber, kCustInstDlgProc, kHelpDialog, kHelpDlgProc, eventText,
+              kEventTextSize);
+    if (ClassifyEvent(eventText) == EventExit) {
+      ConfirmQuit();
+      continue;
+    }
+    // Any other outcome, a cancel included, hands in the folder as typed.
+    ReadSymbol(kEditTextOutSymbol, folder, kTextReadBound);
+    if (AcceptFolder(folder)) break;
+    ShowBadPath();
+  }
+
+  SetupState.InstallUtility = IsChecked(1, folder);
+  SetupState.InstallDriver = IsChecked(2, folder);
+  PopDialogs(1);
+  return 1;
+}

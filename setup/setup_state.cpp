@@ -1,0 +1,3 @@
+#include "setup/setup_state.h"
+
+SetupStateRecord SetupState;

@@ -1,0 +1,214 @@
+# shellcheck shell=bash
+# Checks of the end-to-end scenarios on what a run of setup really left in its
+# prefix: files, shell links, the install log, the registry, the platform calls
+# of the driver path and the transcript. Source after scripts/lib/wine.sh.
+#
+# The caller sets PREFIX, TRANSCRIPT, RELAY, CHECKER, RUN_STATUS, LOCALE (the
+# run's locale), CODEPAGE and OEM_CODEPAGE (its ANSI and OEM code pages, as
+# iconv names them). Texts given to the checks are UTF-8; what the program
+# wrote is converted from CODEPAGE before it is compared, what reg.exe prints
+# to a pipe from OEM_CODEPAGE, as on Windows.
+
+FAILURES=0
+
+fail() {
+  echo "FAIL: $*"
+  FAILURES=$(( FAILURES + 1 ))
+}
+
+pass() {
+  echo "ok:   $*"
+}
+
+# to_ansi / from_ansi: between UTF-8 and the run's code page.
+# shellcheck disable=SC2153  # CODEPAGE comes from the caller
+to_ansi() { iconv -f UTF-8 -t "$CODEPAGE"; }
+from_ansi() { iconv -f "$CODEPAGE" -t UTF-8; }
+
+# wine_query CODEPAGE COMMAND...: a Windows command in the scenario's prefix
+# and locale, its output (in CODEPAGE) in UTF-8 without carriage returns.
+wine_query() {
+  local codepage=$1
+  shift
+  WINE_LOCALE=$LOCALE wine_in "$PREFIX" "$WINE" "$@" 2>/dev/null | iconv -f "$codepage" -t UTF-8 |
+    tr -d '\r'
+}
+
+expect_status() {
+  if [ "$RUN_STATUS" = "$1" ]; then
+    pass "setup ended with exit status $1"
+  elif [ "$RUN_STATUS" = 124 ]; then
+    fail "setup did not end on its own; screenshot: $RELAY.png"
+  else
+    fail "setup ended with exit status $RUN_STATUS, not $1 (a crash?)"
+  fi
+}
+
+# Transcript lines, compared whole.
+transcript_count() {
+  if [ -f "$TRANSCRIPT" ]; then
+    from_ansi <"$TRANSCRIPT" | tr -d '\r' | grep -cxF -- "$1"
+  else
+    echo 0
+  fi
+}
+
+# expect_transcript LINE [COUNT]: the line appears COUNT times (without COUNT:
+# at least once).
+expect_transcript() {
+  local n
+  n=$(transcript_count "$1")
+  if { [ $# -eq 1 ] && [ "$n" -ge 1 ]; } || { [ $# -eq 2 ] && [ "$n" -eq "$2" ]; }; then
+    pass "transcript: ${2:-some} x $1"
+  else
+    fail "transcript: $n x $1, expected ${2:-some}"
+  fi
+}
+
+expect_no_transcript() { expect_transcript "$1" 0; }
+
+# expect_copied SOURCE 'C:\dir\file': the file is there and byte-identical.
+expect_copied() {
+  local target
+  target=$(c_path "$PREFIX" "$2")
+  if [ ! -f "$target" ]; then
+    fail "not copied: $2"
+  elif cmp -s "$1" "$target"; then
+    pass "copied byte-identical: $2"
+  else
+    fail "differs from the medium: $2"
+  fi
+}
+
+# expect_absent 'C:\path': neither file nor folder.
+expect_absent() {
+  if [ -e "$(c_path "$PREFIX" "$1")" ]; then fail "exists: $1"; else pass "absent: $1"; fi
+}
+
+# group_links GROUP: name|target|arguments|folder of each link in the group's
+# folder among the common programs, sorted; nothing when there is no folder.
+COMMON_PROGRAMS='C:\ProgramData\Microsoft\Windows\Start Menu\Programs'
+group_links() {
+  [ -d "$(c_path "$PREFIX" "$COMMON_PROGRAMS\\$1")" ] || return 0
+  local windows_checker
+  windows_checker=$(dos_path "$CHECKER")
+  # Arguments go in as UTF-8: Wine turns the Unix command line into the
+  # program's own, in its code page.
+  wine_query "$CODEPAGE" "$windows_checker" links "$COMMON_PROGRAMS\\$1" | sort
+}
+
+# expect_links GROUP 'Title|C:\target' ...: the group's folder holds exactly
+# these links, each pointing at its target.
+expect_links() {
+  local group=$1
+  shift
+  local actual expected="" entry
+  actual=$(group_links "$group" | cut -d'|' -f1,2)
+  for entry in "$@"; do
+    expected+="${entry%%|*}.lnk|${entry#*|}"$'\n'
+  done
+  expected=$(printf '%s' "$expected" | sort)
+  if [ "$actual" = "$expected" ]; then
+    pass "group \"$group\" holds exactly $# links to the copied files"
+  else
+    fail "links of group \"$group\":"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
+  fi
+}
+
+expect_no_group() {
+  if [ -e "$(c_path "$PREFIX" "$COMMON_PROGRAMS\\$1")" ]; then
+    fail "group folder exists: $1"
+  else
+    pass "no group folder: $1"
+  fi
+}
+
+# install_log: C:\windows\wemsetup.log in UTF-8, without carriage returns.
+INSTALL_LOG='C:\windows\wemsetup.log'
+install_log() {
+  from_ansi <"$(c_path "$PREFIX" "$INSTALL_LOG")" | tr -d '\r'
+}
+
+# ini_value SECTION KEY: the value from an INI text on stdin.
+ini_value() {
+  awk -v section="[$1]" -v key="$2" '
+    tolower($0) == tolower(section) { inside = 1; next }
+    /^\[/ { inside = 0 }
+    inside && index($0, "=") { k = substr($0, 1, index($0, "=") - 1)
+      if (tolower(k) == tolower(key)) { print substr($0, index($0, "=") + 1); exit } }'
+}
+
+# expect_log GROUP PATH: the log names the group and the folder.
+expect_log() {
+  if [ ! -f "$(c_path "$PREFIX" "$INSTALL_LOG")" ]; then
+    fail "no install log $INSTALL_LOG"
+    return
+  fi
+  local name path
+  name=$(install_log | ini_value "program group" name)
+  path=$(install_log | ini_value "install directory" path)
+  if [ "$name" = "$1" ]; then pass "log: [program group] name=$1"; else
+    fail "log: [program group] name=$name, expected $1"; fi
+  if [ "$path" = "$2" ]; then pass "log: [install directory] path=$2"; else
+    fail "log: [install directory] path=$path, expected $2"; fi
+}
+
+RUN_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+
+# run_values: NAME|TYPE|DATA of each value of the Run key, from reg query.
+run_values() {
+  wine_query "$OEM_CODEPAGE" reg query "$RUN_KEY" |
+    sed -n 's/^    \(.*\)    \(REG_[A-Z_]*\)    \(.*\)$/\1|\2|\3/p' | sort
+}
+
+# expect_run_value NAME PATH: the command Windows runs at logon. A path with a
+# space in it is written quoted, so that no prefix of it can be taken for the
+# program; any other path exactly as it is.
+expect_run_value() {
+  local found data=$2
+  case "$data" in *" "*) data="\"$data\"" ;; esac
+  found=$(run_values | grep -F -- "$1|" | grep -c '' || true)
+  if run_values | grep -qxF -- "$1|REG_SZ|$data"; then
+    if [ "$found" -eq 1 ]; then pass "logon value \"$1\" = $data"; else
+      fail "logon value \"$1\" appears $found times"; fi
+  else
+    fail "logon value: $(run_values | tr '\n' ';'), expected $1|REG_SZ|$data"
+  fi
+}
+
+expect_no_run_value() {
+  if run_values | grep -qF -- "$1|"; then fail "logon value \"$1\" was written"; else
+    pass "no logon value \"$1\""; fi
+}
+
+# The driver path, as the relayed platform calls show it.
+expect_driver_not_run() {
+  if [ -n "$(relay_calls "$RELAY")" ]; then
+    fail "the driver path ran: $(relay_calls "$RELAY" | tr '\n' ';')"
+  else
+    pass "the driver path did not run"
+  fi
+}
+
+# Under Wine the device installer has no install parameters for a device-less
+# set, so the driver path ends there with result 0: nothing is created and no
+# restart is offered.
+expect_driver_ended_at_set_parameters() {
+  local calls last
+  calls=$(relay_calls "$RELAY")
+  last=$(printf '%s\n' "$calls" | tail -n 1)
+  if printf '%s\n' "$calls" | grep -qx 'SetupDiClassGuidsFromNameA -> 00000001' &&
+    [ "$last" = "SetupDiGetDeviceInstallParamsA -> 00000000" ]; then
+    pass "driver path: class found, set made, ended at the set's install parameters"
+  else
+    fail "driver path calls: $(printf '%s' "$calls" | tr '\n' ';')"
+  fi
+  if grep -q 'setupapi.SetupPromptReboot' "$RELAY"; then fail "a restart was offered"; else
+    pass "no restart prompt"; fi
+  if wine_in "$PREFIX" "$WINE" reg query 'HKLM\SYSTEM\CurrentControlSet\Enum\Root\LEGACY_WEMDISP' \
+    >/dev/null 2>&1; then
+    fail "a device ROOT\\LEGACY_WEMDISP was created"
+  else
+    pass "no device created"
+  fi
+}

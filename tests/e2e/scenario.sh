@@ -1,0 +1,267 @@
+#!/usr/bin/env bash
+# One end-to-end scenario: the built setup.exe, run unattended from the laid-out
+# medium (drive D:, D:\SETUP\setup.exe) in a fresh clone of the pristine Wine
+# prefix on its own Xvfb display, then checked on what it really left behind.
+#
+# scenario.sh NAME --medium DIR --checker EXE --wine-dir DIR --work DIR
+# shellcheck disable=SC1003  # Windows folders end in a backslash
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+source_root=$(cd "$here/../.." && pwd)
+# shellcheck source-path=SCRIPTDIR/../..
+source "$source_root/scripts/lib/wine.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$here/lib/checks.sh"
+
+NAME=$1
+shift
+while [ $# -gt 0 ]; do
+  case $1 in
+    --medium) MEDIUM=$2 ;;
+    --checker) CHECKER=$2 ;;
+    --wine-dir) WINE_DIR=$2 ;;
+    --work) WORK=$2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+
+PREFIX=$WORK/prefix
+CD=$WORK/cd
+SETUP_DIR=$CD/SETUP
+TRANSCRIPT=$WORK/transcript.txt
+RELAY=$WORK/driver-calls.log
+LOCALE=C.UTF-8
+CODEPAGE=CP1252
+OEM_CODEPAGE=CP437
+RUN_SECONDS=120
+
+# The sample medium's files and program items (medium/setupNT.ini).
+APP_FILES=(dispcpl.exe dispmodes.exe disptray.exe readme.txt)
+GROUP="Display Utility"
+PROPOSED='C:\Program Files\Display Utility\'
+
+cleanup() {
+  wine_stop "$PREFIX"
+  display_stop
+}
+trap cleanup EXIT
+
+# set_symbol NAME VALUE: changes one symbol of the staged medium's setupNT.ini.
+set_symbol() {
+  sed -i "s|^$1 = .*|$1 = $2|" "$SETUP_DIR/setupNT.ini"
+  grep -q "^$1 = " "$SETUP_DIR/setupNT.ini" || { echo "no symbol $1 in setupNT.ini" >&2; exit 2; }
+}
+
+# run ANSWERS: one unattended run; the answers are given in the run's code page.
+run() {
+  to_ansi <"$1" >"$WORK/answers.ini"
+  run_setup "$PREFIX" "$CD" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" "$RUN_SECONDS" "$LOCALE"
+  echo "-- run: exit status $RUN_STATUS; transcript $TRANSCRIPT"
+}
+
+# The utility installed in DEST (a folder ending in a backslash).
+expect_utility_installed() {
+  local dest=$1 file
+  for file in "${APP_FILES[@]}"; do
+    expect_copied "$SETUP_DIR/$file" "$dest$file"
+  done
+  expect_copied "$SETUP_DIR/disptray.ini" 'C:\windows\disptray.ini'
+  expect_copied "$SETUP_DIR/dispfont.txt" 'C:\windows\Fonts\dispfont.txt'
+  expect_links "$GROUP" "Display Control Panel|${dest}dispcpl.exe" \
+    "Display Modes|${dest}dispmodes.exe" "Read Me|${dest}readme.txt"
+  expect_log "$GROUP" "$dest"
+  expect_run_value "$GROUP" "${dest}disptray.exe"
+}
+
+# Nothing of the utility anywhere (DEST: the folder it would have gone to).
+expect_utility_not_installed() {
+  expect_absent "$1"
+  expect_absent 'C:\windows\disptray.ini'
+  expect_absent 'C:\windows\Fonts\dispfont.txt'
+  expect_no_group "$GROUP"
+  expect_absent "$INSTALL_LOG"
+  expect_no_run_value "$GROUP"
+}
+
+expect_medium_unchanged() {
+  if diff -r "$MEDIUM" "$SETUP_DIR" >/dev/null; then pass "the medium is unchanged"; else
+    fail "the medium's folder changed: $(diff -rq "$MEDIUM" "$SETUP_DIR" | tr '\n' ';')"; fi
+}
+
+# The copied mode lister runs and lists at least one mode.
+expect_installed_program_runs() {
+  local list=$WORK/modes.txt
+  rm -f "$list"
+  if wine_in "$PREFIX" timeout 60 "$WINE" "${1}dispmodes.exe" /save "$(dos_path "$list")" \
+    >/dev/null 2>&1 && [ -s "$list" ]; then
+    pass "the installed dispmodes.exe runs: $(head -n 1 "$list" | tr -d '\r')"
+  else
+    fail "the installed dispmodes.exe did not list the display modes"
+  fi
+}
+
+# What a run leaves, for comparing two runs: files with their checksums, the
+# links, the log and the Run key.
+end_state() {
+  (cd "$(c_path "$PREFIX" "$PROPOSED")" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+  md5sum "$(c_path "$PREFIX" 'C:\windows\disptray.ini')" \
+    "$(c_path "$PREFIX" 'C:\windows\Fonts\dispfont.txt')" "$(c_path "$PREFIX" "$INSTALL_LOG")"
+  group_links "$GROUP"
+  install_log
+  run_values
+}
+
+scenario_defaults() {
+  run "$source_root/medium/answers/demo.ini"
+  expect_status 0
+  expect_transcript "dialog 6200 shown"
+  expect_transcript "dialog 6200 event CONTINUE"
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_installed "$PROPOSED"
+  expect_driver_ended_at_set_parameters
+  expect_medium_unchanged
+  expect_installed_program_runs "$PROPOSED"
+}
+
+scenario_welcome-driver() {
+  set_symbol APP_INSTALL_UTILITY 0
+  run "$here/answers/welcome-driver.ini"
+  expect_status 0
+  expect_transcript "dialog 100 shown"
+  expect_no_transcript "dialog 6200 shown"
+  expect_no_transcript "dialog 6201 shown"
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_not_installed "$PROPOSED"
+  expect_driver_ended_at_set_parameters
+}
+
+scenario_utility-only() {
+  set_symbol APP_INSTALL_DRIVER 0
+  run "$here/answers/utility-only.ini"
+  expect_status 0
+  expect_transcript "dialog 6201 shown"
+  expect_no_transcript "dialog 6200 shown"
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_installed "$PROPOSED"
+  expect_driver_not_run
+}
+
+scenario_quit-custom() {
+  run "$here/answers/quit-custom.ini"
+  expect_status 0
+  expect_transcript "dialog 6200 shown" 2
+  expect_transcript "dialog 200 shown" 2
+  expect_transcript "dialogs removed -1"
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_not_installed "$PROPOSED"
+  expect_driver_not_run
+}
+
+scenario_quit-bad-path() {
+  run "$here/answers/quit-bad-path.ini"
+  expect_status 0
+  expect_transcript "dialog 6400 shown"
+  expect_transcript "dialog 200 event EXIT"
+  expect_transcript "dialogs removed -1"
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_not_installed "$PROPOSED"
+  expect_driver_not_run
+}
+
+scenario_refused-folders() {
+  run "$here/answers/refused-folders.ini"
+  expect_status 0
+  expect_transcript "dialog 6200 shown" 4
+  expect_transcript "dialog 6400 shown" 3
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_installed 'C:\Display Tools\'
+  expect_absent "$PROPOSED"
+  expect_absent 'C:\Display<Utility>'
+  expect_medium_unchanged
+  expect_driver_ended_at_set_parameters
+}
+
+scenario_symbol-overflow() {
+  # 255 characters: a reported length equal to the buffer's bound does not fit.
+  set_symbol APP_TITLE "\"$(printf 'T%.0s' {1..255})\""
+  run "$here/answers/symbol-overflow.ini"
+  expect_status 0
+  expect_transcript 'message box "Buffer Overflow" "MS-Setup Error" 16'
+  expect_transcript "dialog 400 shown"
+  expect_no_transcript "dialog 6200 shown"
+  expect_utility_not_installed "$PROPOSED"
+  expect_driver_not_run
+}
+
+scenario_missing-file() {
+  rm "$SETUP_DIR/dispmodes.exe"
+  run "$here/answers/missing-file.ini"
+  expect_status 0
+  expect_transcript "dialog 6200 shown"
+  expect_transcript "dialog 400 shown"
+  expect_absent "${PROPOSED}dispmodes.exe"
+  expect_no_group "$GROUP"
+  expect_absent "$INSTALL_LOG"
+  expect_no_run_value "$GROUP"
+  expect_driver_not_run
+}
+
+scenario_twice() {
+  local first second
+  run "$source_root/medium/answers/demo.ini"
+  expect_status 0
+  first=$(end_state)
+  run "$source_root/medium/answers/demo.ini"
+  expect_status 0
+  second=$(end_state)
+  expect_utility_installed "$PROPOSED"
+  if [ -n "$first" ] && [ "$first" = "$second" ]; then
+    pass "the second run left the same end state"
+  else
+    fail "the end state changed:"$'\n'"$(diff <(echo "$first") <(echo "$second"))"
+  fi
+  expect_driver_ended_at_set_parameters
+}
+
+scenario_non-ascii() {
+  run "$here/answers/non-ascii.ini"
+  expect_status 0
+  expect_utility_installed 'C:\Program Files\Écran et Affichage Ü\'
+  expect_absent "$PROPOSED"
+  expect_driver_ended_at_set_parameters
+}
+
+scenario_japanese() {
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    fail "the locale ja_JP.UTF-8 is not installed (scripts/bootstrap makes it)"
+    return
+  fi
+  LOCALE=ja_JP.UTF-8
+  CODEPAGE=CP932
+  OEM_CODEPAGE=CP932
+  run "$here/answers/japanese.ini"
+  expect_status 0
+  expect_utility_installed 'C:\Program Files\表示 ソ\'
+  # Without a backslash of its own the files would land beside the folder.
+  expect_absent 'C:\Program Files\表示 ソdispcpl.exe'
+  expect_driver_ended_at_set_parameters
+}
+
+if ! declare -F "scenario_$NAME" >/dev/null; then
+  echo "no scenario $NAME" >&2
+  exit 2
+fi
+
+start=$SECONDS
+rm -rf "$WORK"
+mkdir -p "$WORK"
+wine_pristine "$WINE_DIR/pristine" || exit 1
+wine_clone "$WINE_DIR/pristine" "$PREFIX"
+stage_medium "$MEDIUM" "$CD"
+display_start || exit 1
+echo "== e2e.$NAME on $DISPLAY_KIND, prefix $PREFIX"
+"scenario_$NAME"
+echo "== e2e.$NAME: $FAILURES failed checks, $(( SECONDS - start )) s"
+[ "$FAILURES" -eq 0 ]

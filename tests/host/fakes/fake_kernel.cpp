@@ -1,0 +1,63 @@
+#include "tests/host/fakes/fake_kernel.h"
+
+#include <cstring>
+
+#include "tests/host/fakes/call_log.h"
+
+namespace {
+
+FakeKernelState state;
+FakeResetHook resetKernel([] { state = FakeKernelState(); });
+
+}  // namespace
+
+FakeKernelState& Kernel() { return state; }
+
+int RunToExit(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProcessExit& exit) {
+    return static_cast<int>(exit.code);
+  }
+  return -1;
+}
+
+// As Windows XP does: a name that does not fit is cut to the buffer size
+// without a NUL, and the size is returned.
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+  RecordCall("GetModuleFileNameA", {ArgPtr(module), ArgText(size)});
+  const std::string& name = state.moduleFileName;
+  if (name.size() < size) {
+    std::memcpy(fileName, name.c_str(), name.size() + 1);
+    return static_cast<DWORD>(name.size());
+  }
+  std::memcpy(fileName, name.data(), size);
+  return size;
+}
+
+// Returns the length copied, or the size needed (NUL included) when the
+// buffer is too small, as Windows does.
+UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+  RecordCall("GetWindowsDirectoryA", {ArgText(size)});
+  const std::string& dir = state.windowsDirectory;
+  if (state.windowsDirectoryResult != 0) {
+    if (size > 0) buffer[0] = '\0';
+    return state.windowsDirectoryResult;
+  }
+  if (dir.size() + 1 > size) return static_cast<UINT>(dir.size() + 1);
+  std::memcpy(buffer, dir.c_str(), dir.size() + 1);
+  return static_cast<UINT>(dir.size());
+}
+
+LPSTR WINAPI lstrcpyA(LPSTR target, LPCSTR source) { return std::strcpy(target, source); }
+int WINAPI lstrlenA(LPCSTR text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
+
+int WINAPI lstrcmpA(LPCSTR first, LPCSTR second) {
+  const int order = std::strcmp(first ? first : "", second ? second : "");
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+void WINAPI ExitProcess(UINT exitCode) {
+  RecordCall("ExitProcess", {ArgText(exitCode)});
+  throw ProcessExit{exitCode};
+}

@@ -1,0 +1,92 @@
+// A run that offers both components, accepts the folder with both boxes
+// ticked: the utility is copied and registered, then the driver installed,
+// then the restart offered, in that order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "setup/setup_state.h"
+#include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_kernel.h"
+#include "tests/host/fakes/fake_profile.h"
+#include "tests/host/fakes/fake_registry.h"
+#include "tests/host/fakes/fake_setupapi.h"
+#include "tests/host/fakes/fake_toolkit.h"
+#include "toolkit/setup_session.h"
+
+namespace {
+
+constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+const char kDriverInf[] =
+    "[Version]\r\nSignature = \"$Windows NT$\"\r\nClass = Display\r\nProvider = Example\r\n"
+    "[Manufacturer]\r\nExample = Models\r\n"
+    "[Models]\r\nExample VGA Adapter = vgadrv, PCI\\VEN_1234&DEV_5678\r\n"
+    "[vgadrv]\r\nCopyFiles = vga.files\r\n"
+    "[vgadrv.Services]\r\nAddService = vgasvc, 2, vgasvc_Service_Inst\r\n"
+    "[vgadrv.SoftwareSettings]\r\nAddReg = vga.software\r\n";
+
+class FullFlowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllFakes();
+    SetupState = SetupStateRecord();
+    SetupHandle = 0;
+    FailureExitActive = 0;
+    auto& symbols = Toolkit().symbols;
+    symbols["APP_BITMAP"] = "1";
+    symbols["APP_TITLE"] = "Display Adapter Setup";
+    symbols["APP_DEST_PATH"] = "C:\\Program Files\\Display Utility\\";
+    symbols["STF_SRCDIR"] = "D:\\SETUP\\";
+    symbols["APP_PROGRAM_GROUP"] = "Display Utility";
+    symbols["APP_PROGRAM_ITEM_NAME1"] = "Display Control Panel";
+    symbols["APP_PROGRAM_ITEM_FILE1"] = "dispcpl.exe";
+    symbols["APP_STARTUP"] = "disptray.exe";
+    symbols["APP_INSTALL_UTILITY"] = "1";
+    symbols["APP_INSTALL_DRIVER"] = "1";
+    DialogAnswer accept;
+    accept.event = "CONTINUE";
+    accept.symbols["EditTextOut"] = "C:\\Program Files\\Display Utility";
+    accept.listItems["CheckItemsState"] = {{1, "ON"}, {2, "ON"}};
+    ScriptDialog(6200, {accept});
+    FakeProfileSetFile("D:\\SETUP\\vgadrv.inf", kDriverInf);
+    FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
+  }
+};
+
+TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARestart) {
+  std::string commandLine;
+  EXPECT_EQ(RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); }), 0);
+
+  std::vector<std::string> order;
+  for (const std::string& name :
+       CallNames({"GrcCopyFilesInCopyList", "FCreateProgManGroup", "FCreateProgManItem",
+                  "WritePrivateProfileStringA", "RegSetValueExA", "SetupDiCallClassInstaller",
+                  "SetupDiCreateDeviceInfoA", "SetupPromptReboot", "ExitProcess"}))
+    if (order.empty() || order.back() != name) order.push_back(name);
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "GrcCopyFilesInCopyList", "FCreateProgManGroup", "FCreateProgManItem",
+                       "WritePrivateProfileStringA", "RegSetValueExA", "SetupDiCallClassInstaller",
+                       "SetupDiCreateDeviceInfoA", "SetupDiCallClassInstaller", "RegSetValueExA",
+                       "SetupPromptReboot", "ExitProcess"}));
+
+  ASSERT_EQ(Toolkit().copies.size(), 1u);
+  EXPECT_EQ(Toolkit().copies[0][0].destDir, "C:\\Program Files\\Display Utility\\");
+  FakeRegistryValue logon;
+  ASSERT_TRUE(FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "Display Utility", &logon));
+  EXPECT_EQ(logon.data, std::string("\"C:\\Program Files\\Display Utility\\disptray.exe\"") + '\0');
+  EXPECT_NE(FakeProfileFileText("C:\\WINNT\\wemsetup.log")
+                .find("path=C:\\Program Files\\Display "
+                      "Utility\\"),
+            std::string::npos);
+  FakeDevice device;
+  ASSERT_TRUE(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &device));
+  EXPECT_EQ(device.installedDriver, "Example VGA Adapter");
+  EXPECT_EQ(CallTexts({"SetupPromptReboot"}),
+            std::vector<std::string>{"SetupPromptReboot(<null>,frame,0)"});
+}
+
+}  // namespace

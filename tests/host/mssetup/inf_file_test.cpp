@@ -1,0 +1,136 @@
+// setupNT.ini: what a well-formed file gives, and that each kind of broken
+// file is refused with the line where it breaks.
+#include "mssetup/core/inf_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mssetup/core/symbols.h"
+#include "tests/host/mssetup/core_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+using mssetup::FileEntry;
+using mssetup::InfContent;
+using mssetup::ParseError;
+using mssetup::ParseInf;
+
+std::vector<std::string> Names(const std::vector<FileEntry>& files) {
+  std::vector<std::string> names;
+  std::transform(files.begin(), files.end(), std::back_inserter(names),
+                 [](const FileEntry& file) { return file.source + " -> " + file.destination; });
+  return names;
+}
+
+TEST(InfFile, ReadsSymbolsAndFileSections) {
+  const std::string text =
+      "; setup information\n"
+      "# also a comment\n"
+      "\n"
+      "[Symbols]\n"
+      "APP_TITLE = \"Display Adapter Setup\"      ; trailing comment\n"
+      "APP_BITMAP = 1\n"
+      "APP_DEST_PATH = \"C:\\Program Files\\Display Utility\\\"\n"
+      "EMPTY_QUOTED = \"\"\n"
+      "EMPTY_BARE =\n"
+      "KEEPS_BYTES = \"  a;b#c \xE9  \"\n"
+      "\tBARE_WITH_BLANKS =   two words   # comment\n"
+      "[app]\n"
+      "dispcpl.exe\n"
+      "readme.txt, readme-display.txt\n"
+      "  \"with space.txt\" , \"a,b.txt\"  ; quoted names\n"
+      "[ Empty ]\n"
+      "[FONTS]\n"
+      "disp.ttf\n";
+  InfContent content;
+  ParseError error;
+  ASSERT_TRUE(ParseInf(text, &content, &error)) << error.line << ": " << error.message;
+
+  std::vector<std::pair<std::string, std::string>> expected = {
+      {"APP_TITLE", "Display Adapter Setup"},
+      {"APP_BITMAP", "1"},
+      {"APP_DEST_PATH", "C:\\Program Files\\Display Utility\\"},
+      {"EMPTY_QUOTED", ""},
+      {"EMPTY_BARE", ""},
+      {"KEEPS_BYTES", "  a;b#c \xE9  "},
+      {"BARE_WITH_BLANKS", "two words"},
+  };
+  EXPECT_EQ(content.symbols, expected);
+  ASSERT_EQ(content.sections.size(), 3u);
+  EXPECT_EQ(
+      Names(content.sections["APP"]),
+      (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe", "readme.txt -> readme-display.txt",
+                                "with space.txt -> a,b.txt"}));
+  EXPECT_TRUE(content.sections["EMPTY"].empty());
+  EXPECT_EQ(Names(content.sections["FONTS"]), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
+}
+
+TEST(InfFile, LineEndingsByteOrderMarkAndLastLineAreAllTheSame) {
+  const std::vector<std::string> spellings = {
+      "[Symbols]\nA = 1\n[app]\nx.dll\n",
+      "[Symbols]\r\nA = 1\r\n[app]\r\nx.dll\r\n",
+      "\xEF\xBB\xBF[Symbols]\r\nA = 1\n[app]\nx.dll",
+      "[symbols]\nA = 1\n[APP]\nx.dll",
+  };
+  for (const std::string& text : spellings) {
+    InfContent content;
+    ParseError error;
+    ASSERT_TRUE(ParseInf(text, &content, &error)) << text << " -> " << error.message;
+    EXPECT_EQ(content.symbols, (std::vector<std::pair<std::string, std::string>>{{"A", "1"}}));
+    EXPECT_EQ(Names(content.sections["APP"]), (std::vector<std::string>{"x.dll -> x.dll"}));
+  }
+}
+
+TEST(InfFile, LongestLineIsAcceptedOneMoreByteIsNot) {
+  std::string value(mssetup::kMaxLineLength - 4, 'v');  // "A = " plus value
+  InfContent content;
+  ParseError error;
+  EXPECT_TRUE(ParseInf("[Symbols]\r\nA = " + value + "\r\n", &content, &error)) << error.message;
+  EXPECT_EQ(content.symbols.at(0).second, value);
+  EXPECT_FALSE(ParseInf("[Symbols]\nA = " + value + "v\n", &content, &error));
+  EXPECT_EQ(error.line, 2u);
+  EXPECT_EQ(error.message, "line too long");
+}
+
+TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
+  const std::vector<BrokenCase> cases = {
+      {"no symbols section", "[app]\nx.dll\n", 0, "no [Symbols] section"},
+      {"empty file", "", 0, "no [Symbols] section"},
+      {"line before any section", "A = 1\n[Symbols]\n", 1, "outside any section"},
+      {"symbol twice, other case", "[Symbols]\nA = 1\na = 2\n", 3, "defined twice"},
+      {"section twice, other case", "[Symbols]\n[app]\nx.dll\n[APP]\ny.dll\n", 4, "appears twice"},
+      {"symbols section twice", "[Symbols]\nA = 1\n[SYMBOLS]\n", 3, "appears twice"},
+      {"NUL byte", "[Symbols]\nA = 1\nB = x\0y\n"s, 3, "NUL"},
+      {"CR without LF", "[Symbols]\rA = 1\n", 1, "carriage return"},
+      {"control character", "[Symbols]\nA = \x01\n", 2, "control character"},
+      {"missing =", "[Symbols]\nAPP_TITLE \"x\"\n", 2, "= expected"},
+      {"bad symbol name", "[Symbols]\n1ST = x\n", 2, "symbol name expected"},
+      {"name with a dash", "[Symbols]\nAPP-TITLE = x\n", 2, "= expected"},
+      {"unclosed quote", "[Symbols]\nA = \"open\n", 2, "missing closing quote"},
+      {"text after the quote", "[Symbols]\nA = \"x\" y\n", 2, "after closing quote"},
+      {"quote inside bare value", "[Symbols]\nA = x\"y\n", 2, "quote inside"},
+      {"header without ]", "[Symbols\n", 1, "without ]"},
+      {"empty header", "[ ]\n", 1, "empty section name"},
+      {"text after header", "[Symbols] x\n", 1, "after section header"},
+      {"toolkit's own symbol", "[Symbols]\nstf_srcdir = C:\\\n", 2, "set by the toolkit"},
+      {"three names", "[Symbols]\n[app]\na.txt, b.txt, c.txt\n", 3, "more than two"},
+      {"no source name", "[Symbols]\n[app]\n, b.txt\n", 3, "file name expected"},
+      {"no destination name", "[Symbols]\n[app]\na.txt,\n", 3, "file name expected"},
+      {"symbol in a file section", "[Symbols]\n[app]\nAPP_X = 1\n", 3, "= in a file line"},
+      {"device name", "[Symbols]\n[app]\ncon.txt\n", 3, "not a valid file name"},
+      {"folder in a name", "[Symbols]\n[app]\nsub\\x.dll\n", 3, "not a valid file name"},
+      {"parent folder", "[Symbols]\n[app]\nx.dll, ..\n", 3, "not a valid file name"},
+      {"wildcard", "[Symbols]\n[app]\n*.dll\n", 3, "not a valid file name"},
+  };
+  ExpectAllRefused(cases, [](const std::string& text, ParseError* error) {
+    InfContent content;
+    return ParseInf(text, &content, error);
+  });
+}
+
+}  // namespace

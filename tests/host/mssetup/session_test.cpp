@@ -1,0 +1,216 @@
+// The toolkit's run: start from the command line, STF_SRCDIR, the transcript,
+// answers taken per showing, FOpenInf and the unattended message box.
+#include "mssetup/core/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mssetup/core/copy_list.h"
+#include "mssetup/core/symbols.h"
+#include "mssetup/core/transcript.h"
+#include "tests/host/mssetup/core_fixture.h"
+
+namespace {
+
+using namespace mssetup;
+
+class Session : public CoreTest {
+ protected:
+  // Starts with a transcript (and the given further options); the transcript's path.
+  std::string StartWithTranscript(const std::string& options) {
+    std::string transcript = ScratchPath("transcript.txt");
+    std::string problem;
+    EXPECT_TRUE(StartSession(("/transcript \"" + transcript + "\" " + options).c_str(),
+                             "Z:\\medium", &problem))
+        << problem;
+    return transcript;
+  }
+};
+
+TEST_F(Session, SourceDirIsTheMediumWithItsBackslashUnlessOverridden) {
+  std::string problem;
+  ASSERT_TRUE(StartSession("", "Z:\\medium", &problem)) << problem;
+  EXPECT_EQ(SymbolValue("STF_SRCDIR"), "Z:\\medium\\");
+  EXPECT_FALSE(IsUnattended());
+  StopSession();
+
+  ASSERT_TRUE(StartSession(nullptr, "Z:\\", &problem)) << problem;
+  EXPECT_EQ(SymbolValue("STF_SRCDIR"), "Z:\\");
+  StopSession();
+
+  ASSERT_TRUE(StartSession("/srcdir \"D:\\other medium\"", "Z:\\medium\\", &problem));
+  EXPECT_EQ(SymbolValue("STF_SRCDIR"), "D:\\other medium\\");
+  StopSession();
+}
+
+TEST_F(Session, StartFailsOnWhatCannotBeUsed) {
+  std::string problem;
+  EXPECT_FALSE(StartSession("/answer a.txt", "Z:\\m", &problem));
+  EXPECT_EQ(problem, "unknown option /answer");
+  EXPECT_FALSE(StartSession("/srcdir medium", "Z:\\m", &problem));
+  EXPECT_EQ(problem, "/srcdir medium is not a valid folder");
+  EXPECT_FALSE(StartSession("", "", &problem));
+  EXPECT_FALSE(StartSession(("/answers " + ScratchPath("none.txt")).c_str(), "Z:\\m", &problem));
+  EXPECT_NE(problem.find("cannot be opened"), std::string::npos) << problem;
+  EXPECT_FALSE(
+      StartSession(("/transcript " + ScratchPath("no/such/dir/t.txt")).c_str(), "Z:\\m", &problem));
+  EXPECT_FALSE(SessionRunning());
+  EXPECT_EQ(SymbolValue("STF_SRCDIR"), "");
+
+  ASSERT_TRUE(StartSession("", "Z:\\m", &problem));
+  EXPECT_FALSE(StartSession("", "Z:\\m", &problem)) << "a second start";
+  EXPECT_EQ(problem, "the toolkit is already started");
+}
+
+TEST_F(Session, BadCommandLineIsReportedInATranscriptGivenBeforeIt) {
+  std::string problem;
+  EXPECT_FALSE(StartSession("/transcript t.txt /answer a.txt", "Z:\\m", &problem));
+  EXPECT_EQ(ReadFile("t.txt"), "toolkit start failed: unknown option /answer\r\n");
+  EXPECT_FALSE(TranscriptIsOpen());
+  EXPECT_FALSE(StartSession("/answer a.txt /transcript u.txt", "Z:\\m", &problem));
+  EXPECT_FALSE(std::filesystem::exists("u.txt"));
+}
+
+TEST_F(Session, BrokenAnswerFileFailsTheStartAndSaysWhere) {
+  std::string answers = WriteFile("answers.txt", "[Dialog 6200]\nEvent = CONTINUE\nBogus = 1\n");
+  std::string transcript = ScratchPath("t.txt");
+  std::string problem;
+  EXPECT_FALSE(StartSession(("/answers " + answers + " /transcript " + transcript).c_str(), "Z:\\m",
+                            &problem));
+  EXPECT_EQ(ReadFile(transcript),
+            "toolkit start failed: answer file " + answers + " line 3: unknown key Bogus\r\n");
+  EXPECT_FALSE(TranscriptIsOpen());
+}
+
+TEST_F(Session, AnswersAreTakenPerShowingUntilUsedUp) {
+  std::string answers = WriteFile("answers.txt",
+                                  "[Dialog 6200]\n"
+                                  "Symbol.EditTextOut = \"C:\\Dest\"\n"
+                                  "List.CheckItemsState = ON, OFF\n"
+                                  "Event = CONTINUE\n"
+                                  "[Dialog 6200]\n"
+                                  "Event = EXIT\n"
+                                  "[Dialog 100]\n"
+                                  "Event = FIFTEEN-LETTERS\n");
+  std::string problem;
+  ASSERT_TRUE(StartSession(("/answers " + answers).c_str(), "Z:\\m", &problem)) << problem;
+  EXPECT_TRUE(IsUnattended());
+  ASSERT_TRUE(AddListItem("CheckItemsState", "ON"));
+  ASSERT_TRUE(AddListItem("CheckItemsState", "ON"));
+
+  char event[15];
+  ASSERT_TRUE(TakeAnswer(6200, event, sizeof event));
+  EXPECT_STREQ(event, "CONTINUE");
+  EXPECT_EQ(SymbolValue("EditTextOut"), "C:\\Dest");
+  char item[8];
+  GetListItem("CheckItemsState", 2, item, sizeof item);
+  EXPECT_STREQ(item, "OFF");
+  ASSERT_TRUE(TakeAnswer(6200, event, sizeof event));
+  EXPECT_STREQ(event, "EXIT");
+  EXPECT_FALSE(TakeAnswer(6200, event, sizeof event)) << "used up";
+  EXPECT_FALSE(TakeAnswer(6201, event, sizeof event)) << "never answered";
+
+  // An event that does not fit is not taken: a larger buffer still gets it.
+  EXPECT_FALSE(TakeAnswer(100, event, sizeof event));
+  char large[32];
+  ASSERT_TRUE(TakeAnswer(100, large, sizeof large));
+  EXPECT_STREQ(large, "FIFTEEN-LETTERS");
+
+  // The failure dialog answers itself, as often as it is shown.
+  for (int showing = 0; showing < 3; ++showing) {
+    ASSERT_TRUE(TakeAnswer(kFailureDialogId, event, sizeof event));
+    EXPECT_STREQ(event, "CONTINUE");
+  }
+}
+
+TEST_F(Session, InteractiveRunHasNoAnswers) {
+  std::string problem;
+  ASSERT_TRUE(StartSession("", "Z:\\m", &problem));
+  char event[15];
+  EXPECT_FALSE(TakeAnswer(kFailureDialogId, event, sizeof event));
+}
+
+TEST_F(Session, FailureDialogAnswersFromTheFileFirst) {
+  std::string answers = WriteFile("a.txt", "[Dialog 400]\nEvent = EXIT\n");
+  std::string problem;
+  ASSERT_TRUE(StartSession(("/answers " + answers).c_str(), "Z:\\m", &problem));
+  char event[15];
+  ASSERT_TRUE(TakeAnswer(kFailureDialogId, event, sizeof event));
+  EXPECT_STREQ(event, "EXIT");
+  ASSERT_TRUE(TakeAnswer(kFailureDialogId, event, sizeof event));
+  EXPECT_STREQ(event, "CONTINUE");
+}
+
+TEST_F(Session, OpenInfSetsSymbolsAndSectionsAndWritesTheTranscript) {
+  std::string transcript = StartWithTranscript("");
+  std::string inf =
+      WriteFile("setupNT.ini", "[Symbols]\nAPP_TITLE = \"Display Setup\"\n[app]\nx.exe\n");
+  std::string broken = WriteFile("broken.ini", "[Symbols]\nAPP_TITLE = \"Other\"\nA = \"\n");
+  ASSERT_TRUE(OpenInf(inf.c_str(), true));
+  EXPECT_EQ(SymbolValue("app_title"), "Display Setup");
+  EXPECT_EQ(SymbolValue("STF_SRCDIR"), "Z:\\medium\\") << "the file leaves it alone";
+  EXPECT_TRUE(AddSectionFilesToCopyList("APP", "Z:\\", "C:\\"));
+
+  // A broken file changes nothing.
+  EXPECT_FALSE(OpenInf(broken.c_str(), true));
+  EXPECT_EQ(SymbolValue("APP_TITLE"), "Display Setup");
+  EXPECT_TRUE(AddSectionFilesToCopyList("APP", "Z:\\", "C:\\"));
+
+  // Missing: mustExist decides.
+  std::string missing = ScratchPath("missing.ini");
+  EXPECT_FALSE(OpenInf(missing.c_str(), true));
+  EXPECT_TRUE(OpenInf(missing.c_str(), false));
+  EXPECT_FALSE(OpenInf(nullptr, true));
+
+  EXPECT_EQ(ReadFile(transcript),
+            "inf opened " + inf + "\r\n" +  //
+                "inf failed " + broken + " line 3: missing closing quote\r\n" + "inf failed " +
+                missing + ": cannot be opened\r\n" + "inf failed : cannot be opened\r\n");
+}
+
+TEST_F(Session, SecondInfReplacesTheSections) {
+  std::string first = WriteFile("1.ini", "[Symbols]\nA = 1\n[app]\nx.exe\n");
+  std::string second = WriteFile("2.ini", "[Symbols]\nB = 2\n[win]\ny.exe\n");
+  ASSERT_TRUE(OpenInf(first.c_str(), true));
+  ASSERT_TRUE(OpenInf(second.c_str(), true));
+  EXPECT_EQ(SymbolValue("A"), "1");
+  EXPECT_EQ(SymbolValue("B"), "2");
+  EXPECT_FALSE(AddSectionFilesToCopyList("app", "Z:\\", "C:\\"));
+  EXPECT_TRUE(AddSectionFilesToCopyList("win", "Z:\\", "C:\\"));
+}
+
+TEST_F(Session, TranscriptKeepsOneActionPerLineAndEndsWithStop) {
+  std::string transcript = StartWithTranscript("");
+  WriteTranscript("dialog 6200 shown");
+  EXPECT_EQ(ReadFile(transcript), "dialog 6200 shown\r\n") << "flushed at once";
+  WriteTranscript("two\r\nlines\n");
+  WriteTranscript(MessageBoxLine("Buffer Overflow", "MS-Setup Error", 16));
+  StopSession();
+  WriteTranscript("after the end");
+  EXPECT_EQ(
+      ReadFile(transcript),
+      "dialog 6200 shown\r\ntwo  lines \r\nmessage box \"Buffer Overflow\" \"MS-Setup Error\" "
+      "16\r\n");
+}
+
+TEST_F(Session, UnattendedMessageBoxPressesTheDefaultButton) {
+  const std::vector<std::pair<unsigned, int>> cases = {
+      {0x10, 1},    // MB_OK | MB_ICONHAND: IDOK
+      {0x01, 1},    // MB_OKCANCEL: IDOK
+      {0x101, 2},   // MB_OKCANCEL | MB_DEFBUTTON2: IDCANCEL
+      {0x04, 6},    // MB_YESNO: IDYES
+      {0x124, 7},   // MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2: IDNO
+      {0x203, 2},   // MB_YESNOCANCEL | MB_DEFBUTTON3: IDCANCEL
+      {0x204, 6},   // MB_YESNO has no third button: the first
+      {0x02, 3},    // MB_ABORTRETRYIGNORE: IDABORT
+      {0x05, 4},    // MB_RETRYCANCEL: IDRETRY
+      {0x206, 11},  // MB_CANCELTRYCONTINUE | MB_DEFBUTTON3: IDCONTINUE
+      {0x0F, 1},    // no such type
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnattendedMessageBoxAnswer(c.first), c.second) << c.first;
+}
+
+}  // namespace

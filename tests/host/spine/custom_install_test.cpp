@@ -1,0 +1,224 @@
+// The custom installation screen: what it offers the dialog, the folder tests
+// in their order, and the component choices read once.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "setup/screens.h"
+#include "tests/host/spine/spine_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using Strings = std::vector<std::string>;
+
+class CustomInstall : public SpineTest {
+ protected:
+  void Prepare(const char* destDir, const char* sourceDir = "D:\\SETUP\\") {
+    std::strcpy(SetupState.DestDir, destDir);
+    std::strcpy(SetupState.SourceDir, sourceDir);
+  }
+  std::string EditTextIn() { return Toolkit().symbols["EditTextIn"]; }
+};
+
+TEST_F(CustomInstall, OffersTheFolderWithoutItsBackslashAndBothBoxesTicked) {
+  struct Case {
+    const char* destDir;
+    const char* offered;
+  };
+  for (const Case c : {Case{"C:\\Utility\\", "C:\\Utility"}, Case{"C:\\", "C:"}, Case{"", ""},
+                       Case{"C:\\Utility", "C:\\Utility"}}) {
+    SetUp();
+    Prepare(c.destDir);
+    ScriptDialog(6200, {Folder("C:\\Other")});
+    ASSERT_EQ(RunCustomInstall(6200), 1);
+    EXPECT_EQ(EditTextIn(), c.offered) << c.destDir;
+  }
+  EXPECT_THAT(
+      CallTexts({"FSetSymbolValue", "FAddListItem"}),
+      ElementsAre("FSetSymbolValue(EditTextIn,C:\\Utility)", "FSetSymbolValue(EditFocus,END)",
+                  "FAddListItem(CheckItemsState,ON)", "FAddListItem(CheckItemsState,ON)",
+                  "FAddListItem(StatusItemsText,Display Control Panel Utility)",
+                  "FAddListItem(StatusItemsText,Windows NT Display Drivers)"));
+}
+
+struct FolderCase {
+  const char* name;
+  std::vector<DialogAnswer> custom;
+  std::vector<DialogAnswer> badPath;
+  const char* acceptedDestDir;
+  Strings trail;
+  Strings validated;  // the folders FValidDir was asked about
+};
+
+TEST_F(CustomInstall, FolderTestsInOrder) {
+  const FolderCase cases[] = {
+      {"accepted at once", {Folder("C:\\Util")}, {}, "C:\\Util\\", {"6200", "pop 1"}, {"C:\\Util"}},
+      {"typed with its backslash",
+       {Folder("C:\\Util\\")},
+       {},
+       "C:\\Util\\",
+       {"6200", "pop 1"},
+       {"C:\\Util\\"}},
+      {"two backslashes kept",
+       {Folder("C:\\Util\\\\")},
+       {},
+       "C:\\Util\\\\",
+       {"6200", "pop 1"},
+       {"C:\\Util\\\\"}},
+      {"empty refused before the check",
+       {Folder(""), Folder("C:\\Util")},
+       {Event("CONTINUE")},
+       "C:\\Util\\",
+       {"6200", "6400", "pop 1", "6200", "pop 1"},
+       {"C:\\Util"}},
+      {"invalid refused",
+       {Folder("bad"), Folder("C:\\Util")},
+       {Event("CANCEL")},
+       "C:\\Util\\",
+       {"6200", "6400", "pop 1", "6200", "pop 1"},
+       {"bad", "C:\\Util"}},
+      {"the medium's folder refused",
+       {Folder("D:\\SETUP"), Folder("D:\\SETUP\\"), Folder("d:\\setup")},
+       {Event("CONTINUE"), Event("CONTINUE")},
+       "d:\\setup\\",
+       {"6200", "6400", "pop 1", "6200", "6400", "pop 1", "6200", "pop 1"},
+       {"D:\\SETUP", "D:\\SETUP\\", "d:\\setup"}},
+      {"cancel hands in the folder like continue",
+       {Folder("C:\\Util", "ON", "ON", "CANCEL")},
+       {},
+       "C:\\Util\\",
+       {"6200", "pop 1"},
+       {"C:\\Util"}},
+      {"an unknown event hands it in too",
+       {Folder("C:\\Util", "ON", "ON", "??")},
+       {},
+       "C:\\Util\\",
+       {"6200", "pop 1"},
+       {"C:\\Util"}},
+  };
+  for (const FolderCase& c : cases) {
+    SetUp();
+    Prepare("C:\\Proposed\\");
+    Toolkit().invalidDirs = {"bad"};
+    ScriptDialog(6200, c.custom);
+    ScriptDialog(6400, c.badPath);
+    ASSERT_EQ(RunToExit([] { RunCustomInstall(6200); }), -1) << c.name;
+    EXPECT_STREQ(SetupState.DestDir, c.acceptedDestDir) << c.name;
+    EXPECT_EQ(DialogTrail(), c.trail) << c.name;
+    Strings validated;
+    for (const RecordedCall& call : CallsOf("FValidDir")) validated.push_back(call.args[0]);
+    EXPECT_EQ(validated, c.validated) << c.name;
+    // Symbols and lists are written once, before the first showing.
+    EXPECT_EQ(Count("FSetSymbolValue"), 2) << c.name;
+    EXPECT_EQ(Count("FAddListItem"), 4) << c.name;
+    EXPECT_THAT(CallTexts({"CbGetSymbolValue"}).back(), "CbGetSymbolValue(EditTextOut,255)");
+  }
+}
+
+TEST_F(CustomInstall, SourceDirWithoutBackslashNeverMatches) {
+  Prepare("C:\\Proposed\\", "D:\\SETUP");
+  ScriptDialog(6200, {Folder("D:\\SETUP")});
+  RunCustomInstall(6200);
+  EXPECT_STREQ(SetupState.DestDir, "D:\\SETUP\\");
+  EXPECT_EQ(Count("FDoDialogExt"), 1);
+}
+
+TEST_F(CustomInstall, RefusedFolderStaysInDestDirUntilTheNextThatPassesTheFirstTests) {
+  Prepare("C:\\Proposed\\");
+  Toolkit().invalidDirs = {"bad"};
+  ScriptDialog(6200, {Folder("D:\\SETUP"), Folder(""), Folder("bad")});
+  ScriptDialog(6400, {Event("CONTINUE"), Event("CONTINUE"), Event("CONTINUE")});
+  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);  // the answers ran out
+  EXPECT_STREQ(SetupState.DestDir, "D:\\SETUP\\");
+  EXPECT_EQ(CallTexts({"FSetSymbolValue"}).size(), 2u);  // no new EditTextIn
+}
+
+TEST_F(CustomInstall, ChecksAreReadOnceAndOnlyExactlyOnCounts) {
+  struct Case {
+    const char* utility;
+    const char* driver;
+    int installUtility;
+    int installDriver;
+  };
+  const Case cases[] = {{"ON", "ON", 1, 1},   {"ON", "OFF", 1, 0}, {"OFF", "ON", 0, 1},
+                        {"OFF", "OFF", 0, 0}, {"on", "On", 0, 0},  {"", "ON ", 0, 0}};
+  for (const Case c : cases) {
+    SetUp();
+    Prepare("C:\\Proposed\\");
+    ScriptDialog(6200, {Folder(""), Folder("C:\\Util", c.utility, c.driver)});
+    ScriptDialog(6400, {Event("CONTINUE")});
+    RunCustomInstall(6200);
+    EXPECT_EQ(SetupState.InstallUtility, c.installUtility) << c.utility;
+    EXPECT_EQ(SetupState.InstallDriver, c.installDriver) << c.driver;
+    EXPECT_THAT(CallTexts({"CbGetListItem"}), ElementsAre("CbGetListItem(CheckItemsState,1,255)",
+                                                          "CbGetListItem(CheckItemsState,2,255)"));
+    // Read after the folder was accepted, before the dialog goes.
+    EXPECT_THAT(CallNames({"FValidDir", "CbGetListItem", "FKillNDialogs"}),
+                ElementsAre("FKillNDialogs", "FValidDir", "CbGetListItem", "CbGetListItem",
+                            "FKillNDialogs"));
+  }
+}
+
+TEST_F(CustomInstall, BothBoxesUntickedStillTestTheFolder) {
+  Prepare("C:\\Proposed\\");
+  ScriptDialog(6200, {Folder("", "OFF", "OFF"), Folder("C:\\Util", "OFF", "OFF")});
+  ScriptDialog(6400, {Event("CONTINUE")});
+  RunCustomInstall(6200);
+  EXPECT_THAT(DialogsShown(), ElementsAre(6200, 6400, 6200));
+  EXPECT_EQ(SetupState.InstallUtility, 0);
+  EXPECT_EQ(SetupState.InstallDriver, 0);
+}
+
+TEST_F(CustomInstall, ExitAsksToQuitAndStaysOrLeaves) {
+  Prepare("C:\\Proposed\\");
+  ScriptDialog(6201, {Event("EXIT"), Folder("C:\\Util"), Event("EXIT")});
+  ScriptDialog(200, {Event("CANCEL"), Event("EXIT")});
+  ASSERT_EQ(RunToExit([] { RunCustomInstall(6201); }), -1);
+  EXPECT_THAT(DialogTrail(), ElementsAre("6201", "200", "pop 1", "6201", "pop 1"));
+  EXPECT_EQ(Count("CbGetSymbolValue"), 4);  // three events, one folder: no folder read after EXIT
+
+  SetUp();
+  Prepare("C:\\Proposed\\");
+  ScriptDialog(6200, {Event("EXIT")});
+  ScriptDialog(200, {Event("EXIT")});
+  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);
+  EXPECT_THAT(DialogTrail(), ElementsAre("6200", "200", "pop -1"));
+  EXPECT_EQ(Count("FValidDir"), 0);
+  EXPECT_EQ(FailureExitActive, 0);
+}
+
+TEST_F(CustomInstall, LeavingFromTheAskQuitReachedFromTheBadPathScreen) {
+  Prepare("C:\\Proposed\\");
+  ScriptDialog(6200, {Folder("")});
+  ScriptDialog(6400, {Event("EXIT")});
+  ScriptDialog(200, {Event("EXIT")});
+  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);
+  EXPECT_THAT(DialogTrail(), ElementsAre("6200", "6400", "200", "pop -1"));
+  EXPECT_EQ(FailureExitActive, 0);
+  EXPECT_EQ(Count("TerminateFrame"), 1);
+}
+
+TEST_F(CustomInstall, OverlongFolderOrCheckStateEndsThroughTheOverflowBox) {
+  for (int which = 0; which < 2; ++which) {
+    SetUp();
+    Prepare("C:\\Proposed\\");
+    const std::string longText(255, 'x');
+    ScriptDialog(6200,
+                 {which == 0 ? Folder(longText) : Folder("C:\\Util", "ON", longText.c_str())});
+    EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);
+    EXPECT_THAT(CallTexts({"DoMsgBox"}),
+                ElementsAre("DoMsgBox(Buffer Overflow,MS-Setup Error,16)"));
+    EXPECT_THAT(DialogTrail(), ElementsAre("6200", "pop -1", "400", "pop 1"));
+  }
+}
+
+TEST_F(CustomInstall, LongestFolderGetsItsBackslashInDestDir) {
+  Prepare("C:\\Proposed\\");
+  const std::string folder = "C:\\" + std::string(251, 'f');  // 254 characters
+  ScriptDialog(6200, {Folder(folder)});
+  RunCustomInstall(6200);
+  EXPECT_EQ(std::string(SetupState.DestDir), folder + "\\");
+}
+
+}  // namespace

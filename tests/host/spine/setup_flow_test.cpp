@@ -1,0 +1,302 @@
+// The entry routine: start-up, configuration, the choice of screens and
+// components, the installations in order, the restart prompt and the end.
+#include <string>
+#include <vector>
+
+#include "tests/host/spine/spine_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using Strings = std::vector<std::string>;
+
+class SetupFlow : public SpineTest {
+ protected:
+  void SetUp() override {
+    SpineTest::SetUp();
+    ScriptConfiguration();
+  }
+
+  static int RunSetup(const char* commandLine = "") {
+    std::string text = commandLine;
+    return RunToExit([&] { WinMain(nullptr, nullptr, text.data(), 1); });
+  }
+
+  // What the flow installed, in order.
+  static Strings Installs() {
+    return CallTexts({"BuildUtilityFileList", "InstallUtilityFiles", "InstallDisplayDriver",
+                      "SetupPromptReboot"});
+  }
+};
+
+TEST_F(SetupFlow, StartUpSequence) {
+  ScriptDialog(6200, {Folder("C:\\Util")});
+  User().screenWidth = 1280;
+  User().screenHeight = 1024;
+  ASSERT_EQ(RunSetup("/answers \"a b.ini\""), 0);
+  const Strings start = CallTexts();
+  ASSERT_GE(start.size(), 10u);
+  EXPECT_THAT(
+      Strings(start.begin(), start.begin() + 10),
+      ElementsAre("GetModuleFileNameA(<null>,256)", "InitializeFrame(/answers \"a b.ini\")",
+                  "FInitializeInstall(instance,frame)", "GetSystemMetrics(0)",
+                  "GetSystemMetrics(1)", "SetWindowPos(frame,<null>,0,0,1280,1024,0x4)",
+                  "ProSetPos(-1,-1)", "SetSizeCheckMode(0)", "FOpenInf(D:\\SETUP\\setupNT.ini,1,0)",
+                  "CbGetSymbolValue(APP_BITMAP,255)"));
+  EXPECT_THAT(
+      CallTexts({"FSetBitmap", "SetWindowTextA"}),
+      ElementsAre("FSetBitmap(mscuistf.dll,1)", "SetWindowTextA(frame,Display Adapter Setup)"));
+}
+
+TEST_F(SetupFlow, ReadsTheConfigurationInOrderWithItsBounds) {
+  Toolkit().symbols["APP_PROGRAM_ITEM_NAME2"] = "Readme";
+  Toolkit().symbols["APP_PROGRAM_ITEM_FILE2"] = "readme.txt";
+  ScriptDialog(6200, {Folder("C:\\Util")});
+  RunSetup();
+  Strings reads;
+  for (const RecordedCall& call : CallsOf("CbGetSymbolValue"))
+    if (call.args[0] != "DLGEVENT" && call.args[0] != "EditTextOut")
+      reads.push_back(call.args[0] + "/" + call.args[1]);
+  EXPECT_THAT(
+      reads,
+      ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
+                  "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
+                  "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
+                  "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255", "APP_STARTUP/255",
+                  "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10", "STF_SRCDIR/255"));
+  EXPECT_EQ(SetupState.ItemCount, 2);
+  EXPECT_STREQ(SetupState.ItemNames[1], "Readme");
+  EXPECT_STREQ(SetupState.ItemFiles[1], "readme.txt");
+  EXPECT_STREQ(SetupState.GroupName, "Display Utility");
+  EXPECT_STREQ(SetupState.StartupFile, "disptray.exe");
+}
+
+TEST_F(SetupFlow, ItemCountStopsAtTheFirstEmptyName) {
+  struct Case {
+    int named;     // names 1..named present
+    int gapAfter;  // further names present after a gap (never read)
+    int count;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{3, 2, 3}, Case{10, 0, 10}, Case{9, 0, 9}}) {
+    SetUp();
+    auto& symbols = Toolkit().symbols;
+    symbols.erase("APP_PROGRAM_ITEM_NAME1");
+    for (int n = 1; n <= c.named; ++n) {
+      symbols["APP_PROGRAM_ITEM_NAME" + std::to_string(n)] = "Item " + std::to_string(n);
+      symbols["APP_PROGRAM_ITEM_FILE" + std::to_string(n)] = "f" + std::to_string(n) + ".exe";
+    }
+    for (int n = c.named + 2; n < c.named + 2 + c.gapAfter; ++n)
+      symbols["APP_PROGRAM_ITEM_NAME" + std::to_string(n)] = "Late";
+    ScriptDialog(6200, {Folder("C:\\Util")});
+    RunSetup();
+    EXPECT_EQ(SetupState.ItemCount, c.count) << c.named;
+    int nameReads = 0;
+    for (const RecordedCall& call : CallsOf("CbGetSymbolValue"))
+      if (call.args[0].rfind("APP_PROGRAM_ITEM_NAME", 0) == 0) ++nameReads;
+    EXPECT_EQ(nameReads, c.count < 10 ? c.count + 1 : 10) << c.named;
+    EXPECT_EQ(SetupState.ItemFiles[c.count > 0 ? c.count - 1 : 0][0] != '\0', c.count > 0);
+  }
+}
+
+struct ModeCase {
+  const char* name;
+  const char* utilityOption;
+  const char* driverOption;
+  std::map<int, std::vector<DialogAnswer>> answers;
+  Strings trail;
+  Strings installs;
+};
+
+TEST_F(SetupFlow, ModeTable) {
+  const char* driver = "InstallDisplayDriver(frame,D:\\SETUP\\)";
+  const char* reboot = "SetupPromptReboot(<null>,frame,0)";
+  const ModeCase cases[] = {
+      {"no utility, driver offered",
+       "0",
+       "1",
+       {{100, {Event("CONTINUE")}}},
+       {"100", "pop 1"},
+       {driver, reboot}},
+      {"no utility, driver withheld", "", "0", {{100, {Event("CONTINUE")}}}, {"100", "pop 1"}, {}},
+      {"both offered, both ticked",
+       "1",
+       "1",
+       {{6200, {Folder("C:\\Util")}}},
+       {"6200", "pop 1"},
+       {"BuildUtilityFileList()", "InstallUtilityFiles()", driver, reboot}},
+      {"both offered, utility only",
+       "1",
+       "",
+       {{6200, {Folder("C:\\Util", "ON", "OFF")}}},
+       {"6200", "pop 1"},
+       {"BuildUtilityFileList()", "InstallUtilityFiles()"}},
+      {"both offered, driver only",
+       "1x",
+       "10",
+       {{6200, {Folder("C:\\Util", "OFF", "ON")}}},
+       {"6200", "pop 1"},
+       {driver, reboot}},
+      {"both offered, none ticked",
+       "1",
+       "1",
+       {{6200, {Folder("C:\\Util", "OFF", "OFF")}}},
+       {"6200", "pop 1"},
+       {}},
+      {"driver withheld: 6201, never the driver",
+       "1",
+       "0",
+       {{6201, {Folder("C:\\Util", "ON", "ON")}}},
+       {"6201", "pop 1"},
+       {"BuildUtilityFileList()", "InstallUtilityFiles()"}},
+      {"driver withheld, utility unticked",
+       "123",
+       "0xyz",
+       {{6201, {Folder("C:\\Util", "OFF", "ON")}}},
+       {"6201", "pop 1"},
+       {}},
+      {"leave from the welcome screen",
+       "0",
+       "1",
+       {{100, {Event("EXIT")}}, {200, {Event("EXIT")}}},
+       {"100", "200", "pop -1"},
+       {}},
+      {"leave from the custom screen",
+       "1",
+       "1",
+       {{6200, {Event("EXIT")}}, {200, {Event("EXIT")}}},
+       {"6200", "200", "pop -1"},
+       {}},
+  };
+  for (const ModeCase& c : cases) {
+    SetUp();
+    Toolkit().symbols["APP_INSTALL_UTILITY"] = c.utilityOption;
+    Toolkit().symbols["APP_INSTALL_DRIVER"] = c.driverOption;
+    for (const auto& [dialog, answers] : c.answers) ScriptDialog(dialog, answers);
+    EXPECT_EQ(RunSetup(), 0) << c.name;
+    EXPECT_EQ(DialogTrail(), c.trail) << c.name;
+    EXPECT_EQ(Installs(), c.installs) << c.name;
+    EXPECT_EQ(FailureExitActive, 0) << c.name;
+    EXPECT_THAT(CallNames({"TerminateFrame", "TerminateInstall", "ExitProcess"}),
+                ElementsAre("TerminateFrame", "TerminateInstall", "ExitProcess"))
+        << c.name;
+  }
+}
+
+TEST_F(SetupFlow, DriverFailureOnlySkipsTheRestartPrompt) {
+  FakeDriverResult = 0;
+  ScriptDialog(6200, {Folder("C:\\Util")});
+  EXPECT_EQ(RunSetup(), 0);
+  EXPECT_THAT(Installs(), ElementsAre("BuildUtilityFileList()", "InstallUtilityFiles()",
+                                      "InstallDisplayDriver(frame,D:\\SETUP\\)"));
+  EXPECT_EQ(FailureExitActive, 0);
+}
+
+TEST_F(SetupFlow, SourceDirIsReadAgainBeforeTheDriver) {
+  ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
+  Toolkit().symbols["STF_SRCDIR"] = "E:\\MEDIUM\\";
+  RunSetup();
+  EXPECT_THAT(Installs(), ElementsAre("InstallDisplayDriver(frame,E:\\MEDIUM\\)",
+                                      "SetupPromptReboot(<null>,frame,0)"));
+  EXPECT_EQ(CallsOf("CbGetSymbolValue").back().args[0], "STF_SRCDIR");
+}
+
+TEST_F(SetupFlow, BitmapNumberConversion) {
+  struct Case {
+    const char* text;
+    const char* passed;
+  };
+  const Case cases[] = {{"7", "7"},
+                        {"  42", "42"},
+                        {"\t-3", "-3"},
+                        {"+5x", "5"},
+                        {"abc", "0"},
+                        {"", "0"},
+                        {"- 4", "0"},
+                        {"12 34", "12"},
+                        {"99999999999", "2147483647"},
+                        {"-99999999999", "-2147483648"}};
+  for (const Case c : cases) {
+    SetUp();
+    Toolkit().symbols["APP_BITMAP"] = c.text;
+    ScriptDialog(6200, {Folder("C:\\Util")});
+    RunSetup();
+    EXPECT_THAT(CallTexts({"FSetBitmap"}),
+                ElementsAre(std::string("FSetBitmap(mscuistf.dll,") + c.passed + ")"))
+        << c.text;
+  }
+}
+
+TEST_F(SetupFlow, SymbolsAtTheirBoundOverflow) {
+  struct Case {
+    const char* symbol;
+    size_t length;
+    bool overflows;
+  };
+  const Case cases[] = {{"APP_TITLE", 254, false},         {"APP_TITLE", 255, true},
+                        {"APP_DEST_PATH", 255, true},      {"APP_PROGRAM_ITEM_FILE1", 255, true},
+                        {"APP_INSTALL_DRIVER", 9, false},  {"APP_INSTALL_DRIVER", 10, true},
+                        {"APP_INSTALL_UTILITY", 10, true}, {"STF_SRCDIR", 255, true}};
+  for (const Case c : cases) {
+    SetUp();
+    Toolkit().symbols[c.symbol] = std::string(c.length, '1');
+    ScriptDialog(6200, {Folder("C:\\Util")});
+    EXPECT_EQ(RunSetup(), 0) << c.symbol;
+    EXPECT_EQ(Count("DoMsgBox"), c.overflows ? 1 : 0) << c.symbol << " " << c.length;
+    EXPECT_EQ(FailureExitActive, c.overflows ? 1 : 0) << c.symbol;
+    if (c.overflows) {
+      EXPECT_THAT(Installs(), ElementsAre()) << c.symbol;
+    }
+  }
+}
+
+TEST_F(SetupFlow, FailedStartEndsWithoutAnyScreen) {
+  for (int frameResult : {0, -1}) {
+    SetUp();
+    Toolkit().initializeFrameResult = frameResult;
+    EXPECT_EQ(RunSetup(), 0);
+    EXPECT_EQ(Count("FDoDialogExt"), 0);
+    EXPECT_EQ(Count("FOpenInf"), 0);
+    EXPECT_EQ(Count("TerminateFrame"), frameResult == 0 ? 1 : 0);
+  }
+}
+
+TEST_F(SetupFlow, FailingOpenStillRemovesAllDialogsBeforeTheFailureScreen) {
+  FailCall("FOpenInf");
+  EXPECT_EQ(RunSetup(), 0);
+  EXPECT_THAT(DialogTrail(), ElementsAre("pop -1", "400", "pop 1"));
+  EXPECT_EQ(Count("CbGetSymbolValue"), 1);  // only the failure screen's event
+}
+
+TEST_F(SetupFlow, ProgramPathsThatDoNotFitEndOnTheFailureScreen) {
+  struct Case {
+    const char* name;
+    std::string path;
+    bool fits;
+  };
+  const std::string dir248 = "D:\\" + std::string(244, 'd') + "\\";  // 248 characters
+  const Case cases[] = {
+      {"longest program path that fits", "D:\\" + std::string(240, 'd') + "\\setup.exe", false},
+      {"program path longer than SourceDir", "D:\\" + std::string(300, 'd') + "\\setup.exe", false},
+      {"path of exactly 255 characters", "D:\\" + std::string(242, 'd') + "\\setup.exe", false},
+      {"setupNT.ini path of 259 characters", dir248 + "setup.exe", true},
+      {"setupNT.ini path of 260 characters", "D:\\" + std::string(245, 'd') + "\\setup.exe", false},
+      {"no folder at all", "setup.exe", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Kernel().moduleFileName = c.path;
+    ScriptDialog(6200, {Folder("C:\\Util")});
+    const size_t dirLength = c.path.rfind('\\') == std::string::npos ? 0 : c.path.rfind('\\') + 1;
+    const bool expectOpen = c.path.size() < 256 && dirLength > 0 && dirLength + 11 < 260;
+    EXPECT_EQ(RunSetup(), 0) << c.name;
+    EXPECT_EQ(Count("FOpenInf"), expectOpen ? 1 : 0) << c.name;
+    EXPECT_EQ(FailureExitActive, expectOpen ? 0 : 1) << c.name;
+    if (expectOpen) {
+      EXPECT_EQ(CallsOf("FOpenInf")[0].args[0], c.path.substr(0, dirLength) + "setupNT.ini");
+    } else {
+      EXPECT_THAT(DialogTrail(), ElementsAre("pop -1", "400", "pop 1")) << c.name;
+    }
+  }
+}
+
+}  // namespace

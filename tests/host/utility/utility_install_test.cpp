@@ -1,0 +1,304 @@
+// BuildUtilityFileList and InstallUtilityFiles: the copy list, the copy, the
+// program group and its items, the install log and the logon value, and
+// where setup stops at the failure screen.
+#include "utility/utility_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "setup/setup_state.h"
+#include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_kernel.h"
+#include "tests/host/fakes/fake_profile.h"
+#include "tests/host/fakes/fake_registry.h"
+#include "tests/host/fakes/fake_toolkit.h"
+#include "toolkit/setup_session.h"
+
+namespace {
+
+constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+void SetText(char* field, size_t size, const std::string& text) {
+  ASSERT_LT(text.size(), size);
+  (void)std::snprintf(field, size, "%s", text.c_str());
+}
+
+class UtilityTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllFakes();
+    SetupState = SetupStateRecord();
+    SetupHandle = 0;
+    FailureExitActive = 0;
+    SetText(SetupState.SourceDir, sizeof SetupState.SourceDir, "D:\\SETUP\\");
+    SetText(SetupState.DestDir, sizeof SetupState.DestDir, "C:\\Util\\");
+    SetText(SetupState.GroupName, sizeof SetupState.GroupName, "Display Utility");
+    SetItem(0, "Display Control Panel", "dispcpl.exe");
+    SetItem(1, "Read Me", "readme.txt");
+    SetupState.ItemCount = 2;
+    SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, "disptray.exe");
+    FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
+  }
+
+  static void SetItem(int index, const std::string& name, const std::string& file) {
+    SetText(SetupState.ItemNames[index], sizeof SetupState.ItemNames[index], name);
+    SetText(SetupState.ItemFiles[index], sizeof SetupState.ItemFiles[index], file);
+  }
+
+  // Both routines as the flow calls them: -1 when they returned, else the
+  // exit status of the process.
+  static int Install() {
+    return RunToExit([] {
+      BuildUtilityFileList();
+      InstallUtilityFiles();
+    });
+  }
+
+  static bool FailureScreenShown() {
+    for (const RecordedCall& call : CallsOf("FDoDialogExt"))
+      if (call.args[2] == "400") return true;
+    return false;
+  }
+
+  static std::vector<std::string> CopyListText() {
+    std::vector<std::string> list;
+    for (const CopyListEntry& entry : Toolkit().copyList)
+      list.push_back(entry.section + " " + entry.sourceDir + " -> " + entry.destDir);
+    return list;
+  }
+
+  // Nothing after the copy list was made.
+  static void ExpectNothingInstalled() {
+    EXPECT_FALSE(Called("FCreateProgManGroup"));
+    EXPECT_FALSE(Called("WritePrivateProfileStringA"));
+    EXPECT_FALSE(Called("RegSetValueExA"));
+  }
+
+  static bool Called(const char* name) { return !CallsOf(name).empty(); }
+};
+
+// The Windows directory and the destinations of "win" and "fonts".
+struct WindowsDirCase {
+  const char* name;
+  std::string windowsDir;
+  std::string fontsDir;  // empty: setup stops at the failure screen
+};
+
+void PrintTo(const WindowsDirCase& c, std::ostream* os) { *os << c.name; }
+
+class FontsFolderTest : public UtilityTest, public testing::WithParamInterface<WindowsDirCase> {};
+
+TEST_P(FontsFolderTest, FormsTheFontsFolderOrStopsBeforeAddingIt) {
+  Kernel().windowsDirectory = GetParam().windowsDir;
+  int exit = RunToExit([] { BuildUtilityFileList(); });
+  std::vector<std::string> expected = {"app D:\\SETUP\\ -> C:\\Util\\"};
+  if (GetParam().fontsDir.empty()) {
+    EXPECT_EQ(exit, 0);
+    EXPECT_TRUE(FailureScreenShown());
+  } else {
+    EXPECT_EQ(exit, -1);
+    expected.push_back("win D:\\SETUP\\ -> " + GetParam().windowsDir);
+    expected.push_back("fonts D:\\SETUP\\ -> " + GetParam().fontsDir);
+  }
+  EXPECT_EQ(CopyListText(), expected);
+  EXPECT_EQ(CallsOf("GetWindowsDirectoryA")[0].args[0], "260");
+}
+
+const std::string kLongestDir = "C:\\" + std::string(250, 'w');  // 253 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsDirectory, FontsFolderTest,
+    testing::Values(WindowsDirCase{"Winnt", "C:\\WINNT", "C:\\WINNT\\Fonts"},
+                    WindowsDirCase{"DriveRoot", "C:\\", "C:\\Fonts"},
+                    WindowsDirCase{"Longest", kLongestDir, kLongestDir + "\\Fonts"},
+                    WindowsDirCase{"NoRoomForFonts", kLongestDir + "w", ""},
+                    WindowsDirCase{"TooLongForTheQuery", "C:\\" + std::string(300, 'w'), ""},
+                    WindowsDirCase{"NoBackslash", "WINNT", ""},
+                    WindowsDirCase{"QueryGivesNothing", "", ""}),
+    [](const testing::TestParamInfo<WindowsDirCase>& param) { return param.param.name; });
+
+TEST_F(UtilityTest, TheCopyListIsEmptiedThenFilledInOrderUnderTheWaitCursor) {
+  Toolkit().copyList.push_back(CopyListEntry{"old", "X:\\", "Y:\\"});
+  Kernel().windowsDirectory = "C:\\WINNT";
+  EXPECT_EQ(RunToExit([] { BuildUtilityFileList(); }), -1);
+  EXPECT_EQ(CallTexts({"HShowWaitCursor", "ResetCopyList", "FAddSectionFilesToCopyList",
+                       "GetWindowsDirectoryA", "FRestoreCursor"}),
+            (std::vector<std::string>{
+                "HShowWaitCursor(cursor1)",
+                "ResetCopyList()",
+                "FAddSectionFilesToCopyList(app,D:\\SETUP\\,C:\\Util\\)",
+                "GetWindowsDirectoryA(260)",
+                "FAddSectionFilesToCopyList(win,D:\\SETUP\\,C:\\WINNT)",
+                "FAddSectionFilesToCopyList(fonts,D:\\SETUP\\,C:\\WINNT\\Fonts)",
+                "FRestoreCursor(cursor1)",
+            }));
+}
+
+TEST_F(UtilityTest, InstallsGroupItemsLogAndLogonValueInOrder) {
+  EXPECT_EQ(Install(), -1);
+  EXPECT_EQ(
+      CallTexts({"GrcCopyFilesInCopyList", "HShowWaitCursor", "FRestoreCursor",
+                 "FCreateProgManGroup", "FShowProgManGroup", "FCreateProgManItem",
+                 "WritePrivateProfileStringA", "RegOpenKeyExA", "RegSetValueExA", "RegCloseKey"}),
+      (std::vector<std::string>{
+          "HShowWaitCursor(cursor1)",
+          "FRestoreCursor(cursor1)",
+          "GrcCopyFilesInCopyList(instance)",
+          "HShowWaitCursor(cursor2)",
+          "FCreateProgManGroup(Display Utility,,1)",
+          "FShowProgManGroup(Display Utility,1,1)",
+          "FCreateProgManItem(Display Utility,Display Control Panel,C:\\Util\\dispcpl.exe,1024)",
+          "FCreateProgManItem(Display Utility,Read Me,C:\\Util\\readme.txt,1024)",
+          "WritePrivateProfileStringA(program group,name,Display Utility,wemsetup.log)",
+          "WritePrivateProfileStringA(install directory,path,C:\\Util\\,wemsetup.log)",
+          "RegOpenKeyExA(HKLM," + std::string(kRunKey) + ",0,0x2,ptr)",
+          "RegSetValueExA(HKLM\\" + std::string(kRunKey) +
+              ",Display Utility,0,1,C:\\Util\\disptray.exe\\0,21)",
+          "RegCloseKey(HKLM\\" + std::string(kRunKey) + ")",
+          "FRestoreCursor(cursor2)",
+      }));
+  EXPECT_EQ(FakeProfileFileText("C:\\WINNT\\wemsetup.log"),
+            "[program group]\r\nname=Display Utility\r\n"
+            "[install directory]\r\npath=C:\\Util\\\r\n");
+  FakeRegistryValue value;
+  ASSERT_TRUE(FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "Display Utility", &value));
+  EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(value.data, std::string("C:\\Util\\disptray.exe") + '\0');
+  EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+TEST_F(UtilityTest, TheLogKeepsItsOtherValuesAndReplacesItsOwn) {
+  FakeProfileSetFile("C:\\WINNT\\wemsetup.log",
+                     "[program group]\r\nname=Old Group\r\n[other]\r\nkeep=1\r\n");
+  EXPECT_EQ(Install(), -1);
+  EXPECT_EQ(FakeProfileFileText("C:\\WINNT\\wemsetup.log"),
+            "[program group]\r\nname=Display Utility\r\n[other]\r\nkeep=1\r\n"
+            "[install directory]\r\npath=C:\\Util\\\r\n");
+}
+
+// The copy engine's result: 0 or less goes on, any positive result stops.
+struct CopyCase {
+  const char* name;
+  int result;
+  bool goesOn;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+class CopyResultTest : public UtilityTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyResultTest, OnlyACopyThatSucceededGoesOn) {
+  Toolkit().copyResult = GetParam().result;
+  EXPECT_EQ(Install(), GetParam().goesOn ? -1 : 0);
+  EXPECT_EQ(FailureScreenShown(), !GetParam().goesOn);
+  if (GetParam().goesOn) {
+    EXPECT_TRUE(Called("FCreateProgManGroup"));
+  } else {
+    ExpectNothingInstalled();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, CopyResultTest,
+                         testing::Values(CopyCase{"Zero", 0, true}, CopyCase{"Negative", -1, true},
+                                         CopyCase{"One", 1, false},
+                                         CopyCase{"Cancelled48", 48, false}),
+                         [](const testing::TestParamInfo<CopyCase>& param) {
+                           return param.param.name;
+                         });
+
+TEST_F(UtilityTest, NoItemsStillMakeTheGroupTheLogAndTheLogonValue) {
+  SetupState.ItemCount = 0;
+  EXPECT_EQ(Install(), -1);
+  EXPECT_TRUE(Called("FCreateProgManGroup"));
+  EXPECT_TRUE(Called("FShowProgManGroup"));
+  EXPECT_FALSE(Called("FCreateProgManItem"));
+  EXPECT_EQ(CallsOf("WritePrivateProfileStringA").size(), 2u);
+  EXPECT_TRUE(Called("RegSetValueExA"));
+}
+
+TEST_F(UtilityTest, NoStartupFileTouchesNoRegistryKey) {
+  SetupState.StartupFile[0] = '\0';
+  EXPECT_EQ(Install(), -1);
+  EXPECT_FALSE(Called("RegOpenKeyExA"));
+  EXPECT_FALSE(Called("RegSetValueExA"));
+}
+
+TEST_F(UtilityTest, AMissingRunKeyIsSkippedSilentlyAndNeverCreated) {
+  ResetAllFakes();  // no "Run" key this time
+  SetupState.ItemCount = 0;
+  EXPECT_EQ(Install(), -1);
+  EXPECT_TRUE(Called("RegOpenKeyExA"));
+  EXPECT_FALSE(Called("RegCreateKeyExA"));
+  EXPECT_FALSE(Called("RegSetValueExA"));
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kRunKey));
+  EXPECT_FALSE(FailureScreenShown());
+}
+
+TEST_F(UtilityTest, AFailureAtItemKLeavesTheItemsBeforeIt) {
+  FailCall("FCreateProgManItem", 2);
+  EXPECT_EQ(Install(), 0);
+  EXPECT_EQ(CallsOf("FCreateProgManItem").size(), 2u);
+  EXPECT_FALSE(Called("WritePrivateProfileStringA"));
+  EXPECT_FALSE(Called("RegOpenKeyExA"));
+}
+
+// The logon value's data: quoted only when the path holds a space.
+struct LogonCase {
+  const char* name;
+  std::string destDir;
+  std::string startupFile;
+  std::string data;  // empty: setup stops at the failure screen, nothing written
+};
+
+void PrintTo(const LogonCase& c, std::ostream* os) { *os << c.name; }
+
+class LogonValueTest : public UtilityTest, public testing::WithParamInterface<LogonCase> {};
+
+TEST_P(LogonValueTest, WritesTheStartupCommandWholeOrNotAtAll) {
+  SetText(SetupState.DestDir, sizeof SetupState.DestDir, GetParam().destDir);
+  SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, GetParam().startupFile);
+  SetupState.ItemCount = 0;
+  EXPECT_EQ(Install(), GetParam().data.empty() ? 0 : -1);
+  FakeRegistryValue value;
+  bool written = FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "Display Utility", &value);
+  EXPECT_EQ(written, !GetParam().data.empty());
+  if (written) {
+    EXPECT_EQ(value.data, GetParam().data + '\0');
+  }
+  EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+const std::string kDir255 = "C:\\" + std::string(240, 'd') + "\\";  // 244 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Logon, LogonValueTest,
+    testing::Values(
+        LogonCase{"Plain", "C:\\Util\\", "tray.exe", "C:\\Util\\tray.exe"},
+        LogonCase{"SpaceQuoted", "C:\\Program Files\\Util\\", "tray.exe",
+                  "\"C:\\Program Files\\Util\\tray.exe\""},
+        LogonCase{"SpaceInTheFile", "C:\\Util\\", "disp tray.exe", "\"C:\\Util\\disp tray.exe\""},
+        LogonCase{"Fills255", kDir255, std::string(11, 't'), kDir255 + std::string(11, 't')},
+        LogonCase{"TooLong", kDir255, std::string(12, 't'), ""},
+        LogonCase{"TooLongOnceQuoted", "C:\\A B\\" + std::string(236, 'd') + "\\",
+                  std::string(10, 't'), ""}),
+    [](const testing::TestParamInfo<LogonCase>& param) { return param.param.name; });
+
+TEST_F(UtilityTest, AnItemCommandThatDoesNotFitStopsBeforeThatItem) {
+  SetItem(1, "Long", std::string(256 - 8, 'f'));  // C:\Util\ and 248 characters
+  EXPECT_EQ(Install(), 0);
+  EXPECT_EQ(CallsOf("FCreateProgManItem").size(), 1u);
+  EXPECT_TRUE(FailureScreenShown());
+  EXPECT_FALSE(Called("WritePrivateProfileStringA"));
+}
+
+TEST_F(UtilityTest, AnItemCommandOf255CharactersIsMade) {
+  SetItem(1, "Long", std::string(255 - 8, 'f'));
+  EXPECT_EQ(Install(), -1);
+  ASSERT_EQ(CallsOf("FCreateProgManItem").size(), 2u);
+  EXPECT_EQ(CallsOf("FCreateProgManItem")[1].args[2].size(), 255u);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// InstallUtilityFiles: copies the listed files, then makes the utility's
+// program group and items, writes the install log and the logon entry.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "setup/setup_state.h"
+#include "toolkit/guarded.h"
+#include "utility/utility_install.h"
+
+namespace {
+
+constexpr size_t kCommandTextSize = 256;
+constexpr char kInstallLog[] = "wemsetup.log";
+
+// A file of the destination folder as a command: DestDir ends with a
+// backslash, so the name follows directly. A command with a space in it is
+// quoted when `quoted`, so that Windows cannot take a prefix of the path for
+// the program. False when the command does not fit.
+bool FormCommand(const char* file, bool quoted, char (&command)[kCommandTextSize]) {
+  int length = std::snprintf(command, sizeof command, "%s%s", SetupState.DestDir, file);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof command) return false;
+  if (!quoted || std::strchr(command, ' ') == nullptr) return true;
+  length = std::snprintf(command, sizeof command, "\"%s%s\"", SetupState.DestDir, file);
+  return length >= 0 && static_cast<size_t>(length) < sizeof command;
+}
+
+// The startup file runs at every logon under the group's name. Without the
+// right to open the "Run" key there is no logon entry, and setup goes on.
+void RegisterLogonProgram(void) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                    KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    return;
+  char command[kCommandTextSize];
+  bool formed = FormCommand(SetupState.StartupFile, true, command);
+  if (formed)
+    RegSetValueExA(key, SetupState.GroupName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
+                   static_cast<DWORD>(std::strlen(command) + 1));
+  RegCloseKey(key);
+  // A command that does not fit is never written cut.
+  if (!formed) FailureExit();
+}
+
+}  // namespace
+
+void InstallUtilityFiles(void) {
+  CopyListedFiles();
+
+  HCURSOR cursor = BeginWaitCursor();
+  MakeGroup(SetupState.GroupName, "", 1);
+  ShowGroup(SetupState.GroupName, 1, 1);
+  for (int item = 0; item < SetupState.ItemCount; ++item) {
+    char command[kCommandTextSize];
+    // An item whose command does not fit is not made cut: setup stops there.
+    if (!FormCommand(SetupState.ItemFiles[item], false, command)) FailureExit();
+    MakeGroupItem(SetupState.GroupName, SetupState.ItemNames[item], command, 1024);
+  }
+
+  WritePrivateProfileStringA("program group", "name", SetupState.GroupName, kInstallLog);
+  WritePrivateProfileStringA("install directory", "path", SetupState.DestDir, kInstallLog);
+
+  if (SetupState.StartupFile[0] != '\0') RegisterLogonProgram();
+  EndWaitCursor(cursor);
+}
