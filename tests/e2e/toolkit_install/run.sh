@@ -19,7 +19,9 @@ set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-bin=$(cd "${1:-$root/build/win32}/bin" && pwd)
+build=$(cd "${1:-$root/build/win32}" && pwd)
+bin="$build/bin"
+checker="$build/tests/e2e/e2echeck.exe"
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
@@ -49,7 +51,7 @@ check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
 c="$WINEPREFIX/drive_c"
 medium="$c/medium"
 mkdir -p "$medium" "$c/logs"
-cp "$bin/install_driver.exe" "$bin/link_check.exe" "$bin/MSCOMSTF.dll" "$bin/MSINSSTF.dll" "$c/"
+cp "$bin/install_driver.exe" "$checker" "$bin/MSCOMSTF.dll" "$bin/MSINSSTF.dll" "$c/"
 {
   printf '[Symbols]\r\nAPP_TITLE = "Engine Test"\r\n[small]\r\n'
   i=0
@@ -64,7 +66,7 @@ cp "$bin/install_driver.exe" "$bin/link_check.exe" "$bin/MSCOMSTF.dll" "$bin/MSI
 } >"$medium/setupNT.ini"
 echo nested >"$medium/nested.txt"
 echo "read me" >"$medium/readme.src"
-cp "$bin/link_check.exe" "$medium/tool.bin"
+cp "$checker" "$medium/tool.bin"
 head -c 1G /dev/urandom >"$medium/large.bin"
 touch -d '2001-02-03 04:05:06' "$medium/f001.dat" "$medium/large.bin"
 
@@ -164,18 +166,13 @@ check "refused names made nothing" \
 group="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Engine Test"
 check "group folder holds exactly the two links" \
   '[ "$(ls "$group" | tr "\n" "|")" = "Engine Tool.lnk|Read Me.lnk|" ]'
-"$wine" 'C:\link_check.exe' 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Engine Test\Engine Tool.lnk' \
-  | tr -d '\r' >"$work/tool.lnk.txt" || true
-"$wine" 'C:\link_check.exe' 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Engine Test\Read Me.lnk' \
-  | tr -d '\r' >"$work/readme.lnk.txt" || true
-cat "$work/tool.lnk.txt" "$work/readme.lnk.txt"
+"$wine" 'C:\e2echeck.exe' links 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Engine Test' |
+  tr -d '\r' | sort >"$work/links.txt" || true
+cat "$work/links.txt"
 check "tool link: target, arguments, folder" \
-  'grep -qxF "target=C:\\Program Files\\Engine Test\\tool.exe" "$work/tool.lnk.txt" &&
-   grep -qxF "arguments=/x \"quoted arg\"" "$work/tool.lnk.txt" &&
-   grep -qxF "folder=C:\\Program Files\\Engine Test" "$work/tool.lnk.txt"'
+  'grep -qxF "Engine Tool.lnk|C:\\Program Files\\Engine Test\\tool.exe|/x \"quoted arg\"|C:\\Program Files\\Engine Test" "$work/links.txt"'
 check "document link: target with blanks, no arguments" \
-  'grep -qxF "target=C:\\Program Files\\Engine Test\\readme file.txt" "$work/readme.lnk.txt" &&
-   grep -qxF "arguments=" "$work/readme.lnk.txt"'
+  'grep -qxF "Read Me.lnk|C:\\Program Files\\Engine Test\\readme file.txt||C:\\Program Files\\Engine Test" "$work/links.txt"'
 
 # --- 3. unattended, a source missing --------------------------------------
 : >"$c/answers.ini"
