@@ -115,15 +115,15 @@ bool RunSection(const char* section, const char* sourceDir, const std::string& w
     }
     engineTimes.push_back(engineSeconds);
     plainTimes.push_back(plainSeconds);
-    std::printf("%s round %d: engine %.4f s, CopyFileA %.4f s\n", section, round + 1, engineSeconds,
-                plainSeconds);
+    (void)std::printf("%s round %d: engine %.4f s, CopyFileA %.4f s\n", section, round + 1,
+                      engineSeconds, plainSeconds);
   }
   if (!ok) return false;
   const double engineMedian = Median(engineTimes);
   const double plainMedian = Median(plainTimes);
-  std::printf("%s: %zu files, median engine %.4f s, CopyFileA %.4f s, ratio %.3f\n", section,
-              engine.size(), engineMedian, plainMedian, engineMedian / plainMedian);
-  std::fflush(stdout);
+  (void)std::printf("%s: %zu files, median engine %.4f s, CopyFileA %.4f s, ratio %.3f\n", section,
+                    engine.size(), engineMedian, plainMedian, engineMedian / plainMedian);
+  (void)std::fflush(stdout);
   return true;
 }
 
@@ -131,13 +131,13 @@ bool RunSection(const char* section, const char* sourceDir, const std::string& w
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: copy_bench INF SRCDIR WORKDIR ROUNDS SECTION...\n");
+    (void)std::fprintf(stderr, "usage: copy_bench INF SRCDIR WORKDIR ROUNDS SECTION...\n");
     return 2;
   }
   const std::string work = argv[3];
-  const int rounds = std::max(1, std::atoi(argv[4]));
+  const int rounds = std::max(1, static_cast<int>(std::strtol(argv[4], nullptr, 10)));
   if (!MsSetupStart("", argv[2]) || !FOpenInf(argv[1], TRUE, FALSE)) {
-    std::fprintf(stderr, "cannot start the toolkit on %s\n", argv[1]);
+    (void)std::fprintf(stderr, "cannot start the toolkit on %s\n", argv[1]);
     return 2;
   }
   // The gauge sits on a frame, as in setup.
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int i = 5; i < argc; ++i) {
     if (!RunSection(argv[i], argv[2], work, rounds)) {
-      std::fprintf(stderr, "section %s failed\n", argv[i]);
+      (void)std::fprintf(stderr, "section %s failed\n", argv[i]);
       status = 1;
     }
   }

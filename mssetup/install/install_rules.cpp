@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace mssetup {
 namespace {
@@ -33,10 +34,9 @@ std::vector<size_t> CharStarts(const std::string& text, const LeadByteTest& isLe
 }
 
 bool HasExecutableExtension(const std::string& path) {
-  for (const char* ext : {".exe", ".com", ".bat", ".cmd"}) {
-    if (EndsWithNoCase(path, ext)) return true;
-  }
-  return false;
+  static const char* const kExtensions[] = {".exe", ".com", ".bat", ".cmd"};
+  return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                     [&](const char* ext) { return EndsWithNoCase(path, ext); });
 }
 
 std::string TrimBlanks(const std::string& text) {
@@ -64,8 +64,10 @@ size_t RootLength(const std::string& path, const LeadByteTest& isLead) {
 
 bool IsReservedDeviceName(const std::string& name) {
   const std::string stem = name.substr(0, name.find('.'));
-  for (const char* device : {"con", "prn", "aux", "nul"}) {
-    if (EqualNoCase(TrimBlanks(stem), device)) return true;
+  static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
+  if (std::any_of(std::begin(kDevices), std::end(kDevices),
+                  [&](const char* device) { return EqualNoCase(TrimBlanks(stem), device); })) {
+    return true;
   }
   if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9') {
     const std::string prefix = stem.substr(0, 3);
@@ -170,10 +172,10 @@ bool SplitCommandLine(const std::string& commandLine, const FileExistsTest& exis
   }
 
   // Prefixes ending before a blank or at the end of the line, longest first.
+  const std::vector<size_t> starts = CharStarts(line, isLead);
   std::vector<size_t> ends;
-  for (size_t i : CharStarts(line, isLead)) {
-    if (IsBlank(line[i]) && i > 0 && !IsBlank(line[i - 1])) ends.push_back(i);
-  }
+  std::copy_if(starts.begin(), starts.end(), std::back_inserter(ends),
+               [&](size_t i) { return IsBlank(line[i]) && i > 0 && !IsBlank(line[i - 1]); });
   ends.push_back(line.size());
   std::reverse(ends.begin(), ends.end());
 
@@ -201,7 +203,8 @@ std::string ByteText(uint64_t bytes) {
     ++unit;
   }
   char text[32];
-  std::snprintf(text, sizeof(text), "%.1f %s", value, kUnits[unit]);
+  const int length = std::snprintf(text, sizeof(text), "%.1f %s", value, kUnits[unit]);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof(text)) return std::to_string(bytes);
   return text;
 }
 

@@ -170,10 +170,10 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
       return GetLastError();
     }
   }
-  std::vector<std::string>& names = run.leftovers[folder];
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA((folder + "~*").c_str(), &data);
   if (search != INVALID_HANDLE_VALUE) {
+    std::vector<std::string>& names = run.leftovers[folder];
     do {
       if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
     } while (FindNextFileA(search, &data));
@@ -204,7 +204,7 @@ DWORD StreamFile(HANDLE source, HANDLE temp, CopyRun& run, uint64_t* counted) {
 // XP, where the call is missing and MoveFileEx takes over.
 struct RenameInfo {
   BOOLEAN replaceIfExists;
-  HANDLE rootDirectory;
+  HANDLE rootDirectory;  // cppcheck-suppress unusedStructMember ; part of the layout
   DWORD fileNameLength;  // bytes, without a terminating NUL
   WCHAR fileName[MAX_PATH];
 };
@@ -212,7 +212,7 @@ const int kFileRenameInfo = 3;  // FILE_INFO_BY_HANDLE_CLASS
 using SetFileInformationByHandleCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
 
 SetFileInformationByHandleCall HandleRenameCall() {
-  static const SetFileInformationByHandleCall call =
+  static SetFileInformationByHandleCall call =
       reinterpret_cast<SetFileInformationByHandleCall>(reinterpret_cast<void*>(
           GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
   return call;

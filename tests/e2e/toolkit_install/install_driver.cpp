@@ -25,8 +25,8 @@ namespace {
 int g_failures = 0;
 
 void Check(const char* name, bool held) {
-  std::printf("check %s %s\n", name, held ? "ok" : "FAILED");
-  std::fflush(stdout);
+  (void)std::printf("check %s %s\n", name, held ? "ok" : "FAILED");
+  (void)std::fflush(stdout);
   if (!held) ++g_failures;
 }
 
@@ -59,7 +59,8 @@ std::string Quoted(const char* argument) { return std::string("\"") + argument +
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: install_driver copy|full INF SRCDIR DESTDIR LARGEDIR [options]\n");
+    (void)std::fprintf(stderr,
+                       "usage: install_driver copy|full INF SRCDIR DESTDIR LARGEDIR [options]\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -70,14 +71,14 @@ int main(int argc, char** argv) {
     options += (options.empty() ? "" : " ") + (argument[0] == '/' ? argument : Quoted(argv[i]));
   }
   if (!MsSetupStart(options.c_str(), argv[3])) {
-    std::fprintf(stderr, "toolkit options refused: %s\n", options.c_str());
+    (void)std::fprintf(stderr, "toolkit options refused: %s\n", options.c_str());
     return 2;
   }
   HINSTANCE instance = GetModuleHandleA(nullptr);
   HWND frame = MakeTestFrame(instance);
   FInitializeInstall(instance, frame);
   if (!FOpenInf(argv[2], TRUE, FALSE)) {
-    std::fprintf(stderr, "cannot open %s\n", argv[2]);
+    (void)std::fprintf(stderr, "cannot open %s\n", argv[2]);
     return 2;
   }
   ResetCopyList();
@@ -85,14 +86,14 @@ int main(int argc, char** argv) {
   if (!FAddSectionFilesToCopyList("small", argv[3], dest.c_str()) ||
       !FAddSectionFilesToCopyList("nested", argv[3], nested.c_str()) ||
       !FAddSectionFilesToCopyList("large", argv[3], argv[5])) {
-    std::fprintf(stderr, "cannot fill the copy list\n");
+    (void)std::fprintf(stderr, "cannot fill the copy list\n");
     return 2;
   }
   ProSetPos(-1, -1);
   SetSizeCheckMode(std::getenv("ENGINE_SIZE_CHECK") != nullptr ? 1 : 0);
   const int result = GrcCopyFilesInCopyList(instance);
-  std::printf("copy result %d\n", result);
-  std::fflush(stdout);
+  (void)std::printf("copy result %d\n", result);
+  (void)std::fflush(stdout);
   if (result == 0 && mode == "full") CheckGroups(dest);
   TerminateInstall();
   DestroyWindow(frame);
