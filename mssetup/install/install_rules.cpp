@@ -1,0 +1,236 @@
+#include "mssetup/install/install_rules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace mssetup {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  const std::string tail(suffix);
+  return text.size() >= tail.size() && EqualNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+// Offsets where a character starts; a lead byte takes its trail byte along.
+std::vector<size_t> CharStarts(const std::string& text, const LeadByteTest& isLead) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i) {
+    starts.push_back(i);
+    if (isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+  }
+  return starts;
+}
+
+bool HasExecutableExtension(const std::string& path) {
+  static const char* const kExtensions[] = {".exe", ".com", ".bat", ".cmd"};
+  return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                     [&](const char* ext) { return EndsWithNoCase(path, ext); });
+}
+
+std::string TrimBlanks(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// Length of the root of path that is never created: "C:\" (3), "C:" (2),
+// "\\server\share\" (through the separator after the share), "\" (1).
+size_t RootLength(const std::string& path, const LeadByteTest& isLead) {
+  if (path.size() >= 2 && path[1] == ':') return (path.size() >= 3 && IsSeparator(path[2])) ? 3 : 2;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    int separators = 0;
+    for (size_t i : CharStarts(path, isLead)) {
+      if (i < 2 || !IsSeparator(path[i])) continue;
+      if (++separators == 2) return i + 1;
+    }
+    return path.size();
+  }
+  return (!path.empty() && IsSeparator(path[0])) ? 1 : 0;
+}
+
+bool IsReservedDeviceName(const std::string& name) {
+  const std::string stem = name.substr(0, name.find('.'));
+  static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
+  if (std::any_of(std::begin(kDevices), std::end(kDevices),
+                  [&](const char* device) { return EqualNoCase(TrimBlanks(stem), device); })) {
+    return true;
+  }
+  if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9') {
+    const std::string prefix = stem.substr(0, 3);
+    if (EqualNoCase(prefix, "com") || EqualNoCase(prefix, "lpt")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+size_t LastSeparator(const std::string& path, const LeadByteTest& isLead) {
+  size_t last = std::string::npos;
+  for (size_t i : CharStarts(path, isLead)) {
+    if (IsSeparator(path[i])) last = i;
+  }
+  return last;
+}
+
+std::string FolderOf(const std::string& path, const LeadByteTest& isLead) {
+  const size_t separator = LastSeparator(path, isLead);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+std::string NameOf(const std::string& path, const LeadByteTest& isLead) {
+  const size_t separator = LastSeparator(path, isLead);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string RootOf(const std::string& path, const LeadByteTest& isLead) {
+  return path.substr(0, RootLength(path, isLead));
+}
+
+std::string WorkingFolderOf(const std::string& target, const LeadByteTest& isLead) {
+  std::string folder = FolderOf(target, isLead);
+  if (folder.size() > RootLength(folder, isLead)) folder.pop_back();
+  return folder;
+}
+
+std::vector<std::string> FolderChain(const std::string& folder, const LeadByteTest& isLead) {
+  std::vector<std::string> chain;
+  const size_t root = RootLength(folder, isLead);
+  size_t componentStart = root;
+  for (size_t i : CharStarts(folder, isLead)) {
+    if (i < root || !IsSeparator(folder[i])) continue;
+    if (i > componentStart) chain.push_back(folder.substr(0, i));
+    componentStart = i + 1;
+  }
+  if (folder.size() > componentStart) chain.push_back(folder);
+  return chain;
+}
+
+std::string TempPathFor(const std::string& destination, unsigned long pid, size_t maxChars,
+                        const LeadByteTest& isLead) {
+  const std::string folder = FolderOf(destination, isLead);
+  const std::string suffix = ".tmp" + std::to_string(pid);
+  std::string path = folder + "~" + NameOf(destination, isLead) + suffix;
+  if (path.size() <= maxChars) return path;
+  path = folder + "~" + suffix;
+  return path.size() <= maxChars ? path : std::string();
+}
+
+bool IsStaleTempName(const std::string& fileName, const std::string& destName) {
+  for (const std::string& stem : {"~" + destName + ".tmp", std::string("~.tmp")}) {
+    if (fileName.size() <= stem.size() || !EqualNoCase(fileName.substr(0, stem.size()), stem)) {
+      continue;
+    }
+    const std::string digits = fileName.substr(stem.size());
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsValidShellName(const std::string& name, size_t maxBytes, const LeadByteTest& isLead) {
+  if (name.empty() || name.size() > maxBytes || name == "." || name == "..") return false;
+  if (name.front() == ' ' || name.back() == ' ' || name.back() == '.') return false;
+  static const std::string kForbidden = "\\/:*?\"<>|";
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (isLead(c)) {
+      if (i + 1 >= name.size() || name[i + 1] == '\0') return false;  // cut character
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string::npos) return false;
+  }
+  return !IsReservedDeviceName(name);
+}
+
+bool SplitCommandLine(const std::string& commandLine, const FileExistsTest& exists,
+                      const LeadByteTest& isLead, SplitCommand* out) {
+  const std::string line = TrimBlanks(commandLine);
+  if (line.empty()) return false;
+
+  if (line[0] == '"') {
+    const size_t close = line.find('"', 1);  // '"' is never a trail byte
+    if (close == std::string::npos || close == 1) return false;
+    out->target = line.substr(1, close - 1);
+    out->arguments = TrimBlanks(line.substr(close + 1));
+    return true;
+  }
+
+  // Prefixes ending before a blank or at the end of the line, longest first.
+  const std::vector<size_t> starts = CharStarts(line, isLead);
+  std::vector<size_t> ends;
+  std::copy_if(starts.begin(), starts.end(), std::back_inserter(ends),
+               [&](size_t i) { return IsBlank(line[i]) && i > 0 && !IsBlank(line[i - 1]); });
+  ends.push_back(line.size());
+  std::reverse(ends.begin(), ends.end());
+
+  auto pick = [&](bool mustExist, bool mustBeExecutable) -> bool {
+    for (size_t end : ends) {
+      const std::string prefix = line.substr(0, end);
+      if (mustBeExecutable && !HasExecutableExtension(prefix)) continue;
+      if (mustExist && !exists(prefix)) continue;
+      out->target = prefix;
+      out->arguments = TrimBlanks(line.substr(end));
+      return true;
+    }
+    return false;
+  };
+  return pick(true, true) || pick(true, false) || pick(false, true) || pick(false, false);
+}
+
+std::string ByteText(uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes) / 1024.0;
+  size_t unit = 0;
+  while (value >= 1024.0 && unit + 1 < sizeof(kUnits) / sizeof(kUnits[0])) {
+    value /= 1024.0;
+    ++unit;
+  }
+  char text[32];
+  const int length = std::snprintf(text, sizeof(text), "%.1f %s", value, kUnits[unit]);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof(text)) return std::to_string(bytes);
+  return text;
+}
+
+std::string ProgressText(uint64_t done, uint64_t total) {
+  return ByteText(done) + " of " + ByteText(total);
+}
+
+int ProgressPosition(uint64_t done, uint64_t total, int scale) {
+  if (total == 0 || done >= total) return scale;
+  // done < total, so the quotient stays below scale; the long double keeps
+  // the product from overflowing for totals near 2^64.
+  return static_cast<int>(static_cast<long double>(done) * scale / static_cast<long double>(total));
+}
+
+Point GaugeOrigin(int x, int y, long width, long height, const Rect& anchor, const Rect& workArea) {
+  Point origin;
+  if (x == -1 && y == -1) {
+    origin.x = anchor.left + (anchor.right - anchor.left - width) / 2;
+    origin.y = anchor.top + (anchor.bottom - anchor.top - height) / 2;
+  } else {
+    origin.x = anchor.left + x;
+    origin.y = anchor.top + y;
+  }
+  origin.x = std::max(workArea.left, std::min(origin.x, workArea.right - width));
+  origin.y = std::max(workArea.top, std::min(origin.y, workArea.bottom - height));
+  return origin;
+}
+
+}  // namespace mssetup

@@ -1,0 +1,380 @@
+// The copy engine: GrcCopyFilesInCopyList copies every file of the copy list
+// (kept by MSCOMSTF) in the order it was filled.
+//
+// Each file streams through a temporary file beside its destination
+// ("~<name>.tmp<pid>"), gets the source's timestamps and is then renamed over
+// the destination in one step, so a destination is never left
+// cut short, also when the process is killed mid-copy. Temporary files that a
+// killed run left behind are removed when a later run copies to that folder.
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mssetup/install/install_rules.h"
+#include "mssetup/win32/MSINSSTF/gauge.h"
+#include "mssetup/win32/MSINSSTF/install_state.h"
+#include "mssetup/win32/toolkit_internal.h"
+#include "toolkit/toolkit_api.h"
+
+namespace msins {
+namespace {
+
+// Results of GrcCopyFilesInCopyList; every positive one means "not done".
+const INT kGrcCopied = 0;
+const INT kGrcFileFailed = 1;  // a file failed and the copy was aborted
+const INT kGrcNoSpace = 2;     // a destination drive is too small (size check on)
+const INT kGrcNoMemory = 3;    // the copy buffer could not be had
+const INT kGrcUserQuit = 48;   // the user cancelled the copy
+
+const DWORD kBufferBytes = 1u << 20;
+const UINT kEntryChars = 1024;  // room to see that an entry is too long for the system
+
+struct CopyEntry {
+  std::string source;
+  std::string destination;
+  bool readable;  // false: the entry did not fit our buffers
+};
+
+enum class Outcome { kCopied, kSkipped, kAborted, kQuit };
+
+struct CopyRun {
+  Gauge gauge;
+  char* buffer = nullptr;
+  mssetup::LeadByteTest lead;
+  std::set<std::string> readyFolders;                         // exist, stale temps removed
+  std::map<std::string, std::vector<std::string>> leftovers;  // folder -> "~*" names found
+};
+
+uint64_t FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+  return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string UpperCase(std::string text) {
+  if (!text.empty()) CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// The bytes of all sources, for the gauge: one listing per source folder
+// rather than one query per file, which counts with many small files.
+uint64_t TotalSourceBytes(const std::vector<CopyEntry>& entries,
+                          const mssetup::LeadByteTest& lead) {
+  std::map<std::string, std::map<std::string, uint64_t>> folders;  // names upper-cased
+  uint64_t total = 0;
+  for (const CopyEntry& entry : entries) {
+    if (!entry.readable) continue;
+    auto [folder, fresh] = folders.try_emplace(mssetup::FolderOf(entry.source, lead));
+    if (fresh) {
+      WIN32_FIND_DATAA data;
+      HANDLE search = FindFirstFileA((folder->first + "*").c_str(), &data);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+          folder->second[UpperCase(data.cFileName)] =
+              (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        } while (FindNextFileA(search, &data));
+        FindClose(search);
+      }
+    }
+    const auto file = folder->second.find(UpperCase(mssetup::NameOf(entry.source, lead)));
+    if (file != folder->second.end()) total += file->second;
+  }
+  return total;
+}
+
+std::vector<CopyEntry> ReadCopyList() {
+  std::vector<CopyEntry> entries;
+  const UINT count = MsSetupCopyListCount();
+  entries.reserve(count);
+  for (UINT index = 0; index < count; ++index) {
+    char source[kEntryChars];
+    char destination[kEntryChars];
+    CopyEntry entry;
+    entry.readable = MsSetupGetCopyListEntry(index, source, sizeof(source), destination,
+                                             sizeof(destination)) != FALSE;
+    if (entry.readable) {
+      entry.source = source;
+      entry.destination = destination;
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// Free-space check: for each destination drive, the bytes the copy adds there
+// (sources minus the files they replace, plus the largest file, whose
+// temporary copy sits beside the old one until the rename) against its free
+// space. Retry looks again; in an unattended run a short drive fails at once.
+bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
+  struct Need {
+    int64_t bytes = 0;
+    uint64_t largest = 0;
+  };
+  std::map<std::string, Need> needs;
+  for (const CopyEntry& entry : entries) {
+    if (!entry.readable) continue;
+    Need& need = needs[mssetup::RootOf(entry.destination, run.lead)];
+    const uint64_t size = FileSize(entry.source);
+    need.bytes += static_cast<int64_t>(size) - static_cast<int64_t>(FileSize(entry.destination));
+    if (size > need.largest) need.largest = size;
+  }
+  for (const auto& [root, need] : needs) {
+    const uint64_t required =
+        need.bytes > 0 ? static_cast<uint64_t>(need.bytes) + need.largest : need.largest;
+    for (;;) {
+      ULARGE_INTEGER available;
+      if (!GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr)) break;  // unknown
+      if (available.QuadPart >= required) break;
+      Transcript("space short " + root + " needs " + std::to_string(required) + " has " +
+                 std::to_string(available.QuadPart));
+      if (MsSetupIsUnattended()) return false;
+      const std::string text = "There is not enough free space on " + root +
+                               " to copy the files.\n\n" +
+                               "Needed: " + mssetup::ByteText(required) +
+                               "\nAvailable: " + mssetup::ByteText(available.QuadPart) +
+                               "\n\nFree some space and choose Retry, or choose Cancel to stop.";
+      if (MessageBoxA(run.gauge.Owner(), text.c_str(), "Not Enough Space",
+                      MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Removes temporary files that an earlier, killed run left for this file.
+void RemoveStaleTemps(const std::string& folder, const std::string& name, CopyRun& run) {
+  auto found = run.leftovers.find(folder);
+  if (found == run.leftovers.end()) return;
+  for (const std::string& candidate : found->second) {
+    if (mssetup::IsStaleTempName(candidate, name)) DeleteFileA((folder + candidate).c_str());
+  }
+}
+
+// Makes every missing folder of the destination, outermost first, and notes
+// the names in it that could be leftovers of a killed run (one listing per
+// folder, so many files in one folder stay fast).
+DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
+  if (folder.empty() || run.readyFolders.count(folder) != 0) return ERROR_SUCCESS;
+  for (const std::string& path : mssetup::FolderChain(folder, run.lead)) {
+    if (IsExistingFolder(path)) continue;
+    if (CreateDirectoryA(path.c_str(), nullptr)) {
+      Transcript("folder created " + path);
+    } else if (!IsExistingFolder(path)) {
+      return GetLastError();
+    }
+  }
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA((folder + "~*").c_str(), &data);
+  if (search != INVALID_HANDLE_VALUE) {
+    std::vector<std::string>& names = run.leftovers[folder];
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+  }
+  run.readyFolders.insert(folder);
+  return ERROR_SUCCESS;
+}
+
+// Streams source into temp; counts the bytes on the gauge in *counted.
+DWORD StreamFile(HANDLE source, HANDLE temp, CopyRun& run, uint64_t* counted) {
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(source, run.buffer, kBufferBytes, &got, nullptr)) return GetLastError();
+    if (got == 0) return ERROR_SUCCESS;
+    DWORD put = 0;
+    if (!WriteFile(temp, run.buffer, got, &put, nullptr)) return GetLastError();
+    if (put != got) return ERROR_WRITE_FAULT;
+    *counted += got;
+    if (!run.gauge.Advance(got)) return ERROR_CANCELLED;
+  }
+}
+
+// SetFileInformationByHandle with FILE_RENAME_INFO (Vista and later): renames
+// an open file in one call. MoveFileEx opens the file again by name and costs
+// several times as much per file (under Wine it doubled the time of a copy of
+// many small files). The structure is declared here because the build targets
+// XP, where the call is missing and MoveFileEx takes over.
+struct RenameInfo {
+  BOOLEAN replaceIfExists;
+  HANDLE rootDirectory;  // cppcheck-suppress unusedStructMember ; part of the layout
+  DWORD fileNameLength;  // bytes, without a terminating NUL
+  WCHAR fileName[MAX_PATH];
+};
+const int kFileRenameInfo = 3;  // FILE_INFO_BY_HANDLE_CLASS
+using SetFileInformationByHandleCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+
+SetFileInformationByHandleCall HandleRenameCall() {
+  static SetFileInformationByHandleCall call =
+      reinterpret_cast<SetFileInformationByHandleCall>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  return call;
+}
+
+bool RenameOpenFile(HANDLE file, const std::string& destination) {
+  RenameInfo info = {};
+  info.replaceIfExists = TRUE;
+  const int chars =
+      MultiByteToWideChar(CP_ACP, 0, destination.c_str(), -1, info.fileName, MAX_PATH);
+  if (chars <= 0) return false;
+  info.fileNameLength = static_cast<DWORD>(chars - 1) * sizeof(WCHAR);
+  return HandleRenameCall()(file, kFileRenameInfo, &info, sizeof(info)) != FALSE;
+}
+
+// Puts the finished temporary file in the place of destination in one step
+// and closes it (*temp is then INVALID_HANDLE_VALUE). A read-only destination
+// loses that attribute first; it gets it back when the rename still fails.
+DWORD PutInPlace(HANDLE* temp, const std::string& tempPath, const std::string& destination) {
+  const bool byHandle = HandleRenameCall() != nullptr;
+  if (!byHandle) {
+    CloseHandle(*temp);
+    *temp = INVALID_HANDLE_VALUE;
+  }
+  auto rename = [&]() {
+    return byHandle ? RenameOpenFile(*temp, destination)
+                    : MoveFileExA(tempPath.c_str(), destination.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  };
+  DWORD error = rename() ? ERROR_SUCCESS : GetLastError();
+  const DWORD attributes =
+      error == ERROR_ACCESS_DENIED ? GetFileAttributesA(destination.c_str()) : 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      SetFileAttributesA(destination.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    error = rename() ? ERROR_SUCCESS : GetLastError();
+    if (error != ERROR_SUCCESS) SetFileAttributesA(destination.c_str(), attributes);
+  }
+  if (*temp != INVALID_HANDLE_VALUE && !CloseHandle(*temp) && error == ERROR_SUCCESS) {
+    error = GetLastError();
+  }
+  *temp = INVALID_HANDLE_VALUE;
+  return error;
+}
+
+// One copy of one file through its temporary file. The temporary file is
+// not flushed to disk before the rename: the rename alone already keeps a
+// killed process from leaving a cut destination, and a flush per file made
+// a copy of many small files half as fast again. A power cut can still
+// leave a renamed file empty; the next run of setup copies it again.
+DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
+  HANDLE source = CreateFileA(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (source == INVALID_HANDLE_VALUE) return GetLastError();
+  const std::string tempPath =
+      mssetup::TempPathFor(entry.destination, GetCurrentProcessId(), MAX_PATH - 1, run.lead);
+  HANDLE temp = INVALID_HANDLE_VALUE;
+  DWORD error = tempPath.empty() ? ERROR_FILENAME_EXCED_RANGE : ERROR_SUCCESS;
+  if (error == ERROR_SUCCESS) {
+    temp = CreateFileA(tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (temp == INVALID_HANDLE_VALUE) error = GetLastError();
+  }
+  if (error == ERROR_SUCCESS) error = StreamFile(source, temp, run, counted);
+  if (error == ERROR_SUCCESS) {
+    FILETIME created, accessed, written;
+    if (!GetFileTime(source, &created, &accessed, &written) ||
+        !SetFileTime(temp, &created, &accessed, &written)) {
+      error = GetLastError();
+    }
+  }
+  if (error == ERROR_SUCCESS) error = PutInPlace(&temp, tempPath, entry.destination);
+  if (temp != INVALID_HANDLE_VALUE) CloseHandle(temp);
+  CloseHandle(source);
+  if (error != ERROR_SUCCESS && !tempPath.empty()) DeleteFileA(tempPath.c_str());
+  return error;
+}
+
+// Retry, Skip (the box's Ignore) or Abort for a file that failed; an
+// unattended run has nobody to ask and aborts.
+int AskAboutFailure(const CopyEntry& entry, DWORD error, CopyRun& run) {
+  if (MsSetupIsUnattended()) return IDABORT;
+  run.gauge.Refresh();
+  const std::string text = "Setup cannot copy the file\n\n" + entry.source + "\n\nto\n\n" +
+                           entry.destination + "\n\n" + SystemErrorText(error) +
+                           ".\n\nChoose Retry to try again, Ignore to skip this file, "
+                           "or Abort to stop copying.";
+  return MessageBoxA(run.gauge.Owner(), text.c_str(), "File Copy Error",
+                     MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+}
+
+Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
+  const std::string folder = mssetup::FolderOf(entry.destination, run.lead);
+  const std::string name = mssetup::NameOf(entry.destination, run.lead);
+  const std::string what = entry.source + " -> " + entry.destination;
+  for (;;) {
+    uint64_t counted = 0;
+    run.gauge.BeginFile(entry.destination);
+    DWORD error = entry.readable ? PrepareFolder(folder, run) : ERROR_FILENAME_EXCED_RANGE;
+    if (error == ERROR_SUCCESS) {
+      RemoveStaleTemps(folder, name, run);
+      error = CopyThroughTemp(entry, run, &counted);
+    }
+    if (error == ERROR_SUCCESS) {
+      Transcript("file copied " + what);
+      return Outcome::kCopied;
+    }
+    run.gauge.Rewind(counted);
+    if (run.gauge.Cancelled()) return Outcome::kQuit;
+    Transcript("file failed " + what + ": " + SystemErrorText(error));
+    const int choice = AskAboutFailure(entry, error, run);
+    if (choice == IDRETRY) continue;
+    if (choice == IDIGNORE) {
+      Transcript("file skipped " + what);
+      return Outcome::kSkipped;
+    }
+    return Outcome::kAborted;
+  }
+}
+
+INT CopyAll(const std::vector<CopyEntry>& entries, CopyRun& run) {
+  if (Settings().sizeCheckMode != 0 && !EnoughSpace(entries, run)) return kGrcNoSpace;
+  for (const CopyEntry& entry : entries) {
+    if (run.gauge.Cancelled()) return kGrcUserQuit;
+    switch (CopyOneEntry(entry, run)) {
+      case Outcome::kCopied:
+      case Outcome::kSkipped:
+        break;
+      case Outcome::kAborted:
+        return kGrcFileFailed;
+      case Outcome::kQuit:
+        return kGrcUserQuit;
+    }
+  }
+  return run.gauge.Cancelled() ? kGrcUserQuit : kGrcCopied;
+}
+
+}  // namespace
+}  // namespace msins
+
+// ---------------------------------------------------------------------------
+// GrcCopyFilesInCopyList: copies the copy list with the gauge up. instance is
+// the frame's (the gauge's class belongs to this DLL). Returns 0 when every
+// file was copied or skipped by the user's choice; 48 when the user cancelled;
+// 1 when a file failed and the copy was aborted (always so when unattended);
+// 2 when the free-space check found a drive too small; 3 when memory ran out.
+INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
+  (void)instance;
+  using namespace msins;
+  const std::vector<CopyEntry> entries = ReadCopyList();
+  CopyRun run;
+  run.lead = AnsiLeadBytes();
+  const uint64_t total = TotalSourceBytes(entries, run.lead);
+  run.buffer = static_cast<char*>(
+      VirtualAlloc(nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  INT result = kGrcNoMemory;
+  if (run.buffer != nullptr) {
+    run.gauge.Open(total);
+    result = CopyAll(entries, run);
+    run.gauge.Close();
+    VirtualFree(run.buffer, 0, MEM_RELEASE);
+  }
+  Transcript("copy result " + std::to_string(result));
+  return result;
+}

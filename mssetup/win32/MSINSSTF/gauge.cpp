@@ -1,0 +1,222 @@
+#include "mssetup/win32/MSINSSTF/gauge.h"
+
+#include <commctrl.h>
+
+#include "mssetup/install/install_rules.h"
+#include "mssetup/win32/MSINSSTF/install_state.h"
+
+namespace msins {
+namespace {
+
+const char kGaugeClass[] = "MsSetupCopyGauge";
+const char kGaugeTitle[] = "Copying Files";
+const int kBarScale = 1000;
+const DWORD kPumpIntervalMs = 100;
+
+// Client layout, in pixels at 96 dpi.
+const int kClientWidth = 440;
+const int kClientHeight = 126;
+const int kMargin = 16;
+
+enum ControlId { kNameId = 100, kFolderId, kBarId, kBytesId };
+
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND>* found;
+};
+
+BOOL CALLBACK CollectOwnedWindow(HWND window, LPARAM data) {
+  const OwnedSearch* search = reinterpret_cast<const OwnedSearch*>(data);
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowEnabled(window)) {
+    search->found->push_back(window);
+  }
+  return TRUE;
+}
+
+mssetup::Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+LRESULT CALLBACK Gauge::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Gauge* gauge = reinterpret_cast<Gauge*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (gauge != nullptr) {
+    if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
+      gauge->cancelAsked_ = true;
+      return 0;
+    }
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool Gauge::RegisterWindowClass() {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  if (GetClassInfoExA(ThisModule(), kGaugeClass, &windowClass)) return true;
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = &Gauge::WindowProc;
+  windowClass.hInstance = ThisModule();
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kGaugeClass;
+  return RegisterClassExA(&windowClass) != 0;
+}
+
+void Gauge::Create() {
+  if (!RegisterWindowClass()) return;
+  HWND frame = OwnerWindow();
+  // On the frame the gauge is a child: no top-level window comes and goes
+  // (which some X11 window managers make slow) and it stays above the
+  // frame's dialogs. Without a frame it is a window of its own on the screen.
+  const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN |
+                      (frame != nullptr ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP);
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  auto scale = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+
+  RECT outer = {0, 0, scale(kClientWidth), scale(kClientHeight)};
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  const long width = outer.right - outer.left;
+  const long height = outer.bottom - outer.top;
+
+  RECT area;  // the frame's client area, or the screen's work area
+  if (frame != nullptr) {
+    GetClientRect(frame, &area);
+  } else {
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  }
+  const mssetup::Point origin = mssetup::GaugeOrigin(Settings().gaugeX, Settings().gaugeY, width,
+                                                     height, ToRect(area), ToRect(area));
+
+  window_ = CreateWindowExA(exStyle, kGaugeClass, kGaugeTitle, style, origin.x, origin.y, width,
+                            height, frame, nullptr, ThisModule(), nullptr);
+  if (window_ == nullptr) return;
+  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
+  NONCLIENTMETRICSA metrics = {};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    font_ = CreateFontIndirectA(&metrics.lfMessageFont);
+  }
+
+  auto child = [&](const char* cls, const char* text, DWORD childStyle, int x, int y, int w, int h,
+                   int id) {
+    HWND control = CreateWindowExA(
+        0, cls, text, WS_CHILD | WS_VISIBLE | childStyle, scale(x), scale(y), scale(w), scale(h),
+        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), nullptr);
+    if (control != nullptr && font_ != nullptr) {
+      SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    }
+    return control;
+  };
+  const int inner = kClientWidth - 2 * kMargin;
+  nameText_ =
+      child("STATIC", "", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX, kMargin, 12, inner, 18, kNameId);
+  folderText_ = child("STATIC", "", SS_LEFT | SS_PATHELLIPSIS | SS_NOPREFIX, kMargin, 32, inner, 18,
+                      kFolderId);
+  bar_ = child(PROGRESS_CLASSA, "", PBS_SMOOTH, kMargin, 58, inner, 18, kBarId);
+  bytesText_ = child("STATIC", "", SS_LEFT | SS_NOPREFIX, kMargin, 92, inner - 116, 18, kBytesId);
+  cancelButton_ = child("BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP,
+                        kClientWidth - kMargin - 100, 86, 100, 26, IDCANCEL);
+  if (bar_ != nullptr) SendMessageA(bar_, PBM_SETRANGE32, 0, kBarScale);
+
+  if (frame != nullptr) DisableFrameWindows(frame);
+  SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ShowWindow(window_, SW_SHOWNORMAL);
+  if (cancelButton_ != nullptr) SetFocus(cancelButton_);
+}
+
+// The frame's dialogs, children or owned windows, take no input while the
+// copy runs; the gauge gives them back what it took in Close.
+void Gauge::DisableFrameWindows(HWND frame) {
+  for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (child != window_ && IsWindowEnabled(child)) disabled_.push_back(child);
+  }
+  OwnedSearch search = {frame, &disabled_};
+  EnumThreadWindows(GetCurrentThreadId(), CollectOwnedWindow, reinterpret_cast<LPARAM>(&search));
+  for (HWND window : disabled_) EnableWindow(window, FALSE);
+}
+
+void Gauge::Open(uint64_t totalBytes) {
+  total_ = totalBytes;
+  done_ = 0;
+  cancelAsked_ = false;
+  cancelled_ = false;
+  Create();
+  Refresh();
+  Pump();
+  lastPump_ = GetTickCount();
+}
+
+void Gauge::Close() {
+  for (HWND window : disabled_) {
+    if (IsWindow(window)) EnableWindow(window, TRUE);
+  }
+  disabled_.clear();
+  if (window_ != nullptr) {
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (font_ != nullptr) {
+    DeleteObject(font_);
+    font_ = nullptr;
+  }
+}
+
+HWND Gauge::Owner() const { return window_ != nullptr ? window_ : OwnerWindow(); }
+
+void Gauge::BeginFile(const std::string& destination) {
+  const mssetup::LeadByteTest lead = AnsiLeadBytes();
+  name_ = mssetup::NameOf(destination, lead);
+  folder_ = mssetup::WorkingFolderOf(destination, lead);
+  Advance(0);
+}
+
+bool Gauge::Advance(uint64_t bytes) {
+  done_ += bytes;
+  const DWORD now = GetTickCount();
+  if (now - lastPump_ < kPumpIntervalMs) return !cancelled_;
+  lastPump_ = now;
+  Refresh();
+  return Pump();
+}
+
+void Gauge::Rewind(uint64_t bytes) { done_ = bytes > done_ ? 0 : done_ - bytes; }
+
+void Gauge::Refresh() {
+  if (window_ == nullptr) return;
+  SetWindowTextA(nameText_, ("Copying " + name_).c_str());
+  SetWindowTextA(folderText_, ("to " + folder_).c_str());
+  SetWindowTextA(bytesText_, mssetup::ProgressText(done_, total_).c_str());
+  SendMessageA(bar_, PBM_SETPOS, mssetup::ProgressPosition(done_, total_, kBarScale), 0);
+}
+
+bool Gauge::Pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Someone asked the process to end: stop copying and leave the quit
+      // for the program's own loop.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      cancelled_ = true;
+      return false;
+    }
+    if (window_ != nullptr && IsDialogMessageA(window_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  if (cancelAsked_ && !cancelled_) {
+    cancelAsked_ = false;
+    const int answer = MessageBoxA(Owner(),
+                                   "Do you want to stop copying files?\n\n"
+                                   "Setup is not complete. The files copied so far stay in place.",
+                                   kGaugeTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (answer == IDYES) cancelled_ = true;
+  }
+  return !cancelled_;
+}
+
+}  // namespace msins

@@ -1,0 +1,247 @@
+// The install engine's system-free rules: path pieces, temporary names, group
+// and item names, command-line splitting, the gauge's texts and position.
+#include "mssetup/install/install_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mssetup {
+namespace {
+
+bool SingleByte(unsigned char) { return false; }
+// Lead bytes of code page 932; its trail bytes include 0x5C '\' and 0x7C '|'.
+bool Japanese(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// "表" in code page 932 is 0x95 0x5C: its second byte is a backslash.
+const std::string kHyo = "\x95\x5C";
+// "ポ" is 0x83 0x7C: its second byte is a bar.
+const std::string kPo = "\x83\x7C";
+
+TEST(InstallPaths, FolderAndNameAndWorkingFolder) {
+  struct Case {
+    std::string path;
+    bool japanese;
+    std::string folder, name, working;
+  } cases[] = {
+      {"C:\\Util\\util.exe", false, "C:\\Util\\", "util.exe", "C:\\Util"},
+      {"C:\\util.exe", false, "C:\\", "util.exe", "C:\\"},
+      {"util.exe", false, "", "util.exe", ""},
+      {"\\\\srv\\share\\a.exe", false, "\\\\srv\\share\\", "a.exe", "\\\\srv\\share\\"},
+      {"C:/Util/util.exe", false, "C:/Util/", "util.exe", "C:/Util"},
+      // The trail byte 0x5C of a double-byte character is no separator...
+      {"C:\\" + kHyo + "\\a" + kHyo, true, "C:\\" + kHyo + "\\", "a" + kHyo, "C:\\" + kHyo},
+      // ...but a single-byte code page reads it as one.
+      {"C:\\x" + kHyo + "y", false, "C:\\x\x95\\", "y", "C:\\x\x95"},
+  };
+  for (const Case& c : cases) {
+    const LeadByteTest lead = c.japanese ? LeadByteTest(Japanese) : LeadByteTest(SingleByte);
+    EXPECT_EQ(FolderOf(c.path, lead), c.folder) << c.path;
+    EXPECT_EQ(NameOf(c.path, lead), c.name) << c.path;
+    EXPECT_EQ(WorkingFolderOf(c.path, lead), c.working) << c.path;
+  }
+}
+
+TEST(InstallPaths, FolderChainListsEveryFolderBelowTheRoot) {
+  struct Case {
+    std::string folder;
+    std::vector<std::string> chain;
+  } cases[] = {
+      {"C:\\a\\b\\", {"C:\\a", "C:\\a\\b"}},
+      {"C:\\a\\b", {"C:\\a", "C:\\a\\b"}},
+      {"C:\\", {}},
+      {"C:", {}},
+      {"C:\\a\\\\b\\", {"C:\\a", "C:\\a\\\\b"}},
+      {"\\\\srv\\share\\x\\y\\", {"\\\\srv\\share\\x", "\\\\srv\\share\\x\\y"}},
+      {"\\\\srv\\share", {}},
+      {"C:\\" + kHyo + "\\", {"C:\\" + kHyo}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FolderChain(c.folder, Japanese), c.chain) << c.folder;
+}
+
+TEST(InstallPaths, RootIsTheDriveOrTheShare) {
+  struct Case {
+    const char* path;
+    const char* root;
+  } cases[] = {
+      {"C:\\a\\b.txt", "C:\\"},
+      {"C:b.txt", "C:"},
+      {"\\\\srv\\share\\a\\b.txt", "\\\\srv\\share\\"},
+      {"\\\\srv\\share", "\\\\srv\\share"},
+      {"\\a\\b.txt", "\\"},
+      {"a\\b.txt", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RootOf(c.path, SingleByte), c.root) << c.path;
+}
+
+TEST(InstallTempNames, TempFileSitsBesideTheDestination) {
+  EXPECT_EQ(TempPathFor("C:\\Util\\util.exe", 1234, 259, SingleByte),
+            "C:\\Util\\~util.exe.tmp1234");
+  EXPECT_EQ(TempPathFor("C:\\" + kHyo + "\\a.txt", 7, 259, Japanese),
+            "C:\\" + kHyo + "\\~a.txt.tmp7");
+}
+
+TEST(InstallTempNames, LongNamesFallBackToAShortNameOrNone) {
+  const std::string destination = "C:\\d\\" + std::string(240, 'n');  // 245 characters
+  EXPECT_EQ(TempPathFor(destination, 42, 259, SingleByte).size(), 245u + 1 + 6);
+  EXPECT_EQ(TempPathFor(destination, 4294967295u, 259, SingleByte), "C:\\d\\~.tmp4294967295");
+  EXPECT_EQ(TempPathFor("C:\\" + std::string(250, 'd') + "\\x", 1, 259, SingleByte), "");
+}
+
+TEST(InstallTempNames, StaleTempNamesAreRecognisedAndNothingElse) {
+  struct Case {
+    const char* file;
+    bool stale;
+  } cases[] = {
+      {"~util.exe.tmp1234", true}, {"~UTIL.EXE.TMP9", true},    {"~.tmp77", true},
+      {"~util.exe.tmp", false},    {"~util.exe.tmp12a", false}, {"util.exe", false},
+      {"~util.exe", false},        {"~other.exe.tmp12", false}, {"~util.exe.tmp-1", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsStaleTempName(c.file, "util.exe"), c.stale) << c.file;
+}
+
+TEST(InstallNames, GroupAndItemNamesStayInsideTheProgramsFolder) {
+  struct Case {
+    std::string name;
+    bool japanese;
+    bool valid;
+  } cases[] = {
+      {"Display Utility", false, true},
+      {"Display Control Panel (v2.1)", false, true},
+      {"a..b", false, true},
+      {"", false, false},
+      {".", false, false},
+      {"..", false, false},
+      {"..\\..\\Startup", false, false},
+      {"a/b", false, false},
+      {"a\\b", false, false},
+      {"C:evil", false, false},
+      {"what?", false, false},
+      {"a*", false, false},
+      {"say \"hi\"", false, false},
+      {"a<b", false, false},
+      {"a>b", false, false},
+      {"a|b", false, false},
+      {"tab\there", false, false},
+      {" lead", false, false},
+      {"trail ", false, false},
+      {"trail.", false, false},
+      {"CON", false, false},
+      {"nul.txt", false, false},
+      {"Com1", false, false},
+      {"LPT9.lnk", false, false},
+      {"COM0", false, true},
+      {"CONSOLE", false, true},
+      {"LPT10", false, true},
+      {std::string(100, 'x'), false, true},
+      {std::string(101, 'x'), false, false},
+      // Trail bytes 0x5C and 0x7C belong to their characters in code page 932...
+      {kHyo + kPo, true, true},
+      // ...but are separators and bars in a single-byte code page.
+      {kHyo, false, false},
+      {kPo, false, false},
+      // A lead byte at the end is a cut character.
+      {"abc\x95", true, false},
+  };
+  for (const Case& c : cases) {
+    const LeadByteTest lead = c.japanese ? LeadByteTest(Japanese) : LeadByteTest(SingleByte);
+    EXPECT_EQ(IsValidShellName(c.name, 100, lead), c.valid) << c.name;
+  }
+}
+
+TEST(InstallCommandLines, SplitsTargetAndArgumentsTheWayAUserMeansThem) {
+  const std::set<std::string> files = {
+      "C:\\Program Files\\Util\\util.exe",
+      "C:\\Program",  // an extensionless file that must not capture the line
+      "C:\\Util\\readme file.txt",
+      "C:\\x\\a.exe",
+      "C:\\x\\a.exe b.txt",
+  };
+  auto exists = [&](const std::string& path) { return files.count(path) != 0; };
+  struct Case {
+    const char* line;
+    const char* target;
+    const char* arguments;
+  } cases[] = {
+      {"C:\\Util\\util.exe", "C:\\Util\\util.exe", ""},
+      {"C:\\Program Files\\Util\\util.exe", "C:\\Program Files\\Util\\util.exe", ""},
+      {"C:\\Program Files\\Util\\util.exe /x /y", "C:\\Program Files\\Util\\util.exe", "/x /y"},
+      {"  C:\\Program Files\\Util\\util.exe   /x  ", "C:\\Program Files\\Util\\util.exe", "/x"},
+      {"\"C:\\Program Files\\Util\\util.exe\" /x", "C:\\Program Files\\Util\\util.exe", "/x"},
+      {"\"C:\\No Such\\tool.exe\"", "C:\\No Such\\tool.exe", ""},
+      // An existing executable is preferred to a longer existing document name.
+      {"C:\\x\\a.exe b.txt", "C:\\x\\a.exe", "b.txt"},
+      // A document with blanks in its path.
+      {"C:\\Util\\readme file.txt", "C:\\Util\\readme file.txt", ""},
+      // Nothing exists yet: the longest executable name, then the whole line.
+      {"C:\\New Dir\\tool.exe -q", "C:\\New Dir\\tool.exe", "-q"},
+      {"C:\\New Dir\\tool.BAT", "C:\\New Dir\\tool.BAT", ""},
+      {"C:\\New Dir\\notes.txt", "C:\\New Dir\\notes.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SplitCommand split;
+    ASSERT_TRUE(SplitCommandLine(c.line, exists, SingleByte, &split)) << c.line;
+    EXPECT_EQ(split.target, c.target) << c.line;
+    EXPECT_EQ(split.arguments, c.arguments) << c.line;
+  }
+}
+
+TEST(InstallCommandLines, RefusesLinesWithoutATarget) {
+  auto none = [](const std::string&) { return false; };
+  for (const char* line : {"", "   ", "\"C:\\Util\\util.exe /x", "\"\" /x"}) {
+    SplitCommand split;
+    EXPECT_FALSE(SplitCommandLine(line, none, SingleByte, &split)) << line;
+  }
+}
+
+TEST(InstallGauge, ByteAndProgressTexts) {
+  struct Case {
+    uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0 bytes"},         {1, "1 byte"},          {1023, "1023 bytes"},
+      {1024, "1.0 KB"},       {1536, "1.5 KB"},       {200ull << 20, "200.0 MB"},
+      {3ull << 30, "3.0 GB"}, {5ull << 40, "5.0 TB"}, {4096ull << 40, "4096.0 TB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ByteText(c.bytes), c.text) << c.bytes;
+  EXPECT_EQ(ProgressText(512, 2048), "512 bytes of 2.0 KB");
+}
+
+TEST(InstallGauge, ProgressPositionIsBoundedForAnyTotal) {
+  struct Case {
+    uint64_t done, total;
+    int position;
+  } cases[] = {
+      {0, 100, 0},  {50, 100, 500},          {100, 100, 1000}, {150, 100, 1000},
+      {0, 0, 1000}, {~0ull - 1, ~0ull, 999}, {1, ~0ull, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgressPosition(c.done, c.total, 1000), c.position) << c.done << "/" << c.total;
+  }
+}
+
+TEST(InstallGauge, OriginIsCentredOrOffsetAndAlwaysOnScreen) {
+  const Rect work = {0, 0, 1024, 768};
+  const Rect frame = {100, 50, 900, 650};
+  struct Case {
+    int x, y;
+    Rect anchor;
+    Point origin;
+  } cases[] = {
+      {-1, -1, frame, {300, 300}},    // centred on the frame
+      {-1, -1, work, {312, 334}},     // centred on the screen
+      {10, 20, frame, {110, 70}},     // offset from the frame's corner
+      {900, 700, frame, {624, 668}},  // pushed back onto the screen
+      {-500, -500, frame, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Point p = GaugeOrigin(c.x, c.y, 400, 100, c.anchor, work);
+    EXPECT_EQ(p.x, c.origin.x) << c.x << "," << c.y;
+    EXPECT_EQ(p.y, c.origin.y) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
+}  // namespace mssetup
