@@ -89,4 +89,23 @@ TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARes
             std::vector<std::string>{"SetupPromptReboot(<null>,frame,0)"});
 }
 
+// A copy that does not complete ends at the failure screen: no group, log or
+// logon value, no driver and no restart offer.
+TEST_F(FullFlowTest, ACopyThatDoesNotCompleteInstallsNothingMore) {
+  for (int result : {1, 48}) {
+    SetUp();
+    Toolkit().copyResult = result;
+    std::string commandLine;
+    EXPECT_EQ(RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); }), 0) << result;
+    EXPECT_EQ(
+        CallNames({"GrcCopyFilesInCopyList", "FCreateProgManGroup", "WritePrivateProfileStringA",
+                   "RegOpenKeyExA", "SetupDiCreateDeviceInfoA", "SetupDiCallClassInstaller",
+                   "SetupPromptReboot", "TerminateFrame", "TerminateInstall", "ExitProcess"}),
+        (std::vector<std::string>{"GrcCopyFilesInCopyList", "TerminateFrame", "TerminateInstall",
+                                  "ExitProcess"}))
+        << result;
+    EXPECT_EQ(FailureExitActive, 1) << result;
+  }
+}
+
 }  // namespace

@@ -116,6 +116,23 @@ TEST_F(CustomInstall, FolderTestsInOrder) {
   }
 }
 
+// Either dialog number is shown with the custom procedure and help 900, and
+// with 6201 the second check state still sets InstallDriver.
+TEST_F(CustomInstall, ShowsTheGivenDialogAndReadsBothChecks) {
+  for (int dialog : {6200, 6201}) {
+    SetUp();
+    Prepare("C:\\Proposed\\");
+    ScriptDialog(dialog, {Folder("C:\\Util", "OFF", "ON")});
+    ASSERT_EQ(RunCustomInstall(dialog), 1);
+    EXPECT_THAT(CallTexts({"FDoDialogExt"}),
+                ElementsAre("FDoDialogExt(frame,mscuistf.dll," + std::to_string(dialog) +
+                            ",FCustInstDlgProc,mscuistf.dll,900,FHelpDlgProc)"));
+    EXPECT_EQ(CallTexts({"CbGetSymbolValue"})[0], "CbGetSymbolValue(DLGEVENT,15)") << dialog;
+    EXPECT_EQ(SetupState.InstallUtility, 0) << dialog;
+    EXPECT_EQ(SetupState.InstallDriver, 1) << dialog;
+  }
+}
+
 TEST_F(CustomInstall, SourceDirWithoutBackslashNeverMatches) {
   Prepare("C:\\Proposed\\", "D:\\SETUP");
   ScriptDialog(6200, {Folder("D:\\SETUP")});

@@ -28,6 +28,7 @@ TEST_F(GuardedLayer, StartSetupOutcomes) {
   const StartCase cases[] = {
       {"frame up", 7, false, 7, {"InitializeFrame", "FInitializeInstall"}, 7},
       {"frame -1: toolkit not ended", -1, false, -1, {"InitializeFrame"}, 0},
+      {"other negative frame result taken like -1", -7, false, -7, {"InitializeFrame"}, 0},
       {"frame 0: toolkit ended",
        0,
        false,
@@ -271,6 +272,17 @@ TEST_F(GuardedLayer, QuitMessageFoundByAPumpLeadsToTheFailureScreen) {
   // The pump that found the quit message dispatched nothing.
   EXPECT_EQ(Count("DispatchMessageA"), 0);
   EXPECT_EQ(Count("CbGetSymbolValue"), 1);  // only the failure screen's event was read
+}
+
+TEST_F(GuardedLayer, QuitMessageFoundAfterARemovalLeadsToTheFailureScreen) {
+  ScriptDialog(100, {Event("CONTINUE")});
+  char eventText[16];
+  RunDialog("mscuistf.dll", 100, "FInfoDlgProc", 900, "FHelpDlgProc", eventText, 15);
+  PostFakeMessage(nullptr, WM_QUIT);
+  EXPECT_EQ(RunToExit([] { PopDialogs(1); }), 0);
+  EXPECT_THAT(DialogTrail(), ElementsAre("100", "pop 1", "pop -1", "400", "pop 1"));
+  EXPECT_EQ(Count("DispatchMessageA"), 0);
+  EXPECT_EQ(Count("TerminateFrame"), 1);
 }
 
 TEST_F(GuardedLayer, PumpDispatchesEveryWaitingMessageWithoutWaiting) {

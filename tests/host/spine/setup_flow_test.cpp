@@ -274,25 +274,26 @@ TEST_F(SetupFlow, ProgramPathsThatDoNotFitEndOnTheFailureScreen) {
     bool fits;
   };
   const std::string dir248 = "D:\\" + std::string(244, 'd') + "\\";  // 248 characters
+  const std::string dir249 = "D:\\" + std::string(245, 'd') + "\\";  // 249 characters
   const Case cases[] = {
-      {"longest program path that fits", "D:\\" + std::string(240, 'd') + "\\setup.exe", false},
-      {"program path longer than SourceDir", "D:\\" + std::string(300, 'd') + "\\setup.exe", false},
-      {"path of exactly 255 characters", "D:\\" + std::string(242, 'd') + "\\setup.exe", false},
-      {"setupNT.ini path of 259 characters", dir248 + "setup.exe", true},
-      {"setupNT.ini path of 260 characters", "D:\\" + std::string(245, 'd') + "\\setup.exe", false},
+      {"program path of 255 characters", "D:\\" + std::string(242, 'd') + "\\setup.exe", true},
+      {"program path of 256 characters", "D:\\" + std::string(243, 'd') + "\\setup.exe", false},
+      {"program path far longer than SourceDir", "D:\\" + std::string(300, 'd') + "\\setup.exe",
+       false},
+      {"setupNT.ini path of 259 characters", dir248 + "s.exe", true},
+      {"setupNT.ini path of 260 characters", dir249 + "s.exe", false},
       {"no folder at all", "setup.exe", false},
   };
   for (const Case& c : cases) {
     SetUp();
     Kernel().moduleFileName = c.path;
     ScriptDialog(6200, {Folder("C:\\Util")});
-    const size_t dirLength = c.path.rfind('\\') == std::string::npos ? 0 : c.path.rfind('\\') + 1;
-    const bool expectOpen = c.path.size() < 256 && dirLength > 0 && dirLength + 11 < 260;
     EXPECT_EQ(RunSetup(), 0) << c.name;
-    EXPECT_EQ(Count("FOpenInf"), expectOpen ? 1 : 0) << c.name;
-    EXPECT_EQ(FailureExitActive, expectOpen ? 0 : 1) << c.name;
-    if (expectOpen) {
-      EXPECT_EQ(CallsOf("FOpenInf")[0].args[0], c.path.substr(0, dirLength) + "setupNT.ini");
+    EXPECT_EQ(Count("FOpenInf"), c.fits ? 1 : 0) << c.name;
+    EXPECT_EQ(FailureExitActive, c.fits ? 0 : 1) << c.name;
+    if (c.fits) {
+      const std::string dir = c.path.substr(0, c.path.rfind('\\') + 1);
+      EXPECT_EQ(CallsOf("FOpenInf")[0].args[0], dir + "setupNT.ini") << c.name;
     } else {
       EXPECT_THAT(DialogTrail(), ElementsAre("pop -1", "400", "pop 1")) << c.name;
     }

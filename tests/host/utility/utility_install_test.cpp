@@ -237,6 +237,26 @@ TEST_F(UtilityTest, AMissingRunKeyIsSkippedSilentlyAndNeverCreated) {
   EXPECT_FALSE(FailureScreenShown());
 }
 
+// The value is named after the group and replaces one of that name; values
+// of other names stay.
+TEST_F(UtilityTest, TheLogonValueReplacesAnOldOneOfTheGroupsName) {
+  HKEY run = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &run), ERROR_SUCCESS);
+  const char old[] = "C:\\Old\\tray.exe";
+  const char other[] = "C:\\Other\\other.exe";
+  RegSetValueExA(run, "Display Utility", 0, REG_SZ, reinterpret_cast<const BYTE*>(old), sizeof old);
+  RegSetValueExA(run, "disptray.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(other),
+                 sizeof other);
+  RegCloseKey(run);
+
+  EXPECT_EQ(Install(), -1);
+  FakeRegistryValue value;
+  ASSERT_TRUE(FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "Display Utility", &value));
+  EXPECT_EQ(value.data, std::string("C:\\Util\\disptray.exe") + '\0');
+  ASSERT_TRUE(FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "disptray.exe", &value));
+  EXPECT_EQ(value.data, std::string(other, sizeof other));
+}
+
 TEST_F(UtilityTest, AFailureAtItemKLeavesTheItemsBeforeIt) {
   FailCall("FCreateProgManItem", 2);
   EXPECT_EQ(Install(), 0);
