@@ -43,14 +43,11 @@ int IsChecked(int item, LPSTR scratch) {
 
 int RunCustomInstall(int dialogNumber) {
   char folder[kPathTextSize];
-  char eventText[kEventTextSize + 1];
 
   OfferChoices(folder);
 
   for (;;) {
-    RunDialog(kDialogLibrary, dialogNumber, kCustInstDlgProc, kHelpDialog, kHelpDlgProc, eventText,
-              kEventTextSize);
-    if (ClassifyEvent(eventText) == EventExit) {
+    if (ShowLibraryDialog(dialogNumber, kCustInstDlgProc, kHelpDialog, kHelpDlgProc) == EventExit) {
       ConfirmQuit();
       continue;
     }

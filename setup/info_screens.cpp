@@ -7,11 +7,8 @@
 #include "toolkit/guarded.h"
 
 void ConfirmQuit(void) {
-  char eventText[kEventTextSize + 1];
   for (;;) {
-    RunDialog(kDialogLibrary, kAskQuitDialog, kQuitDlgProc, kHelpDialog, kHelpDlgProc, eventText,
-              kEventTextSize);
-    switch (ClassifyEvent(eventText)) {
+    switch (ShowLibraryDialog(kAskQuitDialog, kQuitDlgProc, kHelpDialog, kHelpDlgProc)) {
       case EventProceed:
       case EventCancel:
         PopDialogs(1);
@@ -27,11 +24,8 @@ void ConfirmQuit(void) {
 }
 
 void ShowWelcome(void) {
-  char eventText[kEventTextSize + 1];
   for (;;) {
-    RunDialog(kDialogLibrary, kWelcomeDialog, kInfoDlgProc, kHelpDialog, kHelpDlgProc, eventText,
-              kEventTextSize);
-    switch (ClassifyEvent(eventText)) {
+    switch (ShowLibraryDialog(kWelcomeDialog, kInfoDlgProc, kHelpDialog, kHelpDlgProc)) {
       case EventProceed:
         PopDialogs(1);
         return;
@@ -46,11 +40,8 @@ void ShowWelcome(void) {
 }
 
 void ShowBadPath(void) {
-  char eventText[kEventTextSize + 1];
   for (;;) {
-    RunDialog(kDialogLibrary, kBadPathDialog, kInfo0DlgProc, kNoHelpDialog, nullptr, eventText,
-              kEventTextSize);
-    switch (ClassifyEvent(eventText)) {
+    switch (ShowLibraryDialog(kBadPathDialog, kInfo0DlgProc, kNoHelpDialog, nullptr)) {
       case EventProceed:
       case EventCancel:
         PopDialogs(1);

@@ -31,6 +31,14 @@ unsigned short ClassifyEvent(LPCSTR eventText) {
   return static_cast<unsigned short>(first + second);
 }
 
+unsigned short ShowLibraryDialog(int dialogId, LPCSTR procName, int helpDialogId,
+                                 LPCSTR helpProcName) {
+  char eventText[kEventTextSize + 1];
+  RunDialog(kDialogLibrary, dialogId, procName, helpDialogId, helpProcName, eventText,
+            kEventTextSize);
+  return ClassifyEvent(eventText);
+}
+
 void PopDialogs(int count) {
   if (!FKillNDialogs(count)) FailureExit();
   PumpMessages();

@@ -18,6 +18,11 @@ constexpr int kEventTextSize = 15;
 void RunDialog(LPCSTR library, int dialogId, LPCSTR procName, int helpDialogId, LPCSTR helpProcName,
                LPSTR eventText, int size);
 unsigned short ClassifyEvent(LPCSTR eventText);
+// One showing of a dialog of the dialog library, with its outcome: RunDialog
+// into an event text of its own, then ClassifyEvent. A help dialog number of 0
+// and a null help procedure mean no help.
+unsigned short ShowLibraryDialog(int dialogId, LPCSTR procName, int helpDialogId,
+                                 LPCSTR helpProcName);
 void PopDialogs(int count);
 void PopAllDialogs(void);
 void PumpMessages(void);

@@ -46,11 +46,9 @@ void FailureExit(void) {
     FailureExitActive = 1;
     PopAllDialogs();
 
-    char eventText[kEventTextSize + 1];
     for (;;) {
-      RunDialog(kDialogLibrary, kFailureDialog, kInfo0DlgProc, kNoHelpDialog, nullptr, eventText,
-                kEventTextSize);
-      const unsigned short outcome = ClassifyEvent(eventText);
+      const unsigned short outcome =
+          ShowLibraryDialog(kFailureDialog, kInfo0DlgProc, kNoHelpDialog, nullptr);
       if (outcome == EventCancel || outcome == EventProceed) break;
     }
     PopDialogs(1);

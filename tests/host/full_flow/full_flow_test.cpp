@@ -15,6 +15,7 @@
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_setupapi.h"
 #include "tests/host/fakes/fake_toolkit.h"
+#include "tests/host/fakes/sample_setup.h"
 #include "toolkit/setup_session.h"
 
 namespace {
@@ -32,26 +33,9 @@ const char kDriverInf[] =
 class FullFlowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetAllFakes();
-    SetupState = SetupStateRecord();
-    SetupHandle = 0;
-    FailureExitActive = 0;
-    auto& symbols = Toolkit().symbols;
-    symbols["APP_BITMAP"] = "1";
-    symbols["APP_TITLE"] = "Display Adapter Setup";
-    symbols["APP_DEST_PATH"] = "C:\\Program Files\\Display Utility\\";
-    symbols["STF_SRCDIR"] = "D:\\SETUP\\";
-    symbols["APP_PROGRAM_GROUP"] = "Display Utility";
-    symbols["APP_PROGRAM_ITEM_NAME1"] = "Display Control Panel";
-    symbols["APP_PROGRAM_ITEM_FILE1"] = "dispcpl.exe";
-    symbols["APP_STARTUP"] = "disptray.exe";
-    symbols["APP_INSTALL_UTILITY"] = "1";
-    symbols["APP_INSTALL_DRIVER"] = "1";
-    DialogAnswer accept;
-    accept.event = "CONTINUE";
-    accept.symbols["EditTextOut"] = "C:\\Program Files\\Display Utility";
-    accept.listItems["CheckItemsState"] = {{1, "ON"}, {2, "ON"}};
-    ScriptDialog(6200, {accept});
+    ResetProgram();
+    ScriptSampleConfiguration();
+    ScriptDialog(6200, {FolderAnswer("C:\\Program Files\\Display Utility")});
     FakeProfileSetFile("D:\\SETUP\\vgadrv.inf", kDriverInf);
     FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
   }

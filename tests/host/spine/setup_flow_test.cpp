@@ -14,7 +14,7 @@ class SetupFlow : public SpineTest {
  protected:
   void SetUp() override {
     SpineTest::SetUp();
-    ScriptConfiguration();
+    ScriptSampleConfiguration();
   }
 
   static int RunSetup(const char* commandLine = "") {

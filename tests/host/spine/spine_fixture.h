@@ -13,6 +13,7 @@
 #include "tests/host/fakes/fake_kernel.h"
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/fake_user.h"
+#include "tests/host/fakes/sample_setup.h"
 #include "toolkit/setup_session.h"
 
 // The subsystem doubles record their calls; the driver's result is scripted.
@@ -21,26 +22,8 @@ extern int FakeDriverResult;
 class SpineTest : public ::testing::Test {
  public:
   void SetUp() override {
-    ResetAllFakes();
-    SetupState = SetupStateRecord();
-    SetupHandle = 0;
-    FailureExitActive = 0;
+    ResetProgram();
     FakeDriverResult = 1;
-  }
-
-  // A medium offering both components.
-  static void ScriptConfiguration() {
-    auto& symbols = Toolkit().symbols;
-    symbols["APP_BITMAP"] = "1";
-    symbols["APP_TITLE"] = "Display Adapter Setup";
-    symbols["APP_DEST_PATH"] = "C:\\Program Files\\Display Utility\\";
-    symbols["STF_SRCDIR"] = "D:\\SETUP\\";
-    symbols["APP_PROGRAM_GROUP"] = "Display Utility";
-    symbols["APP_PROGRAM_ITEM_NAME1"] = "Display Control Panel";
-    symbols["APP_PROGRAM_ITEM_FILE1"] = "dispcpl.exe";
-    symbols["APP_STARTUP"] = "disptray.exe";
-    symbols["APP_INSTALL_UTILITY"] = "1";
-    symbols["APP_INSTALL_DRIVER"] = "1";
   }
 
   // The dialogs shown, in order, by number.
@@ -67,14 +50,9 @@ class SpineTest : public ::testing::Test {
     return answer;
   }
 
-  // A showing of the custom dialog that hands in a folder and two states.
   static DialogAnswer Folder(const std::string& folder, const char* utility = "ON",
                              const char* driver = "ON", const char* event = "CONTINUE") {
-    DialogAnswer answer;
-    answer.event = event;
-    answer.symbols["EditTextOut"] = folder;
-    answer.listItems["CheckItemsState"] = {{1, utility}, {2, driver}};
-    return answer;
+    return FolderAnswer(folder, utility, driver, event);
   }
 
   static int Count(const char* name) { return static_cast<int>(CallsOf(name).size()); }

@@ -15,6 +15,7 @@
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_toolkit.h"
+#include "tests/host/fakes/sample_setup.h"
 #include "toolkit/setup_session.h"
 
 namespace {
@@ -29,10 +30,7 @@ void SetText(char* field, size_t size, const std::string& text) {
 class UtilityTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetAllFakes();
-    SetupState = SetupStateRecord();
-    SetupHandle = 0;
-    FailureExitActive = 0;
+    ResetProgram();
     SetText(SetupState.SourceDir, sizeof SetupState.SourceDir, "D:\\SETUP\\");
     SetText(SetupState.DestDir, sizeof SetupState.DestDir, "C:\\Util\\");
     SetText(SetupState.GroupName, sizeof SetupState.GroupName, "Display Utility");
