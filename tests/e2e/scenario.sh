@@ -37,11 +37,6 @@ CODEPAGE=CP1252
 OEM_CODEPAGE=CP437
 RUN_SECONDS=120
 
-# The sample medium's files and program items (medium/setupNT.ini).
-APP_FILES=(dispcpl.exe dispmodes.exe disptray.exe readme.txt)
-GROUP="Display Utility"
-PROPOSED='C:\Program Files\Display Utility\'
-
 cleanup() {
   wine_stop "$PREFIX"
   display_stop
@@ -59,30 +54,6 @@ run() {
   to_ansi <"$1" >"$WORK/answers.ini"
   run_setup "$PREFIX" "$CD" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" "$RUN_SECONDS" "$LOCALE"
   echo "-- run: exit status $RUN_STATUS; transcript $TRANSCRIPT"
-}
-
-# The utility installed in DEST (a folder ending in a backslash).
-expect_utility_installed() {
-  local dest=$1 file
-  for file in "${APP_FILES[@]}"; do
-    expect_copied "$SETUP_DIR/$file" "$dest$file"
-  done
-  expect_copied "$SETUP_DIR/disptray.ini" 'C:\windows\disptray.ini'
-  expect_copied "$SETUP_DIR/dispfont.txt" 'C:\windows\Fonts\dispfont.txt'
-  expect_links "$GROUP" "Display Control Panel|${dest}dispcpl.exe" \
-    "Display Modes|${dest}dispmodes.exe" "Read Me|${dest}readme.txt"
-  expect_log "$GROUP" "$dest"
-  expect_run_value "$GROUP" "${dest}disptray.exe"
-}
-
-# Nothing of the utility anywhere (DEST: the folder it would have gone to).
-expect_utility_not_installed() {
-  expect_absent "$1"
-  expect_absent 'C:\windows\disptray.ini'
-  expect_absent 'C:\windows\Fonts\dispfont.txt'
-  expect_no_group "$GROUP"
-  expect_absent "$INSTALL_LOG"
-  expect_no_run_value "$GROUP"
 }
 
 expect_medium_unchanged() {
@@ -244,7 +215,9 @@ scenario_japanese() {
   run "$here/answers/japanese.ini"
   expect_status 0
   expect_utility_installed 'C:\Program Files\表示 ソ\'
-  # Without a backslash of its own the files would land beside the folder.
+  # A folder kept without a backslash of its own shows in the links, the log
+  # and the logon value above, which join folder and file directly; the copy
+  # engine joins them itself, and must not run them together either.
   expect_absent 'C:\Program Files\表示 ソdispcpl.exe'
   expect_driver_ended_at_set_parameters
 }
@@ -260,7 +233,8 @@ mkdir -p "$WORK"
 wine_pristine "$WINE_DIR/pristine" || exit 1
 wine_clone "$WINE_DIR/pristine" "$PREFIX"
 stage_medium "$MEDIUM" "$CD"
-display_start || exit 1
+# Headless unless asked (DISPLAY_HEADLESS=0): scenarios run side by side.
+DISPLAY_HEADLESS=${DISPLAY_HEADLESS:-1} display_start 1024x768 || exit 1
 echo "== e2e.$NAME on $DISPLAY_KIND, prefix $PREFIX"
 "scenario_$NAME"
 echo "== e2e.$NAME: $FAILURES failed checks, $(( SECONDS - start )) s"

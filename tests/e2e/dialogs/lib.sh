@@ -36,8 +36,10 @@ die() {
 # w COMMAND...: runs a command in our prefix.
 w() { wine_in "$PREFIX" "$@"; }
 
-# start_display [SIZE]: our own Xvfb of SIZE unless a display is there.
-start_display() { display_start "$@" || die "no display"; }
+# start_display [SIZE]: our own Xvfb of SIZE. The keys and mouse moves go to
+# whatever is under the pointer, so a person's display is used only when asked
+# for with DISPLAY_HEADLESS=0.
+start_display() { DISPLAY_HEADLESS=${DISPLAY_HEADLESS:-1} display_start "$@" || die "no display"; }
 
 # Our prefix, with Wine's own fonts (Tahoma, Marlett) when the fonts-wine
 # package is there, so the dialogs look as they do on Windows. Its wineserver

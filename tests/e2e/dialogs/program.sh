@@ -30,14 +30,12 @@ CHECKER=$BUILD/tests/e2e/e2echeck.exe
 OUT=${OUT:-$ROOT/docs/screenshots}
 mkdir -p "$OUT"
 CD=$WORK/cd
+SETUP_DIR=$CD/SETUP
 TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
 LOCALE=C.UTF-8 CODEPAGE=CP1252 OEM_CODEPAGE=CP437
 # shellcheck disable=SC2034  # read by checks.sh
 RUN_STATUS=""
-APP_FILES=(dispcpl.exe dispmodes.exe disptray.exe readme.txt)
-GROUP="Display Utility"
-PROPOSED='C:\Program Files\Display Utility\'
 
 start_display 1280x1024
 
@@ -101,12 +99,7 @@ type_text 'C:\Apps\Display Tools'
 keys alt+w Return
 setup_ends
 expect_transcript "dialog 6200 event CONTINUE" 1
-for file in "${APP_FILES[@]}"; do
-  expect_copied "$CD/SETUP/$file" "C:\\Apps\\Display Tools\\$file"
-done
-expect_links "$GROUP" "Display Control Panel|C:\\Apps\\Display Tools\\dispcpl.exe" \
-  "Display Modes|C:\\Apps\\Display Tools\\dispmodes.exe" \
-  "Read Me|C:\\Apps\\Display Tools\\readme.txt"
+expect_utility_installed 'C:\Apps\Display Tools\'
 expect_absent "$PROPOSED"
 expect_driver_not_run
 
@@ -121,8 +114,7 @@ keys alt+x
 setup_ends
 expect_transcript "dialog 6200 event EXIT" 1
 expect_transcript "dialog 200 event EXIT" 1
-expect_absent "$PROPOSED"
-expect_no_group "$GROUP"
+expect_utility_not_installed "$PROPOSED"
 expect_driver_not_run
 
 echo "== refused: a relative folder, then back, then leave"
@@ -146,9 +138,8 @@ expect_transcript "dialog 6400 event CONTINUE" 1
 expect_transcript "dialog 200 event CONTINUE" 1
 expect_transcript "dialog 6200 event EXIT" 2
 expect_transcript "dialog 200 event EXIT" 1
-expect_absent "$PROPOSED"
+expect_utility_not_installed "$PROPOSED"
 expect_absent 'C:\windows\system32\Apps'
-expect_no_group "$GROUP"
 expect_driver_not_run
 
 [ "$FAILURES" -eq 0 ] || die "$FAILURES checks of the program failed"

@@ -83,10 +83,12 @@ done <<'EOF'
 6400 Return CONTINUE
 6400 Escape CANCEL
 6400 alt+x EXIT
+6400 close CANCEL
 6200 Escape EXIT
 6200 alt+x EXIT
 6200 close EXIT
 6201 Escape EXIT
+6201 close EXIT
 EOF
 
 echo "== custom installation"

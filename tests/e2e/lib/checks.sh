@@ -115,12 +115,15 @@ expect_links() {
   fi
 }
 
+# expect_no_group GROUP: no folder of that name among the common programs nor
+# among any user's own (the toolkit makes a group in either).
 expect_no_group() {
-  if [ -e "$(c_path "$PREFIX" "$COMMON_PROGRAMS\\$1")" ]; then
-    fail "group folder exists: $1"
-  else
-    pass "no group folder: $1"
-  fi
+  local folder found=""
+  for folder in "$(c_path "$PREFIX" "$COMMON_PROGRAMS\\$1")" \
+    "$PREFIX"/drive_c/users/*/"AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$1"; do
+    [ -e "$folder" ] && found+=" ${folder#"$PREFIX/"}"
+  done
+  if [ -n "$found" ]; then fail "group folder exists:$found"; else pass "no group folder: $1"; fi
 }
 
 # install_log: C:\windows\wemsetup.log in UTF-8, without carriage returns.
@@ -154,10 +157,12 @@ expect_log() {
 }
 
 RUN_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+USER_RUN_KEY='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 
-# run_values: NAME|TYPE|DATA of each value of the Run key, from reg query.
+# run_values [KEY]: NAME|TYPE|DATA of each value of the Run key (default the
+# machine's), from reg query.
 run_values() {
-  wine_query "$OEM_CODEPAGE" reg query "$RUN_KEY" |
+  wine_query "$OEM_CODEPAGE" reg query "${1:-$RUN_KEY}" |
     sed -n 's/^    \(.*\)    \(REG_[A-Z_]*\)    \(.*\)$/\1|\2|\3/p' | sort
 }
 
@@ -176,9 +181,13 @@ expect_run_value() {
   fi
 }
 
+# expect_no_run_value NAME: neither the machine's nor the user's Run key has it.
 expect_no_run_value() {
-  if run_values | grep -qF -- "$1|"; then fail "logon value \"$1\" was written"; else
-    pass "no logon value \"$1\""; fi
+  if { run_values; run_values "$USER_RUN_KEY"; } | grep -qF -- "$1|"; then
+    fail "logon value \"$1\" was written"
+  else
+    pass "no logon value \"$1\""
+  fi
 }
 
 # The driver path, as the relayed platform calls show it.
@@ -211,4 +220,35 @@ expect_driver_ended_at_set_parameters() {
   else
     pass "no device created"
   fi
+}
+
+# The sample medium's files and program items (medium/setupNT.ini), and what
+# installing its utility leaves behind. SETUP_DIR is the staged medium's folder.
+APP_FILES=(dispcpl.exe dispmodes.exe disptray.exe readme.txt)
+GROUP="Display Utility"
+# shellcheck disable=SC2034,SC1003  # for the scenarios; a Windows folder
+PROPOSED='C:\Program Files\Display Utility\'
+
+# The utility installed in DEST (a folder ending in a backslash).
+expect_utility_installed() {
+  local dest=$1 file
+  for file in "${APP_FILES[@]}"; do
+    expect_copied "$SETUP_DIR/$file" "$dest$file"
+  done
+  expect_copied "$SETUP_DIR/disptray.ini" 'C:\windows\disptray.ini'
+  expect_copied "$SETUP_DIR/dispfont.txt" 'C:\windows\Fonts\dispfont.txt'
+  expect_links "$GROUP" "Display Control Panel|${dest}dispcpl.exe" \
+    "Display Modes|${dest}dispmodes.exe" "Read Me|${dest}readme.txt"
+  expect_log "$GROUP" "$dest"
+  expect_run_value "$GROUP" "${dest}disptray.exe"
+}
+
+# Nothing of the utility anywhere (DEST: the folder it would have gone to).
+expect_utility_not_installed() {
+  expect_absent "$1"
+  expect_absent 'C:\windows\disptray.ini'
+  expect_absent 'C:\windows\Fonts\dispfont.txt'
+  expect_no_group "$GROUP"
+  expect_absent "$INSTALL_LOG"
+  expect_no_run_value "$GROUP"
 }
