@@ -71,9 +71,8 @@ TEST_F(Boundary, GuardedCallsFailAndLeaveTheStateUsable) {
   const char* name = "A_SYMBOL_NAME_LONGER_THAN_ANY_INLINE_STRING";
   ASSERT_TRUE(SetSymbolValue(name, "before"));
 
-  EXPECT_EQ(WithoutMemory([&] {
-              return NoThrow(0, [&] { return SetSymbolValue(name, "after") ? 1 : 0; });
-            }),
+  EXPECT_EQ(WithoutMemory(
+                [&] { return NoThrow(0, [&] { return SetSymbolValue(name, "after") ? 1 : 0; }); }),
             0);
   EXPECT_FALSE(WithoutMemory([&] {
     return NoThrow(false, [&] { return AddListItem("A_LIST_NAME_LONGER_THAN_INLINE", "x"); });
