@@ -46,6 +46,11 @@ unsigned CopyOut(std::string_view value, char* buffer, unsigned size) {
   return value.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(value.size());
 }
 
+unsigned FailedRead(char* buffer, unsigned size) noexcept {
+  if (buffer != nullptr && size > 0) buffer[0] = '\0';
+  return 0xFFFFFFFFu;
+}
+
 unsigned GetSymbolValue(const char* name, char* buffer, unsigned size) {
   if (!UsableName(name)) return CopyOut("", buffer, size);
   auto found = Symbols().find(NameKey(name));

@@ -18,6 +18,11 @@ constexpr unsigned kMaxListItems = 65535;
 
 unsigned CopyOut(std::string_view value, char* buffer, unsigned size);
 
+// A read that could not be done (no memory): an empty text and a length that
+// does not fit any buffer, so the caller's overflow test catches it instead
+// of taking an empty value for the real one.
+unsigned FailedRead(char* buffer, unsigned size) noexcept;
+
 // An undefined symbol reads as empty, length 0. A missing or empty name
 // fails to set; a missing value too.
 unsigned GetSymbolValue(const char* name, char* buffer, unsigned size);

@@ -16,7 +16,9 @@ bool IsForbiddenByte(unsigned char c) {
 }
 
 bool IsDeviceName(std::string_view name) {
+  // The system ignores blanks between a device name and its extension.
   std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t')) stem.remove_suffix(1);
   if (stem.size() != 3 && stem.size() != 4) return false;
   std::string base = NameKey(stem);
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;

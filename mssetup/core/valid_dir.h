@@ -9,7 +9,8 @@
 // (no doubled backslash except the UNC prefix), none of < > : " / | ? * or a
 // control character (":" only as the drive letter's), not ending in a space
 // or a dot ("." and ".." included), not a device name (CON, PRN, AUX, NUL,
-// COM1-COM9, LPT1-LPT9, alone or with an extension, in any case). The whole
+// COM1-COM9, LPT1-LPT9, alone or with an extension, blanks before it
+// included, in any case). The whole
 // text is at most kMaxDirLength bytes, so that a file name still fits within
 // MAX_PATH, the bound CreateDirectory itself sets (MAX_PATH - 12).
 // Characters are stepped in the ANSI code page, so the second byte of a

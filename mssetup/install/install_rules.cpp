@@ -63,10 +63,11 @@ size_t RootLength(const std::string& path, const LeadByteTest& isLead) {
 }
 
 bool IsReservedDeviceName(const std::string& name) {
-  const std::string stem = name.substr(0, name.find('.'));
+  // The system ignores blanks between a device name and its extension.
+  const std::string stem = TrimBlanks(name.substr(0, name.find('.')));
   static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
   if (std::any_of(std::begin(kDevices), std::end(kDevices),
-                  [&](const char* device) { return EqualNoCase(TrimBlanks(stem), device); })) {
+                  [&](const char* device) { return EqualNoCase(stem, device); })) {
     return true;
   }
   if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9') {

@@ -52,7 +52,8 @@ bool IsStaleTempName(const std::string& fileName, const std::string& destName);
 // at most maxBytes bytes, not empty, no control characters, none of
 // \ / : * ? " < > |, no leading space, no trailing dot or space, not "." or
 // "..", no reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, alone
-// or before an extension), no cut double-byte character at the end.
+// or before an extension, blanks between included), no cut double-byte
+// character at the end.
 bool IsValidShellName(const std::string& name, size_t maxBytes, const LeadByteTest& isLead);
 
 // A program item's command line as target and arguments. A first token in

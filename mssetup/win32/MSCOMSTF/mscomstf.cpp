@@ -1,10 +1,13 @@
 // MSCOMSTF.dll: the toolkit's common services and the home of its state
 // (symbols, lists, the open setupNT.ini, the copy list, the answers of an
 // unattended run, the transcript). Each export hands on to mssetup/core; this
-// file adds what needs Windows: the message box and the code page.
+// file adds what needs Windows: the message box and the code page. Every
+// export that reaches the core's containers runs through NoThrow, so an
+// exhausted heap gives a failure result instead of an exception in the caller.
 
 #include <string>
 
+#include "mssetup/core/boundary.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/session.h"
@@ -32,67 +35,80 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 // file is no error and loads nothing); a file that breaks the format always
 // fails. checkSymbols is accepted and ignored: every file is checked fully.
 BOOL WINAPI FOpenInf(LPCSTR infPath, BOOL mustExist, BOOL /*checkSymbols*/) {
-  return mssetup::OpenInf(infPath, mustExist != FALSE) ? TRUE : FALSE;
+  return mssetup::NoThrow(FALSE, [&] { return mssetup::OpenInf(infPath, mustExist != FALSE); });
 }
 
 UINT WINAPI CbGetSymbolValue(LPCSTR name, LPSTR buffer, UINT size) {
-  return mssetup::GetSymbolValue(name, buffer, size);
+  return mssetup::NoThrowElse([&] { return mssetup::GetSymbolValue(name, buffer, size); },
+                              [&] { return mssetup::FailedRead(buffer, size); });
 }
 
-USHORT WINAPI UsGetListLength(LPCSTR list) { return mssetup::GetListLength(list); }
+USHORT WINAPI UsGetListLength(LPCSTR list) {
+  return mssetup::NoThrow<USHORT>(0, [&] { return mssetup::GetListLength(list); });
+}
 
 UINT WINAPI CbGetListItem(LPCSTR list, USHORT index, LPSTR buffer, UINT size) {
-  return mssetup::GetListItem(list, index, buffer, size);
+  return mssetup::NoThrowElse([&] { return mssetup::GetListItem(list, index, buffer, size); },
+                              [&] { return mssetup::FailedRead(buffer, size); });
 }
 
 BOOL WINAPI FAddListItem(LPCSTR list, LPCSTR value) {
-  return mssetup::AddListItem(list, value) ? TRUE : FALSE;
+  return mssetup::NoThrow(FALSE, [&] { return mssetup::AddListItem(list, value); });
 }
 
 BOOL WINAPI FReplaceListItem(LPCSTR list, USHORT index, LPCSTR value) {
-  return mssetup::ReplaceListItem(list, index, value) ? TRUE : FALSE;
+  return mssetup::NoThrow(FALSE, [&] { return mssetup::ReplaceListItem(list, index, value); });
 }
 
 // ---- DoMsgBox: always in the transcript; an unattended run answers with
 // the style's default button instead of showing the box.
 INT WINAPI DoMsgBox(LPCSTR text, LPCSTR caption, UINT style) {
-  mssetup::WriteTranscript(mssetup::MessageBoxLine(text, caption, style));
+  // A line that cannot be written does not keep the box from its answer.
+  mssetup::NoThrow(
+      [&] { mssetup::WriteTranscript(mssetup::MessageBoxLine(text, caption, style)); });
   if (mssetup::IsUnattended()) return mssetup::UnattendedMessageBoxAnswer(style);
   HWND owner = g_frame != nullptr && IsWindow(g_frame) ? g_frame : GetActiveWindow();
   return MessageBoxA(owner, text != nullptr ? text : "", caption, style);
 }
 
-BOOL WINAPI FValidDir(LPCSTR path) { return mssetup::IsValidDir(path) ? TRUE : FALSE; }
+BOOL WINAPI FValidDir(LPCSTR path) {
+  return mssetup::NoThrow(FALSE, [&] { return mssetup::IsValidDir(path); });
+}
 
 BOOL WINAPI FAddSectionFilesToCopyList(LPCSTR section, LPCSTR sourceDir, LPCSTR destDir) {
-  return mssetup::AddSectionFilesToCopyList(section, sourceDir, destDir) ? TRUE : FALSE;
+  return mssetup::NoThrow(
+      FALSE, [&] { return mssetup::AddSectionFilesToCopyList(section, sourceDir, destDir); });
 }
 
 // ---- Calls between the toolkit's DLLs.
 BOOL WINAPI MsSetupStart(LPCSTR commandLine, LPCSTR mediumDir) {
-  std::string problem;
-  if (mssetup::StartSession(commandLine, mediumDir, &problem)) return TRUE;
-  // No window: a deployment run must never wait for a person.
-  OutputDebugStringA(("MSCOMSTF: " + problem + "\n").c_str());
-  return FALSE;
+  return mssetup::NoThrow(FALSE, [&] {
+    std::string problem;
+    if (mssetup::StartSession(commandLine, mediumDir, &problem)) return true;
+    // No window: a deployment run must never wait for a person.
+    OutputDebugStringA(("MSCOMSTF: " + problem + "\n").c_str());
+    return false;
+  });
 }
 
-VOID WINAPI MsSetupStop(void) { mssetup::StopSession(); }
+VOID WINAPI MsSetupStop(void) {
+  mssetup::NoThrow([] { mssetup::StopSession(); });
+}
 
 VOID WINAPI MsSetupSetFrameWindow(HWND frame) { g_frame = frame; }
 
 BOOL WINAPI MsSetupIsUnattended(void) { return mssetup::IsUnattended() ? TRUE : FALSE; }
 
 BOOL WINAPI MsSetupTakeAnswer(INT dialogId, LPSTR eventText, UINT size) {
-  return mssetup::TakeAnswer(dialogId, eventText, size) ? TRUE : FALSE;
+  return mssetup::NoThrow(FALSE, [&] { return mssetup::TakeAnswer(dialogId, eventText, size); });
 }
 
 VOID WINAPI MsSetupTranscript(LPCSTR line) {
-  if (line != nullptr) mssetup::WriteTranscript(line);
+  if (line != nullptr) mssetup::NoThrow([&] { mssetup::WriteTranscript(line); });
 }
 
 BOOL WINAPI MsSetupSetSymbol(LPCSTR name, LPCSTR value) {
-  return mssetup::SetSymbolValue(name, value) ? TRUE : FALSE;
+  return mssetup::NoThrow(FALSE, [&] { return mssetup::SetSymbolValue(name, value); });
 }
 
 VOID WINAPI MsSetupClearCopyList(void) { mssetup::ClearCopyList(); }

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "mssetup/core/boundary.h"
 #include "mssetup/install/install_rules.h"
 #include "mssetup/win32/MSINSSTF/gauge.h"
 #include "mssetup/win32/MSINSSTF/install_state.h"
@@ -350,6 +352,26 @@ INT CopyAll(const std::vector<CopyEntry>& entries, CopyRun& run) {
   return run.gauge.Cancelled() ? kGrcUserQuit : kGrcCopied;
 }
 
+// The copy buffer goes back however the copy ends.
+struct BufferRelease {
+  void operator()(char* buffer) const { VirtualFree(buffer, 0, MEM_RELEASE); }
+};
+
+INT CopyFilesInCopyList() {
+  const std::vector<CopyEntry> entries = ReadCopyList();
+  CopyRun run;
+  run.lead = AnsiLeadBytes();
+  const uint64_t total = TotalSourceBytes(entries, run.lead);
+  const std::unique_ptr<char, BufferRelease> buffer(static_cast<char*>(
+      VirtualAlloc(nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));
+  if (buffer == nullptr) return kGrcNoMemory;
+  run.buffer = buffer.get();
+  run.gauge.Open(total);
+  const INT result = CopyAll(entries, run);
+  run.gauge.Close();
+  return result;
+}
+
 }  // namespace
 }  // namespace msins
 
@@ -358,23 +380,11 @@ INT CopyAll(const std::vector<CopyEntry>& entries, CopyRun& run) {
 // the frame's (the gauge's class belongs to this DLL). Returns 0 when every
 // file was copied or skipped by the user's choice; 48 when the user cancelled;
 // 1 when a file failed and the copy was aborted (always so when unattended);
-// 2 when the free-space check found a drive too small; 3 when memory ran out.
+// 2 when the free-space check found a drive too small; 3 when memory ran out
+// (for the copy buffer or for the engine's own lists).
 INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
   (void)instance;
-  using namespace msins;
-  const std::vector<CopyEntry> entries = ReadCopyList();
-  CopyRun run;
-  run.lead = AnsiLeadBytes();
-  const uint64_t total = TotalSourceBytes(entries, run.lead);
-  run.buffer = static_cast<char*>(
-      VirtualAlloc(nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-  INT result = kGrcNoMemory;
-  if (run.buffer != nullptr) {
-    run.gauge.Open(total);
-    result = CopyAll(entries, run);
-    run.gauge.Close();
-    VirtualFree(run.buffer, 0, MEM_RELEASE);
-  }
-  Transcript("copy result " + std::to_string(result));
+  const INT result = mssetup::NoThrow(msins::kGrcNoMemory, msins::CopyFilesInCopyList);
+  mssetup::NoThrow([result] { msins::Transcript("copy result " + std::to_string(result)); });
   return result;
 }

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "mssetup/core/boundary.h"
 #include "mssetup/install/install_rules.h"
 #include "mssetup/win32/MSINSSTF/install_state.h"
 #include "toolkit/toolkit_api.h"
@@ -84,14 +85,18 @@ bool SaveShellLink(const std::string& linkPath, const mssetup::SplitCommand& com
 // group in the all-users Programs folder, 0 in the current user's.
 BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options) {
   (void)groupFile;
-  std::string folder;
-  if (group == nullptr ||
-      !msins::GroupFolder(group, (options & msins::kCommonGroup) != 0, &folder)) {
-    return FALSE;
-  }
-  if (!CreateDirectoryA(folder.c_str(), nullptr) && !msins::IsExistingFolder(folder)) return FALSE;
-  msins::Transcript(std::string("group created ") + group);
-  return TRUE;
+  return mssetup::NoThrow(FALSE, [&] {
+    std::string folder;
+    if (group == nullptr ||
+        !msins::GroupFolder(group, (options & msins::kCommonGroup) != 0, &folder)) {
+      return FALSE;
+    }
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && !msins::IsExistingFolder(folder)) {
+      return FALSE;
+    }
+    msins::Transcript(std::string("group created ") + group);
+    return TRUE;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -101,23 +106,22 @@ BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options) {
 // so nothing is opened: the call succeeds when the group exists.
 BOOL WINAPI FShowProgManGroup(LPCSTR group, LPCSTR showCommand, INT options) {
   (void)showCommand;
-  std::string folder;
-  if (group == nullptr ||
-      !msins::GroupFolder(group, (options & msins::kCommonGroup) != 0, &folder) ||
-      !msins::IsExistingFolder(folder)) {
-    return FALSE;
-  }
-  msins::Transcript(std::string("group shown ") + group);
-  return TRUE;
+  return mssetup::NoThrow(FALSE, [&] {
+    std::string folder;
+    if (group == nullptr ||
+        !msins::GroupFolder(group, (options & msins::kCommonGroup) != 0, &folder) ||
+        !msins::IsExistingFolder(folder)) {
+      return FALSE;
+    }
+    msins::Transcript(std::string("group shown ") + group);
+    return TRUE;
+  });
 }
 
-// ---------------------------------------------------------------------------
-// FCreateProgManItem: a shell link "<title>.lnk" in the group's folder that
-// starts commandLine (split into target and arguments, see SplitCommandLine)
-// in the target's folder. options: 0x400 (1024, kReplaceItem) replaces an
-// item of that title; without it an existing item is kept and the call fails.
-BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
-  using namespace msins;
+namespace msins {
+namespace {
+
+BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
   if (group == nullptr || title == nullptr || commandLine == nullptr) return FALSE;
   const mssetup::LeadByteTest lead = AnsiLeadBytes();
   std::string folder;
@@ -141,4 +145,17 @@ BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, I
   }
   Transcript(std::string("item created ") + group + " / " + title + " -> " + commandLine);
   return TRUE;
+}
+
+}  // namespace
+}  // namespace msins
+
+// ---------------------------------------------------------------------------
+// FCreateProgManItem: a shell link "<title>.lnk" in the group's folder that
+// starts commandLine (split into target and arguments, see SplitCommandLine)
+// in the target's folder. options: 0x400 (1024, kReplaceItem) replaces an
+// item of that title; without it an existing item is kept and the call fails.
+BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
+  return mssetup::NoThrow(FALSE,
+                          [&] { return msins::CreateItem(group, title, commandLine, options); });
 }

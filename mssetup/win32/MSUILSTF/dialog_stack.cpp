@@ -56,6 +56,9 @@ bool DialogStack::Pop(int count, std::vector<DialogEntry>* removed) {
   } else {
     return false;
   }
+  // Room first: once entries leave the stack nothing may fail, or their
+  // windows would be lost to both the stack and the caller.
+  removed->reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     removed->push_back(std::move(entries_.back()));
     entries_.pop_back();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "mssetup/core/boundary.h"
 #include "mssetup/win32/MSUILSTF/dialog_stack.h"
 #include "mssetup/win32/toolkit_internal.h"
 #include "platform/platform.h"
@@ -172,12 +173,8 @@ BOOL TakeAnswer(int dialogId) {
   return TRUE;
 }
 
-}  // namespace
-
-extern "C" {
-
-BOOL WINAPI FDoDialogExt(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName,
-                         LPCSTR helpLibrary, INT helpDialogId, LPCSTR helpProcName) {
+BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR helpLibrary,
+              INT helpDialogId, LPCSTR helpProcName) {
   // A resource number has 16 bits.
   if (library == nullptr || *library == '\0' || procName == nullptr || *procName == '\0' ||
       dialogId <= 0 || dialogId > 0xFFFF || g_showing != nullptr) {
@@ -226,40 +223,65 @@ BOOL WINAPI FDoDialogExt(HWND owner, LPCSTR library, INT dialogId, LPCSTR procNa
   return result;
 }
 
+}  // namespace
+
+extern "C" {
+
+// Every export runs through NoThrow: an exception must not unwind into the
+// program or into the system's dispatch of a dialog procedure.
+BOOL WINAPI FDoDialogExt(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName,
+                         LPCSTR helpLibrary, INT helpDialogId, LPCSTR helpProcName) {
+  return mssetup::NoThrowElse(
+      [&] {
+        return DoDialog(owner, library, dialogId, procName, helpLibrary, helpDialogId,
+                        helpProcName);
+      },
+      [] {
+        g_showing = nullptr;  // it pointed into the abandoned call
+        return FALSE;
+      });
+}
+
 BOOL WINAPI FKillNDialogs(INT count) {
-  std::vector<DialogEntry> removed;
-  if (!g_stack.Pop(count, &removed)) return FALSE;
-  for (const DialogEntry& entry : removed) {
-    if (IsWindow(WindowOf(entry))) DestroyWindow(WindowOf(entry));
-  }
-  ActivateTop();
-  MsSetupTranscript(("dialogs removed " + std::to_string(count)).c_str());
-  return TRUE;
+  return mssetup::NoThrow(FALSE, [count] {
+    std::vector<DialogEntry> removed;
+    if (!g_stack.Pop(count, &removed)) return FALSE;
+    for (const DialogEntry& entry : removed) {
+      if (IsWindow(WindowOf(entry))) DestroyWindow(WindowOf(entry));
+    }
+    ActivateTop();
+    MsSetupTranscript(("dialogs removed " + std::to_string(count)).c_str());
+    return TRUE;
+  });
 }
 
 VOID WINAPI ReportDialogEvent(HWND dialog, LPCSTR eventText) {
-  const char* text = eventText != nullptr ? eventText : "";
-  MsSetupSetSymbol(kDialogEventSymbol, text);
-  int dialogId = 0;
-  if (g_showing != nullptr) {
-    dialogId = g_showing->dialogId;
-    g_showing->eventReported = true;
-  } else if (const DialogEntry* entry = g_stack.Find(dialog)) {
-    dialogId = entry->dialogId;
-  }
-  if (dialogId != 0) Transcript(dialogId, "event", text);
+  mssetup::NoThrow([&] {
+    const char* text = eventText != nullptr ? eventText : "";
+    MsSetupSetSymbol(kDialogEventSymbol, text);
+    int dialogId = 0;
+    if (g_showing != nullptr) {
+      dialogId = g_showing->dialogId;
+      g_showing->eventReported = true;
+    } else if (const DialogEntry* entry = g_stack.Find(dialog)) {
+      dialogId = entry->dialogId;
+    }
+    if (dialogId != 0) Transcript(dialogId, "event", text);
+  });
 }
 
 BOOL WINAPI FShowDialogHelp(HWND dialog) {
-  const DialogEntry* entry = g_stack.Find(dialog);
-  if (entry == nullptr || !mssetup::HasHelp(entry->help)) return FALSE;
-  const DialogHelp help = entry->help;  // the stack may change while help is shown
-  HMODULE module = LoadDialogLibrary(help.library);
-  if (module == nullptr) return FALSE;
-  DLGPROC proc = FindDialogProc(module, help.procName);
-  if (proc == nullptr) return FALSE;
-  const INT_PTR shown = DialogBoxParamA(module, MAKEINTRESOURCEA(help.dialogId), dialog, proc, 0);
-  return shown != -1 ? TRUE : FALSE;
+  return mssetup::NoThrow(FALSE, [dialog] {
+    const DialogEntry* entry = g_stack.Find(dialog);
+    if (entry == nullptr || !mssetup::HasHelp(entry->help)) return FALSE;
+    const DialogHelp help = entry->help;  // the stack may change while help is shown
+    HMODULE module = LoadDialogLibrary(help.library);
+    if (module == nullptr) return FALSE;
+    DLGPROC proc = FindDialogProc(module, help.procName);
+    if (proc == nullptr) return FALSE;
+    const INT_PTR shown = DialogBoxParamA(module, MAKEINTRESOURCEA(help.dialogId), dialog, proc, 0);
+    return shown != -1 ? TRUE : FALSE;
+  });
 }
 
 }  // extern "C"

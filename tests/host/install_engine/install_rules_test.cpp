@@ -132,6 +132,9 @@ TEST(InstallNames, GroupAndItemNamesStayInsideTheProgramsFolder) {
       {"nul.txt", false, false},
       {"Com1", false, false},
       {"LPT9.lnk", false, false},
+      {"nul .txt", false, false},  // blanks before the extension hide no device
+      {"COM1 .lnk", false, false},
+      {"LPT1  .lnk", false, false},
       {"COM0", false, true},
       {"CONSOLE", false, true},
       {"LPT10", false, true},

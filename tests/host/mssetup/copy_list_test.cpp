@@ -97,6 +97,15 @@ TEST_F(CopyList, EntryReadNeverCutsAPath) {
   EXPECT_STREQ(source, "");
   EXPECT_STREQ(destination, "");
   EXPECT_FALSE(GetCopyListEntry(1, source, sizeof source, destination, sizeof destination));
+  // No buffer, or one of size 0, fails without writing anywhere.
+  destination[0] = 'x';
+  EXPECT_FALSE(GetCopyListEntry(0, nullptr, 64, destination, sizeof destination));
+  EXPECT_STREQ(destination, "");
+  source[0] = 'x';
+  EXPECT_FALSE(GetCopyListEntry(0, source, 0, destination, sizeof destination));
+  EXPECT_EQ(source[0], 'x');
+  EXPECT_FALSE(GetCopyListEntry(0, source, sizeof source, nullptr, 0));
+  EXPECT_STREQ(source, "");
 }
 
 TEST_F(CopyList, DoubleByteFolderEndingInTrailByteGetsItsSeparator) {

@@ -119,6 +119,11 @@ TEST_F(Session, AnswersAreTakenPerShowingUntilUsedUp) {
   ASSERT_TRUE(TakeAnswer(100, large, sizeof large));
   EXPECT_STREQ(large, "FIFTEEN-LETTERS");
 
+  // No buffer or one of size 0 takes nothing, for the failure dialog too.
+  EXPECT_FALSE(TakeAnswer(kFailureDialogId, nullptr, 64));
+  EXPECT_FALSE(TakeAnswer(kFailureDialogId, event, 0));
+  EXPECT_FALSE(TakeAnswer(kFailureDialogId, event, 8)) << "CONTINUE and its NUL need 9";
+
   // The failure dialog answers itself, as often as it is shown.
   for (int showing = 0; showing < 3; ++showing) {
     ASSERT_TRUE(TakeAnswer(kFailureDialogId, event, sizeof event));

@@ -54,6 +54,9 @@ TEST_F(Symbols, NamesIgnoreCaseAndUndefinedReadsEmpty) {
   EXPECT_EQ(GetSymbolValue("NotThere", buffer, sizeof buffer), 0u);
   EXPECT_STREQ(buffer, "");
   EXPECT_EQ(GetSymbolValue(nullptr, buffer, sizeof buffer), 0u);
+  // Without a buffer only the length comes back.
+  EXPECT_EQ(GetSymbolValue("EditTextOut", nullptr, 16), 6u);
+  EXPECT_EQ(GetListItem("NoList", 1, nullptr, 16), 0u);
   EXPECT_EQ(GetSymbolValue("", buffer, sizeof buffer), 0u);
   // A later value replaces the earlier one under any spelling.
   ASSERT_TRUE(SetSymbolValue("edittextout", ""));

@@ -67,6 +67,10 @@ TEST_F(ValidDir, TableOfFolders) {
       {"C:\\COM1", false},
       {"C:\\lpt9.log", false},
       {"\\\\server\\LPT1", false},
+      // Blanks before the extension do not hide a device from the system.
+      {"C:\\CON .txt", false},
+      {"C:\\x\\com1 .log", false},
+      {"C:\\CON x.txt", true},
       {"C:\\trailing space ", false},
       {"C:\\trailing dot.", false},
       {"C:\\x\\.", false},
