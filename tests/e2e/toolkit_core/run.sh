@@ -9,7 +9,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
 bin="${1:-$root/build/win32}/bin"
 wine=/usr/lib/wine/wine
-export WINEPREFIX="${TK_CORE_WINEPREFIX:-/tmp/tk-core-e2e-prefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 
 for f in "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll"; do
@@ -17,13 +16,22 @@ for f in "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll"; do
 done
 
 run=$(mktemp -d /tmp/tk-core-e2e-run.XXXXXX)
+# A fresh prefix for every run unless one is given: nothing left by an
+# earlier or a parallel run can change what this one sees.
+export WINEPREFIX="${TK_CORE_WINEPREFIX:-$run/prefix}"
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$run"' EXIT
 cp "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll" "$here/setupNT.ini" "$here/answers.txt" "$run/"
+
+# Each step below runs on a display of its own; the prefix's processes (its
+# desktop among them) must have ended first, or a window of the next step
+# would go to the display of the last one, which is gone.
+settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot -i >/dev/null 2>&1
   "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 fi
+settle
 
 fail=0
 echo "== toolkit_core_check"
@@ -45,12 +53,14 @@ if ! cmp -s "$run/expected.txt" "$run/transcript.txt"; then
   fail=1
 fi
 
+settle
 echo "== toolkit_core_check dbcs (code page 932)"
 if ! (cd "$run" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 xvfb-run -a "$wine" toolkit_core_check.exe dbcs); then
   echo "toolkit_core_check dbcs failed"
   fail=1
 fi
 
+settle
 # An interactive run's message box: shown, photographed, closed with OK.
 echo "== toolkit_core_check msgbox (interactive)"
 cat >"$run/msgbox.sh" <<'SCRIPT'
