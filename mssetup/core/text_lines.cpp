@@ -175,7 +175,7 @@ bool ReadTextFile(const char* path, std::string* bytes, std::string* problem) {
     *problem = "read error";
     ok = false;
   }
-  std::fclose(file);
+  (void)std::fclose(file);  // opened for reading: nothing is lost on close
   if (!ok) bytes->clear();
   return ok;
 }

@@ -14,7 +14,7 @@ namespace mssetup {
 // Longest line in bytes, without its line break.
 constexpr size_t kMaxLineLength = 4096;
 // Largest file either reader takes in.
-constexpr size_t kMaxTextFileSize = 64u * 1024u * 1024u;
+constexpr size_t kMaxTextFileSize = size_t{64} * 1024 * 1024;
 
 struct ParseError {
   unsigned line = 0;  // 1-based; 0 when the problem is the whole file

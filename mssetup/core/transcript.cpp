@@ -19,7 +19,7 @@ bool OpenTranscript(const char* path) {
 }
 
 void CloseTranscript() {
-  if (g_transcript != nullptr) std::fclose(g_transcript);
+  if (g_transcript != nullptr) (void)std::fclose(g_transcript);  // each line was flushed
   g_transcript = nullptr;
 }
 
@@ -31,8 +31,9 @@ void WriteTranscript(std::string_view line) {
   std::replace_if(
       text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   text += "\r\n";
-  std::fwrite(text.data(), 1, text.size(), g_transcript);
-  std::fflush(g_transcript);
+  // A transcript that cannot be written does not stop setup.
+  (void)std::fwrite(text.data(), 1, text.size(), g_transcript);
+  (void)std::fflush(g_transcript);
 }
 
 }  // namespace mssetup
