@@ -363,6 +363,14 @@ std::string InfText(HINF handle) {
   return handle == INVALID_HANDLE_VALUE ? "<invalid-handle-value>" : "<invalid>";
 }
 
+// The install parameters of the set itself (no device), or of one device in
+// it; null for a device the set does not hold.
+SP_DEVINSTALL_PARAMS_A* InstallParamsOf(Set* set, PSP_DEVINFO_DATA record) {
+  if (record == nullptr) return &set->params;
+  Element* element = FindElement(set, record);
+  return element != nullptr ? &element->params : nullptr;
+}
+
 }  // namespace
 
 DEVINST FakeSetupAddDevice(const std::string& instanceId, const std::string& service, ULONG status,
@@ -498,13 +506,9 @@ BOOL WINAPI SetupDiGetDeviceInstallParamsA(HDEVINFO handle, PSP_DEVINFO_DATA rec
   Set* set = FindSet(handle);
   if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
   if (params == nullptr || params->cbSize != sizeof *params) return Fail(ERROR_INVALID_USER_BUFFER);
-  if (record == nullptr) {
-    *params = set->params;
-    return TRUE;
-  }
-  Element* element = FindElement(set, record);
-  if (element == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  *params = element->params;
+  SP_DEVINSTALL_PARAMS_A* current = InstallParamsOf(set, record);
+  if (current == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  *params = *current;
   return TRUE;
 }
 
@@ -521,13 +525,9 @@ BOOL WINAPI SetupDiSetDeviceInstallParamsA(HDEVINFO handle, PSP_DEVINFO_DATA rec
   if (params == nullptr || params->cbSize != sizeof *params ||
       strnlen(params->DriverPath, sizeof params->DriverPath) == sizeof params->DriverPath)
     return Fail(ERROR_INVALID_USER_BUFFER);
-  if (record == nullptr) {
-    set->params = *params;
-    return TRUE;
-  }
-  Element* element = FindElement(set, record);
-  if (element == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  element->params = *params;
+  SP_DEVINSTALL_PARAMS_A* current = InstallParamsOf(set, record);
+  if (current == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  *current = *params;
   return TRUE;
 }
 
