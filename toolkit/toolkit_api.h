@@ -64,6 +64,31 @@ BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options);
 BOOL WINAPI FShowProgManGroup(LPCSTR group, LPCSTR showCommand, INT options);
 BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options);
 
+// One line of the run's transcript (MSCOMSTF), for what the program itself
+// decides: how the driver choice and the restart were answered, how the run
+// ended. Nothing happens when no transcript is open.
+VOID WINAPI AddTranscriptLine(LPCSTR line);
+
 #ifdef __cplusplus
 }
+
+// The run's own state, as symbols that the toolkit sets when it starts
+// (docs/answer-file.md):
+// - STF_TRANSCRIPT: the transcript's path; empty when none could be written.
+// - STF_UNATTENDED: "1" in an answered run (/answers), else empty.
+// - STF_ANSWER_DRIVER_INF, STF_ANSWER_DRIVER_MODEL: the driver the answer
+//   file's [Setup] section names (the INF's file name on the medium and the
+//   model: the driver's description or one of its hardware IDs), else empty.
+// - STF_ANSWER_RESTART: "YES" or "NO" from [Setup], empty when not given.
+// - STF_FAILURE_REASON: the reason that stops setup, one plain sentence, for
+//   the failure screen; empty at start. A toolkit operation that fails leaves
+//   it; the program writes it for the failures it finds itself.
+constexpr const char kTranscriptSymbol[] = "STF_TRANSCRIPT";
+constexpr const char kUnattendedSymbol[] = "STF_UNATTENDED";
+constexpr const char kAnswerDriverInfSymbol[] = "STF_ANSWER_DRIVER_INF";
+constexpr const char kAnswerDriverModelSymbol[] = "STF_ANSWER_DRIVER_MODEL";
+constexpr const char kAnswerRestartSymbol[] = "STF_ANSWER_RESTART";
+constexpr const char kFailureReasonSymbol[] = "STF_FAILURE_REASON";
+constexpr const char kAnswerYes[] = "YES";
+constexpr const char kAnswerNo[] = "NO";
 #endif

@@ -77,14 +77,69 @@ bool ParseAnswerLine(std::string_view line, std::string* key, AnswerAction* acti
   return true;
 }
 
+// One line of [Setup]: Driver.Inf, Driver.Model or Restart, each once.
+bool ParseSetupLine(std::string_view line, SetupAnswers* setup, std::string* problem) {
+  LineCursor cursor{line, 0};
+  SkipBlanks(&cursor);
+  size_t start = cursor.at;
+  while (cursor.at < line.size() && IsKeyChar(line[cursor.at])) ++cursor.at;
+  std::string written(line.substr(start, cursor.at - start));
+  std::string key = NameKey(written);
+  SkipBlanks(&cursor);
+  if (written.empty() || cursor.at >= line.size() || line[cursor.at] != '=') {
+    *problem = "KEY = value expected";
+    return false;
+  }
+  ++cursor.at;
+  std::string value;
+  if (!ReadValue(&cursor, "", &value, problem)) return false;
+  if (key == "DRIVER.INF" || key == "DRIVER.MODEL") {
+    std::string* target = key == "DRIVER.INF" ? &setup->driverInf : &setup->driverModel;
+    if (!target->empty()) {
+      *problem = written + " given twice";
+      return false;
+    }
+    if (value.empty()) {
+      *problem = "empty " + written;
+      return false;
+    }
+    // The INF is a file of the medium's folder, never a path elsewhere.
+    if (key == "DRIVER.INF" && value.find_first_of("\\/:") != std::string::npos) {
+      *problem = "Driver.Inf names a file of the medium, without a folder";
+      return false;
+    }
+    *target = value;
+    return true;
+  }
+  if (key == "RESTART") {
+    if (setup->restart != RestartAnswer::kAbsent) {
+      *problem = written + " given twice";
+      return false;
+    }
+    std::string answer = NameKey(value);
+    if (answer != "YES" && answer != "NO") {
+      *problem = "Restart is yes or no";
+      return false;
+    }
+    setup->restart = answer == "YES" ? RestartAnswer::kYes : RestartAnswer::kNo;
+    return true;
+  }
+  *problem = "unknown key " + written + " in [Setup]";
+  return false;
+}
+
 }  // namespace
 
-bool ParseAnswerFile(std::string_view bytes, AnswerQueues* queues, ParseError* error) {
+bool ParseAnswerFile(std::string_view bytes, AnswerQueues* queues, ParseError* error,
+                     SetupAnswers* setup) {
   queues->clear();
+  SetupAnswers setupAnswers;
   std::vector<SectionedLine> lines;
   if (!ReadSectionedLines(bytes, &lines, error)) return false;
 
   int dialog = -1;
+  bool inSetup = false;
+  bool seenSetup = false;
   Answer pending;
   unsigned pendingLine = 0;  // first line of actions not yet closed by an Event
   std::string problem;
@@ -92,12 +147,29 @@ bool ParseAnswerFile(std::string_view bytes, AnswerQueues* queues, ParseError* e
     unsigned number = line.number;
     if (line.isHeader) {
       if (pendingLine != 0) break;
+      inSetup = NameKey(line.name) == "SETUP";
+      if (inSetup) {
+        if (seenSetup) {
+          *error = {number, "section [Setup] given twice"};
+          return false;
+        }
+        seenSetup = true;
+        dialog = -1;
+        continue;
+      }
       dialog = DialogNumber(line.name);
       if (dialog < 0) {
-        *error = {number, "section [" + line.name + "] is not [Dialog NUMBER]"};
+        *error = {number, "section [" + line.name + "] is not [Dialog NUMBER] or [Setup]"};
         return false;
       }
       (*queues)[dialog];
+      continue;
+    }
+    if (inSetup) {
+      if (!ParseSetupLine(line.text, &setupAnswers, &problem)) {
+        *error = {number, problem};
+        return false;
+      }
       continue;
     }
     if (dialog < 0) {
@@ -125,6 +197,11 @@ bool ParseAnswerFile(std::string_view bytes, AnswerQueues* queues, ParseError* e
     *error = {pendingLine, "answer without an Event line"};
     return false;
   }
+  if (setupAnswers.driverInf.empty() != setupAnswers.driverModel.empty()) {
+    *error = {0, "[Setup] names a driver by Driver.Inf and Driver.Model together"};
+    return false;
+  }
+  if (setup != nullptr) *setup = setupAnswers;
   return true;
 }
 

@@ -27,9 +27,21 @@ struct Answer {
 
 using AnswerQueues = std::map<int, std::deque<Answer>>;
 
-// A section may appear more than once; its answers then queue up in file
-// order behind the earlier ones.
-bool ParseAnswerFile(std::string_view bytes, AnswerQueues* queues, ParseError* error);
+// The [Setup] section: what the program asks beyond its dialogs. The driver
+// to install is named by its INF file on the medium and its model (the
+// driver's description or one of its hardware IDs); Restart says whether to
+// restart when the installation needs it.
+enum class RestartAnswer { kAbsent, kNo, kYes };
+struct SetupAnswers {
+  std::string driverInf;
+  std::string driverModel;
+  RestartAnswer restart = RestartAnswer::kAbsent;
+};
+
+// A [Dialog N] section may appear more than once; its answers then queue up
+// in file order behind the earlier ones. [Setup] may appear once.
+bool ParseAnswerFile(std::string_view bytes, AnswerQueues* queues, ParseError* error,
+                     SetupAnswers* setup = nullptr);
 
 // Sets the answer's symbols and list items. A list answer replaces items
 // 1..n and appends those the list does not have yet, so the list then holds

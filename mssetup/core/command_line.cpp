@@ -43,8 +43,18 @@ bool ParseToolkitCommandLine(const char* commandLine, ToolkitOptions* options,
   bool seenAnswers = false;
   bool seenTranscript = false;
   bool seenSourceDir = false;
-  for (size_t i = 0; i < words.size(); i += 2) {
+  size_t i = 0;
+  while (i < words.size()) {
     std::string option = NameKey(words[i]);
+    if (option == "/QUIET") {  // a flag: it takes no value
+      if (options->quiet) {
+        *problem = words[i] + " given twice";
+        return false;
+      }
+      options->quiet = true;
+      i += 1;
+      continue;
+    }
     std::string* value = nullptr;
     bool* seen = nullptr;
     if (option == "/ANSWERS") {
@@ -71,6 +81,12 @@ bool ParseToolkitCommandLine(const char* commandLine, ToolkitOptions* options,
     }
     *seen = true;
     *value = words[i + 1];
+    i += 2;
+  }
+  // Quiet without answers would leave a person nothing to answer with.
+  if (options->quiet && options->answers.empty()) {
+    *problem = "/quiet needs /answers";
+    return false;
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "mssetup/core/symbols.h"
 #include "mssetup/core/transcript.h"
 #include "mssetup/core/valid_dir.h"
+#include "toolkit/toolkit_api.h"
 
 namespace mssetup {
 namespace {
@@ -18,7 +19,9 @@ namespace {
 struct Session {
   bool running = false;
   bool unattended = false;
+  bool quiet = false;
   AnswerQueues answers;
+  SetupAnswers setup;
 };
 
 Session& TheSession() {
@@ -39,9 +42,22 @@ bool FailStart(const std::string& reason, std::string* problem) {
   return false;
 }
 
+const char* RestartText(RestartAnswer restart) {
+  switch (restart) {
+    case RestartAnswer::kYes:
+      return kAnswerYes;
+    case RestartAnswer::kNo:
+      return kAnswerNo;
+    case RestartAnswer::kAbsent:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
-bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem) {
+bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem,
+                  const char* defaultTranscript) {
   if (TheSession().running) {
     *problem = "the toolkit is already started";
     return false;
@@ -55,6 +71,12 @@ bool StartSession(const char* commandLine, const char* mediumDir, std::string* p
   }
   if (!options.transcript.empty() && !OpenTranscript(options.transcript.c_str()))
     return FailStart("transcript " + options.transcript + " cannot be created", problem);
+  // Every run leaves a transcript; one that cannot be made where it usually
+  // goes does not keep setup from running.
+  std::string transcript = options.transcript;
+  if (transcript.empty() && defaultTranscript != nullptr && defaultTranscript[0] != '\0' &&
+      OpenTranscript(defaultTranscript))
+    transcript = defaultTranscript;
 
   std::string sourceDir;
   if (!options.sourceDir.empty()) {
@@ -76,13 +98,22 @@ bool StartSession(const char* commandLine, const char* mediumDir, std::string* p
     if (!ReadTextFile(options.answers.c_str(), &bytes, &reason))
       return FailStart("answer file " + options.answers + " " + reason, problem);
     ParseError error;
-    if (!ParseAnswerFile(bytes, &session.answers, &error))
+    if (!ParseAnswerFile(bytes, &session.answers, &error, &session.setup))
       return FailStart("answer file " + options.answers + " " + LineText(error), problem);
     session.unattended = true;
+    session.quiet = options.quiet;
   }
   session.running = true;
+  const SetupAnswers setup = session.setup;
+  const bool unattended = session.unattended;
   TheSession() = std::move(session);
   SetSymbolValue(kSourceDirSymbol, sourceDir.c_str());
+  SetSymbolValue(kTranscriptSymbol, transcript.c_str());
+  SetSymbolValue(kUnattendedSymbol, unattended ? "1" : "");
+  SetSymbolValue(kFailureReasonSymbol, "");
+  SetSymbolValue(kAnswerDriverInfSymbol, setup.driverInf.c_str());
+  SetSymbolValue(kAnswerDriverModelSymbol, setup.driverModel.c_str());
+  SetSymbolValue(kAnswerRestartSymbol, RestartText(setup.restart));
   return true;
 }
 
@@ -94,6 +125,12 @@ void StopSession() {
 bool SessionRunning() { return TheSession().running; }
 
 bool IsUnattended() { return TheSession().unattended; }
+
+bool IsQuiet() { return TheSession().quiet; }
+
+void SetFailureReason(const std::string& sentence) {
+  SetSymbolValue(kFailureReasonSymbol, sentence.c_str());
+}
 
 bool TakeAnswer(int dialogId, char* eventText, unsigned size) {
   if (!TheSession().unattended) return false;
@@ -120,12 +157,15 @@ bool OpenInf(const char* path, bool mustExist) {
   if (!ReadTextFile(path, &bytes, &reason)) {
     if (!mustExist && errno == ENOENT) return true;
     WriteTranscript("inf failed " + shown + ": " + reason);
+    SetFailureReason("The setup information file " + shown + " cannot be read (" + reason + ").");
     return false;
   }
   InfContent content;
   ParseError error;
   if (!ParseInf(bytes, &content, &error)) {
     WriteTranscript("inf failed " + shown + " " + LineText(error));
+    SetFailureReason("The setup information file " + shown + " cannot be used: " +
+                     LineText(error) + ".");
     return false;
   }
   for (const auto& symbol : content.symbols)

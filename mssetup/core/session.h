@@ -14,11 +14,25 @@ namespace mssetup {
 // when its /transcript came before the problem), on a bad command line, a
 // transcript that cannot be created or an answer file that cannot be read or
 // parsed; also when a session is already running.
-bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem);
+//
+// Without /transcript the transcript goes to defaultTranscript (replaced on
+// each run; none when it is null or cannot be created, which does not stop
+// setup). The symbols of the run's own state are set here: STF_TRANSCRIPT
+// (the transcript's path, or empty), STF_UNATTENDED ("1" in an answered run)
+// and the answers of the answer file's [Setup] section (toolkit/
+// dialog_library.h names them).
+bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem,
+                  const char* defaultTranscript = nullptr);
 // Closes the transcript and drops the answers; symbols and lists stay.
 void StopSession();
 bool SessionRunning();
 bool IsUnattended();
+// /quiet: an answered run that shows no window at all.
+bool IsQuiet();
+
+// The reason that stops setup, as one plain sentence, for the failure screen:
+// the toolkit's operations leave it in STF_FAILURE_REASON when they fail.
+void SetFailureReason(const std::string& sentence);
 
 // The failure dialog ends setup; an unattended run that has no answer left
 // for it answers it with CONTINUE so it can never wait for a person.

@@ -91,6 +91,37 @@ TEST_F(AnswerFile, ApplyingReplacesItemsAndAppendsMissingOnes) {
   EXPECT_STREQ(item, "c");
 }
 
+TEST_F(AnswerFile, SetupSectionNamesTheDriverAndTheRestart) {
+  struct Case {
+    const char* text;
+    const char* inf;
+    const char* model;
+    RestartAnswer restart;
+  };
+  const Case cases[] = {
+      {"[Dialog 100]\nEvent = CONTINUE\n", "", "", RestartAnswer::kAbsent},
+      {"[setup]\nDriver.Inf = wemdisp.inf\nDRIVER.MODEL = \"WEM Display, 2\"\nRestart = No\n",
+       "wemdisp.inf", "WEM Display, 2", RestartAnswer::kNo},
+      {"[Dialog 100]\nEvent = CONTINUE\n[Setup]\nRestart = YES\n[Dialog 200]\nEvent = EXIT\n", "",
+       "", RestartAnswer::kYes},
+  };
+  for (const Case& c : cases) {
+    AnswerQueues queues;
+    ParseError error;
+    SetupAnswers setup;
+    ASSERT_TRUE(ParseAnswerFile(c.text, &queues, &error, &setup)) << c.text << error.message;
+    EXPECT_EQ(setup.driverInf, c.inf) << c.text;
+    EXPECT_EQ(setup.driverModel, c.model) << c.text;
+    EXPECT_EQ(setup.restart, c.restart) << c.text;
+  }
+  // [Setup] takes nothing from the dialogs' queues and the queues go on after it.
+  AnswerQueues queues;
+  ParseError error;
+  ASSERT_TRUE(ParseAnswerFile(cases[2].text, &queues, &error));
+  EXPECT_EQ(Events(queues, 100), std::vector<std::string>{"CONTINUE"});
+  EXPECT_EQ(Events(queues, 200), std::vector<std::string>{"EXIT"});
+}
+
 TEST_F(AnswerFile, BrokenFilesAreRefusedWithTheirLine) {
   const std::vector<BrokenCase> cases = {
       {"line before a section", "Event = X\n", 1, "outside any section"},
@@ -109,6 +140,14 @@ TEST_F(AnswerFile, BrokenFilesAreRefusedWithTheirLine) {
       {"answer not closed at next section", "[Dialog 1]\nSymbol.A = 1\n[Dialog 2]\nEvent = X\n", 2,
        "without an Event"},
       {"NUL byte", "[Dialog 1]\nEvent = X\0\n"s, 2, "NUL"},
+      {"unknown [Setup] key", "[Setup]\nDriver = x\n", 2, "unknown key Driver in [Setup]"},
+      {"restart neither yes nor no", "[Setup]\nRestart = later\n", 2, "yes or no"},
+      {"restart twice", "[Setup]\nRestart = no\nRestart = no\n", 3, "given twice"},
+      {"empty model", "[Setup]\nDriver.Model =\nDriver.Inf = a.inf\n", 2, "empty Driver.Model"},
+      {"INF with a folder", "[Setup]\nDriver.Inf = C:\\x\\a.inf\n", 2, "without a folder"},
+      {"INF without model", "[Setup]\nDriver.Inf = a.inf\n", 0, "together"},
+      {"model without INF", "[Setup]\nDriver.Model = A\n", 0, "together"},
+      {"[Setup] twice", "[Setup]\nRestart = no\n[Setup]\n", 3, "[Setup] given twice"},
   };
   ExpectAllRefused(cases, [](const std::string& text, ParseError* error) {
     AnswerQueues queues;

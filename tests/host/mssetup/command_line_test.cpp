@@ -16,19 +16,25 @@ struct GoodCase {
   const char* answers;
   const char* transcript;
   const char* sourceDir;
+  bool quiet;
 };
 
 TEST(CommandLine, OptionsAndTheirValues) {
   const std::vector<GoodCase> cases = {
-      {"", "", "", ""},
-      {"   \t ", "", "", ""},
-      {"/answers a.txt", "a.txt", "", ""},
-      {"/ANSWERS a.txt /Transcript t.log /srcdir D:\\medium", "a.txt", "t.log", "D:\\medium"},
+      {"", "", "", "", false},
+      {"   \t ", "", "", "", false},
+      {"/answers a.txt", "a.txt", "", "", false},
+      {"/ANSWERS a.txt /Transcript t.log /srcdir D:\\medium", "a.txt", "t.log", "D:\\medium",
+       false},
       {"/answers \"C:\\my answers\\a.txt\" /transcript \"C:\\logs\\t.log\"",
-       "C:\\my answers\\a.txt", "C:\\logs\\t.log", ""},
+       "C:\\my answers\\a.txt", "C:\\logs\\t.log", "", false},
       // A quote is never escaped: this folder ends with its backslash.
-      {"/srcdir \"D:\\my medium\\\" /answers a", "a", "", "D:\\my medium\\"},
-      {"/srcdir D:\\\"my medium\"\\x", "", "", "D:\\my medium\\x"},
+      {"/srcdir \"D:\\my medium\\\" /answers a", "a", "", "D:\\my medium\\", false},
+      {"/srcdir D:\\\"my medium\"\\x", "", "", "D:\\my medium\\x", false},
+      // /quiet is a flag, anywhere among the options.
+      {"/quiet /answers a.txt", "a.txt", "", "", true},
+      {"/answers a.txt /QUIET /transcript t.log", "a.txt", "t.log", "", true},
+      {"/answers a.txt /quiet", "a.txt", "", "", true},
   };
   for (const GoodCase& c : cases) {
     ToolkitOptions options;
@@ -38,6 +44,7 @@ TEST(CommandLine, OptionsAndTheirValues) {
     EXPECT_EQ(options.answers, c.answers) << c.commandLine;
     EXPECT_EQ(options.transcript, c.transcript) << c.commandLine;
     EXPECT_EQ(options.sourceDir, c.sourceDir) << c.commandLine;
+    EXPECT_EQ(options.quiet, c.quiet) << c.commandLine;
   }
   ToolkitOptions options;
   std::string problem;
@@ -54,6 +61,11 @@ TEST(CommandLine, AnythingElseIsRefused) {
       {"/answers /transcript t.log", "/answers needs a value"},
       {"/answers a /answers b", "/answers given twice"},
       {"/srcdir \"D:\\medium", "missing closing quote"},
+      // Quiet is for answered runs only: nobody could answer otherwise.
+      {"/quiet", "/quiet needs /answers"},
+      {"/quiet /transcript t.log", "/quiet needs /answers"},
+      {"/answers a /quiet /quiet", "/quiet given twice"},
+      {"/answers /quiet", "/answers needs a value"},
   };
   for (const auto& c : cases) {
     ToolkitOptions options;

@@ -219,3 +219,98 @@ TEST_F(Session, UnattendedMessageBoxPressesTheDefaultButton) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mssetup;
+
+class RunState : public CoreTest {};
+
+TEST_F(RunState, EveryRunHasATranscriptAndItsPathIsASymbol) {
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string defaultPath;
+    std::string expected;  // the transcript written, "" for none
+  };
+  const std::string chosen = ScratchPath("chosen.txt");
+  const std::string usual = ScratchPath("usual.txt");
+  const Case cases[] = {
+      {"default", "", usual, usual},
+      {"chosen", "/transcript \"" + chosen + "\"", usual, chosen},
+      {"default cannot be made", "", ScratchPath("no/such/dir/t.txt"), ""},
+      {"no default", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(usual);
+    std::filesystem::remove(chosen);
+    WriteFile("usual.txt", "an earlier run\r\n");
+    std::string problem;
+    ASSERT_TRUE(StartSession(c.options.c_str(), "Z:\\m", &problem, c.defaultPath.c_str()))
+        << c.name << ": " << problem;
+    EXPECT_EQ(SymbolValue("STF_TRANSCRIPT"), c.expected) << c.name;
+    WriteTranscript("a line");
+    StopSession();
+    if (!c.expected.empty()) {
+      EXPECT_EQ(ReadFile(c.expected), "a line\r\n") << c.name;
+    }
+    if (c.expected != usual) {
+      EXPECT_EQ(ReadFile(usual), "an earlier run\r\n") << c.name;
+    }
+  }
+}
+
+TEST_F(RunState, AnsweredAndQuietRunsAndTheSetupAnswersAreKnown) {
+  const std::string answers = WriteFile(
+      "answers.txt",
+      "[Setup]\nDriver.Inf = wemdisp.inf\nDriver.Model = \"WEM Display\"\nRestart = no\n");
+  const std::string plain = WriteFile("plain.txt", "[Dialog 100]\nEvent = CONTINUE\n");
+  struct Case {
+    std::string options;
+    bool unattended, quiet;
+    const char *inf, *model, *restart;
+  };
+  const Case cases[] = {
+      {"", false, false, "", "", ""},
+      {"/answers " + plain, true, false, "", "", ""},
+      {"/answers " + answers, true, false, "wemdisp.inf", "WEM Display", "NO"},
+      {"/quiet /answers " + answers, true, true, "wemdisp.inf", "WEM Display", "NO"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    ASSERT_TRUE(StartSession(c.options.c_str(), "Z:\\m", &problem)) << c.options << problem;
+    EXPECT_EQ(IsUnattended(), c.unattended) << c.options;
+    EXPECT_EQ(IsQuiet(), c.quiet) << c.options;
+    EXPECT_EQ(SymbolValue("STF_UNATTENDED"), c.unattended ? "1" : "") << c.options;
+    EXPECT_EQ(SymbolValue("STF_ANSWER_DRIVER_INF"), c.inf) << c.options;
+    EXPECT_EQ(SymbolValue("STF_ANSWER_DRIVER_MODEL"), c.model) << c.options;
+    EXPECT_EQ(SymbolValue("STF_ANSWER_RESTART"), c.restart) << c.options;
+    StopSession();
+  }
+}
+
+TEST_F(RunState, AnInfThatCannotBeUsedLeavesTheFailureReason) {
+  struct Case {
+    const char* name;
+    const char* content;  // null: the file is missing
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "cannot be read (cannot be opened)."},
+      {"broken", "[Symbols]\nAPP_TITLE = a\nAPP_TITLE = b\n",
+       "cannot be used: line 3: symbol APP_TITLE defined twice."},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    ASSERT_TRUE(StartSession("", "Z:\\m", &problem));
+    std::string path = ScratchPath(std::string(c.name) + ".ini");
+    if (c.content != nullptr) WriteFile(std::string(c.name) + ".ini", c.content);
+    EXPECT_FALSE(OpenInf(path.c_str(), true)) << c.name;
+    EXPECT_EQ(SymbolValue("STF_FAILURE_REASON"),
+              "The setup information file " + path + " " + c.reason)
+        << c.name;
+    StopSession();
+  }
+}
+
+}  // namespace
