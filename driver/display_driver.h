@@ -3,12 +3,29 @@
 
 #include "platform/platform.h"
 
-// Lets the user choose the driver from the INF files in sourceDir, registers
-// and installs a root-enumerated legacy display device for it, writes its
-// settings and disables the other running display drivers. 1 on success, 0
-// when a step of the selection or installation failed. owner owns every
-// window the device installer shows.
-int InstallDisplayDriver(HWND owner, LPCSTR sourceDir);
+// The driver an answered run installs, as the answer file names it: the INF
+// file on the medium (its file name) and the model, the driver's description
+// or one of its hardware IDs, both compared without regard to ASCII case.
+// Empty texts: the answer file names no driver.
+struct DriverAnswer {
+  LPCSTR InfName;
+  LPCSTR Model;
+};
+
+// Lets the user choose the driver from the INF files in sourceDir (or takes
+// the answered one from that list when answer is given, showing nothing),
+// registers and installs a root-enumerated legacy display device for it,
+// writes its settings and disables the other running display drivers. 1 on
+// success, 0 when a step of the selection or installation failed. owner owns
+// every window the device installer shows.
+int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer);
+
+// Why the last InstallDisplayDriver returned 0, as a short phrase for the
+// user ("the driver selection was cancelled"); empty after a success.
+// DriverChoiceCancelled is 1 when the user cancelled the device installer's
+// driver selection. The program tells the user; this subsystem shows nothing.
+extern char DriverFailureReason[512];
+extern int DriverChoiceCancelled;
 
 // The chosen driver as the device installer describes it. Each field holds
 // the whole of its field in the driver details, so no name is ever cut.
@@ -17,6 +34,15 @@ struct DriverSelection {
   char InstallSection[LINE_LEN];
   char DriverDescription[LINE_LEN];
 };
+
+// Answered run: makes the answered driver, found in the device installer's
+// driver list for the set (built from the INF files in DriverPath), the set's
+// selected driver. 1 when it was found and selected, else 0 with the reason.
+int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer);
+
+// Records why the installation stops: phrase, and ": detail" when a detail
+// is given. Always 0, for the routine to return.
+int DriverFails(LPCSTR phrase, LPCSTR detail);
 
 // Reads the driver selected for device of set (null: for the set as a whole)
 // into selection. 1 when a selected driver and its details were read, else 0.

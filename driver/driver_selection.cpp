@@ -1,6 +1,8 @@
 // GetSelectedDriver: the driver the user chose in the device installer's
-// selection, with its INF, install section and description.
+// selection, with its INF, install section and description; and, in an
+// answered run, SelectAnsweredDriver, which chooses it in the user's stead.
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "driver/display_driver.h"
@@ -43,5 +45,76 @@ int GetSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device, DriverSelection* se
                         details.DrvDescription, sizeof details.DrvDescription);
   // Without an INF and an install section there is no driver to install.
   if (!read || selection->InstallSection[0] == '\0' || selection->InfPath[0] == '\0') return 0;
+  return 1;
+}
+
+namespace {
+
+// Driver details with room for a long hardware-ID list.
+union DriverDetails {
+  SP_DRVINFO_DETAIL_DATA_A details;
+  char bytes[4096];
+};
+
+// Whether the listed driver is the answered one: its INF file is the named
+// file of the medium, and the model is its description or one of the IDs in
+// its hardware-ID list.
+bool IsAnsweredDriver(HDEVINFO set, SP_DRVINFO_DATA_V1_A* driver, const DriverAnswer& answer) {
+  DriverDetails found;
+  std::memset(&found, 0, sizeof found);
+  found.details.cbSize = sizeof found.details;
+  DWORD requiredSize = 0;
+  // A list too long for the buffer leaves the fixed part filled all the same.
+  SetupDiGetDriverInfoDetailA(set, nullptr, reinterpret_cast<PSP_DRVINFO_DATA_A>(driver),
+                              &found.details, sizeof found.bytes - 1, &requiredSize);
+  found.bytes[sizeof found.bytes - 1] = '\0';
+  if (strnlen(found.details.InfFileName, sizeof found.details.InfFileName) ==
+          sizeof found.details.InfFileName ||
+      !SameAsciiText(FileNamePart(found.details.InfFileName), answer.InfName))
+    return false;
+  if (strnlen(driver->Description, sizeof driver->Description) < sizeof driver->Description &&
+      SameAsciiText(driver->Description, answer.Model))
+    return true;
+  const char* end = found.bytes + sizeof found.bytes - 1;
+  for (const char* id = found.details.HardwareID; id < end && *id != '\0';
+       id += std::strlen(id) + 1)
+    if (SameAsciiText(id, answer.Model)) return true;
+  return false;
+}
+
+}  // namespace
+
+int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer) {
+  Trace("answered driver choice", answer.Model);
+  if (answer.InfName == nullptr || answer.InfName[0] == '\0' || answer.Model == nullptr ||
+      answer.Model[0] == '\0') {
+    Trace("error: no driver answered", nullptr);
+    return DriverFails("the answer file names no driver to install", nullptr);
+  }
+  if (!SetupDiBuildDriverInfoList(set, nullptr, SPDIT_CLASSDRIVER)) {
+    Trace("error: SetupDiBuildDriverInfoList", nullptr);
+    return DriverFails("the device installer could not list the drivers on the medium", nullptr);
+  }
+  SP_DRVINFO_DATA_V1_A driver;
+  for (DWORD index = 0;; ++index) {
+    std::memset(&driver, 0, sizeof driver);
+    driver.cbSize = sizeof driver;
+    if (!SetupDiEnumDriverInfoA(set, nullptr, SPDIT_CLASSDRIVER, index,
+                                reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver))) {
+      Trace("error: answered driver not on the medium", answer.InfName);
+      char named[sizeof DriverFailureReason];
+      const bool fits = Formed(std::snprintf(named, sizeof named, "%s in %s", answer.Model,
+                                             answer.InfName),
+                               sizeof named);
+      return DriverFails("the driver that the answer file names is not on the medium",
+                         fits ? named : nullptr);
+    }
+    if (IsAnsweredDriver(set, &driver, answer)) break;
+  }
+  if (!SetupDiSetSelectedDriverA(set, nullptr, reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver))) {
+    Trace("error: SetupDiSetSelectedDriver", nullptr);
+    return DriverFails("the device installer did not take the answered driver", nullptr);
+  }
+  Trace("answered driver selected", driver.Description);
   return 1;
 }

@@ -12,3 +12,19 @@ bool CopyField(char* target, size_t targetSize, const char* field, size_t fieldS
   }
   return true;
 }
+
+bool SameAsciiText(const char* first, const char* second) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  for (; *first != '\0' && *second != '\0'; ++first, ++second)
+    if (lower(static_cast<unsigned char>(*first)) != lower(static_cast<unsigned char>(*second)))
+      return false;
+  return *first == *second;
+}
+
+// The text after the last backslash byte. A double-byte character whose
+// second byte is 0x5C could only mislead it inside the file name itself,
+// which then matches no answered name.
+const char* FileNamePart(const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  return slash != nullptr ? slash + 1 : path;
+}

@@ -14,3 +14,9 @@ inline bool Formed(int length, size_t size) {
 // target emptied, when the field is not terminated within its size or does
 // not fit the target.
 bool CopyField(char* target, size_t targetSize, const char* field, size_t fieldSize);
+
+// Two texts equal but for the case of ASCII letters.
+bool SameAsciiText(const char* first, const char* second);
+
+// The file name at the end of a path (after its last backslash).
+const char* FileNamePart(const char* path);

@@ -15,6 +15,18 @@ static_assert(sizeof(SP_DEVINSTALL_PARAMS_A) == 296, "install parameters");
 #endif
 
 char DeviceInstanceId[MAX_DEVICE_ID_LEN];
+char DriverFailureReason[512];
+int DriverChoiceCancelled = 0;
+
+int DriverFails(LPCSTR phrase, LPCSTR detail) {
+  // A detail that does not fit is left out rather than cut.
+  if (detail == nullptr || detail[0] == '\0' ||
+      !Formed(std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s: %s", phrase,
+                            detail),
+              sizeof DriverFailureReason))
+    (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s", phrase);
+  return 0;
+}
 
 namespace {
 
@@ -35,16 +47,29 @@ static_assert(MAX_DEVICE_ID_LEN - sizeof("Root\\LEGACY_\\0000") +
                   kKeyPathSize,
               "key path");
 
-// Traces the system's text for the last error of the call that just failed.
-void TraceSystemError() {
+// Traces the system's text for the last error of the call that just failed,
+// and gives the installation that reason: phrase, then the text without its
+// line end and final full stop. Returns the error code.
+DWORD TraceSystemError(LPCSTR phrase) {
   DWORD error = GetLastError();
   LPSTR text = nullptr;
   DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM,
                                 nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
                                 reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  if (length == 0 || text == nullptr) return;
+  if (length == 0 || text == nullptr) {
+    DriverFails(phrase, nullptr);
+    return error;
+  }
   Trace(text, nullptr);
+  char detail[sizeof DriverFailureReason];
+  size_t end = Formed(std::snprintf(detail, sizeof detail, "%s", text), sizeof detail)
+                   ? std::strlen(detail)
+                   : 0;
+  while (end > 0 && std::strchr("\r\n. ", detail[end - 1]) != nullptr) --end;
+  detail[end] = '\0';
+  DriverFails(phrase, detail);
   LocalFree(text);
+  return error;
 }
 
 // For the set and then for the device: the device installer takes the driver files from sourceDir
@@ -57,7 +82,7 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
   params.cbSize = sizeof params;
   if (!SetupDiGetDeviceInstallParamsA(set, device, &params)) {
     Trace("error:SetupDiGetDeviceInstallParams", nullptr);
-    return false;
+    return DriverFails("the device installer's parameters could not be read", nullptr) != 0;
   }
   // A source folder that does not fit DriverPath is never handed on cut.
   bool fits = Formed(std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir),
@@ -65,18 +90,23 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
   params.Flags |= flags;
   if (!fits || !SetupDiSetDeviceInstallParamsA(set, device, &params)) {
     Trace("error:SetupDiSetDeviceInstallParams", nullptr);
-    return false;
+    return DriverFails("the device installer's parameters could not be set", nullptr) != 0;
   }
   return true;
 }
 
 // The device installer's own driver selection, owned by the owner
 // window the set was made with.
+// A cancel by the user is told as that, not as a failure.
 bool ChooseDriver(HDEVINFO set) {
   Trace("call :SetupDiSelectDevice", nullptr);
   if (SetupDiCallClassInstaller(DIF_SELECTDEVICE, set, nullptr)) return true;
-  TraceSystemError();
+  const bool cancelled = TraceSystemError("the driver selection failed") == ERROR_CANCELLED;
   Trace("error:SetupDi_SELECTDEVICE", nullptr);
+  if (cancelled) {
+    DriverChoiceCancelled = 1;
+    DriverFails("the driver selection was cancelled", nullptr);
+  }
   return false;
 }
 
@@ -98,7 +128,7 @@ bool NameService(const DriverSelection& selection, char (&ServiceName)[kNameSize
                             selection.InstallSection),
               sizeof servicesSection)) {
     Trace("error: name too long", selection.InstallSection);
-    return false;
+    return DriverFails("the driver's install section name is too long", nullptr) != 0;
   }
   char value[kNameSize];
   DWORD length = GetPrivateProfileStringA(servicesSection, "AddService", selection.InstallSection,
@@ -106,7 +136,7 @@ bool NameService(const DriverSelection& selection, char (&ServiceName)[kNameSize
   Trace(selection.InfPath, value);
   if (length + 1 >= sizeof value && std::strchr(value, ',') == nullptr) {
     Trace("error: name too long", value);
-    return false;
+    return DriverFails("the driver's service name is too long", nullptr) != 0;
   }
   CutServiceName(value, ServiceName);
   Trace(selection.InfPath, ServiceName);
@@ -115,7 +145,7 @@ bool NameService(const DriverSelection& selection, char (&ServiceName)[kNameSize
     std::memcpy(ServiceName, selection.InstallSection, sizeof selection.InstallSection);
   if (std::strpbrk(ServiceName, "\\/") != nullptr) {
     Trace("error: service name holds a path separator", ServiceName);
-    return false;
+    return DriverFails("the driver's service name holds a path separator", ServiceName) != 0;
   }
   return true;
 }
@@ -127,7 +157,7 @@ bool FormDeviceInstanceId(const char* ServiceName) {
                             ServiceName),
               sizeof DeviceInstanceId)) {
     Trace("error: name too long", ServiceName);
-    return false;
+    return DriverFails("the driver's service name is too long for a device name", nullptr) != 0;
   }
   CharUpperA(DeviceInstanceId);
   return true;
@@ -160,10 +190,11 @@ bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& se
     BOOL opened =
         SetupDiOpenDeviceInfoA(set, DeviceInstanceId, owner, DIOD_INHERIT_CLASSDRVS, device);
     Trace("CreateDeviceInfo : Get a Already Exist DEvinst", nullptr);
+    if (opened == FALSE) DriverFails("the existing display device could not be opened", nullptr);
     return opened != FALSE;
   }
   Trace("CreateDeviceInfo error", nullptr);
-  return false;
+  return DriverFails("the display device could not be created", nullptr) != 0;
 }
 
 // The new device becomes the set's selected device; the result does not matter.
@@ -176,7 +207,7 @@ void SelectDevice(HDEVINFO set, PSP_DEVINFO_DATA device) {
 // The device installer installs the selected driver on the device.
 bool InstallSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device) {
   if (SetupDiCallClassInstaller(DIF_INSTALLDEVICE, set, device)) return true;
-  TraceSystemError();
+  TraceSystemError("the device installer could not install the driver");
   return false;
 }
 
@@ -264,12 +295,15 @@ void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO
 }
 
 // The whole installation on the set of present display devices.
-int InstallOnDeviceSet(HDEVINFO set, const GUID& classGuid, HWND owner, LPCSTR sourceDir) {
+int InstallOnDeviceSet(HDEVINFO set, const GUID& classGuid, HWND owner, LPCSTR sourceDir,
+                       const DriverAnswer* answer) {
   if (!ModifyInstallParams(set, nullptr, sourceDir, DI_NOBROWSE)) return 0;
-  if (!ChooseDriver(set)) return 0;
+  // An answered run has nobody to choose: the answer stands for the user.
+  if (answer != nullptr ? !SelectAnsweredDriver(set, *answer) : !ChooseDriver(set)) return 0;
 
   DriverSelection selection;
-  if (!GetSelectedDriver(set, nullptr, &selection)) return 0;
+  if (!GetSelectedDriver(set, nullptr, &selection))
+    return DriverFails("the device installer reported no chosen driver", nullptr);
 
   char ServiceName[kNameSize];
   if (!NameService(selection, ServiceName)) return 0;
@@ -288,20 +322,22 @@ int InstallOnDeviceSet(HDEVINFO set, const GUID& classGuid, HWND owner, LPCSTR s
 
 }  // namespace
 
-int InstallDisplayDriver(HWND owner, LPCSTR sourceDir) {
+int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer) {
+  DriverFailureReason[0] = '\0';
+  DriverChoiceCancelled = 0;
   GUID classGuid;
   DWORD classCount = 0;
   if (!SetupDiClassGuidsFromNameA("Display", &classGuid, 1, &classCount) || classCount == 0) {
     Trace("error: SetupDiClassGuidsFromName", nullptr);
-    return 0;
+    return DriverFails("the device installer does not know the class Display", nullptr);
   }
 
   HDEVINFO set = SetupDiGetClassDevsA(&classGuid, nullptr, owner, DIGCF_PRESENT);
   if (set == INVALID_HANDLE_VALUE) {
     Trace("error: DiGetClassDevs", nullptr);
-    return 0;
+    return DriverFails("the device installer could not list the display devices", nullptr);
   }
-  int result = InstallOnDeviceSet(set, classGuid, owner, sourceDir);
+  int result = InstallOnDeviceSet(set, classGuid, owner, sourceDir, answer);
   SetupDiDestroyDeviceInfoList(set);
   return result;
 }

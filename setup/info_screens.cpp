@@ -14,9 +14,9 @@ void ConfirmQuit(void) {
         PopDialogs(1);
         return;
       case EventExit:
-        // Leaving is no failure: no failure screen, exit status 0.
+        // Leaving is no failure: no failure screen; the status says the user quit.
         PopAllDialogs();
-        LeaveSetup();
+        LeaveSetup(kExitUserQuit);
       default:
         break;
     }

@@ -7,6 +7,7 @@
 
 #include "driver/display_driver.h"
 #include "platform/platform.h"
+#include "setup/restart.h"
 #include "setup/screens.h"
 #include "setup/setup_state.h"
 #include "toolkit/dialog_library.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr char kSetupInfName[] = "setupNT.ini";
+constexpr char kSetupCaption[] = "Display Adapter Setup";
 constexpr int kSetupInfPathSize = 260;
 
 // The program's own directory, with its trailing backslash, into SourceDir,
@@ -110,10 +112,94 @@ void ChooseComponents(void) {
   if (DriverWithheld()) SetupState.InstallDriver = 0;
 }
 
-void InstallDriverAndOfferRestart(void) {
+bool IsAnsweredRun(void) {
+  char unattended[kOptionTextSize];
+  ReadSymbol(kUnattendedSymbol, unattended, kOptionReadBound);
+  return unattended[0] == '1';
+}
+
+// The transcript's path for a message, or empty when it does not fit: it is
+// only told, never used.
+void ReadTranscriptPath(LPSTR path, UINT size) {
+  if (CbGetSymbolValue(kTranscriptSymbol, path, size) >= size) path[0] = '\0';
+}
+
+// The user chose the driver and it was not installed: one message says so,
+// with the reason and where the transcript is. A cancelled selection is the
+// user's own choice and is told as that.
+void TellDriverNotInstalled(void) {
+  char line[sizeof DriverFailureReason + 32];
+  (void)std::snprintf(line, sizeof line, "driver not installed: %s", DriverFailureReason);
+  AddTranscriptLine(line);
+
+  char transcript[kPathTextSize * 2];
+  ReadTranscriptPath(transcript, sizeof transcript);
+  char text[sizeof DriverFailureReason + sizeof transcript + 160];
+  if (DriverChoiceCancelled) {
+    (void)std::snprintf(text, sizeof text, "%s",
+                        "The display driver was not installed, because the driver selection was "
+                        "cancelled. Run Setup again to install it.");
+    DoMsgBox(text, kSetupCaption, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  (void)std::snprintf(text, sizeof text, "The display driver was not installed: %s.%s%s%s",
+                      DriverFailureReason, transcript[0] != '\0' ? " The transcript of this run is " : "",
+                      transcript, transcript[0] != '\0' ? "." : "");
+  DoMsgBox(text, kSetupCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The installed driver needs a restart (the device installer was told so).
+// A person is asked; an answered run does what the answer file says, and by
+// default does not restart. 0 when the restart has begun, else 3010.
+UINT RestartForTheDriver(bool answered) {
+  if (!answered) {
+    AddTranscriptLine("restart needed: asked");
+    const INT chosen = SetupPromptReboot(nullptr, HwndFrame(), FALSE);
+    if (chosen != -1 && (chosen & SPFILEQ_REBOOT_IN_PROGRESS) != 0) {
+      AddTranscriptLine("restart needed: restarting");
+      return kExitDone;
+    }
+    AddTranscriptLine("restart needed: not done, the user chose to restart later");
+    return kExitRestartNeeded;
+  }
+  char restart[kOptionTextSize];
+  ReadSymbol(kAnswerRestartSymbol, restart, kOptionReadBound);
+  if (std::strcmp(restart, kAnswerYes) != 0) {
+    AddTranscriptLine(restart[0] != '\0' ? "restart needed: not done, the answer file says Restart = no"
+                                         : "restart needed: not done, the answer file gives no Restart");
+    return kExitRestartNeeded;
+  }
+  if (RestartComputer()) {
+    AddTranscriptLine("restart needed: restarting, the answer file says Restart = yes");
+    return kExitDone;
+  }
+  AddTranscriptLine("restart needed: not done, the restart could not be started");
+  return kExitRestartNeeded;
+}
+
+// The driver path, then the restart it needs. The exit status: 0 or 3010 when
+// the driver was installed, 1602 when the user cancelled its selection, 1603
+// when it was not installed otherwise.
+UINT InstallDriverAndOfferRestart(void) {
   ReadSymbol("STF_SRCDIR", SetupState.SourceDir, kTextReadBound);
-  if (InstallDisplayDriver(HwndFrame(), SetupState.SourceDir) != 0)
-    SetupPromptReboot(nullptr, HwndFrame(), FALSE);
+  const bool answered = IsAnsweredRun();
+  char infName[kPathTextSize];
+  char model[kPathTextSize];
+  DriverAnswer answer = {infName, model};
+  if (answered) {
+    ReadSymbol(kAnswerDriverInfSymbol, infName, kTextReadBound);
+    ReadSymbol(kAnswerDriverModelSymbol, model, kTextReadBound);
+    char line[2 * kPathTextSize + 32];
+    (void)std::snprintf(line, sizeof line, "driver answered: %s / %s",
+                        infName[0] != '\0' ? infName : "(none)", model[0] != '\0' ? model : "(none)");
+    AddTranscriptLine(line);
+  }
+  if (InstallDisplayDriver(HwndFrame(), SetupState.SourceDir, answered ? &answer : nullptr) == 0) {
+    TellDriverNotInstalled();
+    return DriverChoiceCancelled ? kExitUserQuit : kExitFailed;
+  }
+  AddTranscriptLine("driver installed");
+  return RestartForTheDriver(answered);
 }
 
 }  // namespace
@@ -122,7 +208,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   char infPath[kSetupInfPathSize];
   const bool infLocated = LocateSetupInf(infPath, kSetupInfPathSize);
 
-  if (StartSetup(commandLine) <= 0) ExitProcess(0);
+  // A start that failed (a bad command line, an answer file that cannot be
+  // used) is a failed run, for the script that started it.
+  if (StartSetup(commandLine) <= 0) ExitProcess(kExitFailed);
 
   SizeFrameToScreen();
   SetGaugePosition(-1, -1);
@@ -130,7 +218,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
 
   // Without a path to setupNT.ini there is nothing to install from; the
   // toolkit is up, so the user learns of it on the failure screen.
-  if (!infLocated) FailureExit();
+  if (!infLocated) FailBecause("The folder of the setup program has too long a path.");
   OpenSetupInf(infPath);
 
   ShowFrameBitmapAndTitle();
@@ -141,7 +229,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     BuildUtilityFileList();
     InstallUtilityFiles();
   }
-  if (SetupState.InstallDriver) InstallDriverAndOfferRestart();
+  UINT exitStatus = kExitDone;
+  if (SetupState.InstallDriver) exitStatus = InstallDriverAndOfferRestart();
 
-  LeaveSetup();
+  LeaveSetup(exitStatus);
 }

@@ -1,4 +1,6 @@
 // Showing and removing dialogs, and the program's only message loop.
+#include <cstdio>
+
 #include "platform/platform.h"
 #include "toolkit/dialog_library.h"
 #include "toolkit/guarded.h"
@@ -7,8 +9,12 @@
 // The frame owns the dialog; the library is named again for the help dialog.
 void RunDialog(LPCSTR library, int dialogId, LPCSTR procName, int helpDialogId, LPCSTR helpProcName,
                LPSTR eventText, int size) {
-  if (!FDoDialogExt(HwndFrame(), library, dialogId, procName, library, helpDialogId, helpProcName))
-    FailureExit();
+  if (!FDoDialogExt(HwndFrame(), library, dialogId, procName, library, helpDialogId,
+                    helpProcName)) {
+    char number[16];
+    (void)std::snprintf(number, sizeof number, "%d", dialogId);
+    FailBecause("Dialog ", number, " cannot be shown.");
+  }
   PumpMessages();
   ReadSymbol(kDialogEventSymbol, eventText, size);
 }
@@ -40,7 +46,7 @@ unsigned short ShowLibraryDialog(int dialogId, LPCSTR procName, int helpDialogId
 }
 
 void PopDialogs(int count) {
-  if (!FKillNDialogs(count)) FailureExit();
+  if (!FKillNDialogs(count)) FailBecause("The dialogs cannot be removed.");
   PumpMessages();
 }
 
@@ -49,7 +55,7 @@ void PopAllDialogs(void) { PopDialogs(-1); }
 void PumpMessages(void) {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) FailureExit();
+    if (message.message == WM_QUIT) FailBecause("Setup was asked to close.");
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -6,12 +6,20 @@
 #include "toolkit/guarded.h"
 #include "toolkit/toolkit_api.h"
 
+namespace {
+
+// The copy engine's result for a copy the user cancelled.
+constexpr int kCopyCancelled = 48;
+
+}  // namespace
+
 void SetFrameBitmap(LPCSTR library, int bitmapId) {
-  if (!FSetBitmap(library, bitmapId)) FailureExit();
+  if (!FSetBitmap(library, bitmapId)) FailBecause("The frame bitmap cannot be loaded from ", library, ".");
 }
 
 void OpenSetupInf(LPCSTR path) {
-  if (!FOpenInf(path, TRUE, FALSE)) FailureExit();
+  if (!FOpenInf(path, TRUE, FALSE))
+    FailBecause("The setup information file ", path, " cannot be opened.");
 }
 
 void SetFrameTitle(LPCSTR title) { SetWindowTextA(HwndFrame(), title); }
@@ -21,30 +29,37 @@ void SetGaugePosition(int x, int y) { ProSetPos(x, y); }
 HCURSOR BeginWaitCursor(void) { return HShowWaitCursor(); }
 
 void EndWaitCursor(HCURSOR cursor) {
-  if (!FRestoreCursor(cursor)) FailureExit();
+  if (!FRestoreCursor(cursor)) FailBecause("The cursor cannot be restored.");
 }
 
 void AddSectionFiles(LPCSTR section, LPCSTR sourceDir, LPCSTR destDir) {
-  if (!FAddSectionFilesToCopyList(section, sourceDir, destDir)) FailureExit();
+  if (!FAddSectionFilesToCopyList(section, sourceDir, destDir))
+    FailBecause("The files of the section ", section, " cannot be listed for copying.");
 }
 
-// 0 or less: everything was copied. Positive, 48 for a user's quit included:
-// the copy did not complete.
+// 0 or less: everything was copied. Positive: the copy did not complete; 48
+// is the user's own cancel, which the run's end tells as the user quitting.
 void CopyListedFiles(void) {
-  if (GrcCopyFilesInCopyList(HinstFrame()) > 0) FailureExit();
+  const int result = GrcCopyFilesInCopyList(HinstFrame());
+  if (result <= 0) return;
+  if (result == kCopyCancelled) FailureExitStatus = kExitUserQuit;
+  FailBecause("The files were not all copied.");
 }
 
 void MakeGroup(LPCSTR group, LPCSTR text, int number) {
-  if (!FCreateProgManGroup(group, text, number)) FailureExit();
+  if (!FCreateProgManGroup(group, text, number))
+    FailBecause("The program group ", group, " cannot be created.");
 }
 
 // The toolkit takes the show command as decimal text.
 void ShowGroup(LPCSTR group, int number, int flag) {
   char numberText[16];  // room for any int
   (void)std::snprintf(numberText, sizeof numberText, "%d", number);
-  if (!FShowProgManGroup(group, numberText, flag)) FailureExit();
+  if (!FShowProgManGroup(group, numberText, flag))
+    FailBecause("The program group ", group, " cannot be shown.");
 }
 
 void MakeGroupItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, int options) {
-  if (!FCreateProgManItem(group, title, commandLine, options)) FailureExit();
+  if (!FCreateProgManItem(group, title, commandLine, options))
+    FailBecause("The program item ", title, " cannot be created.");
 }

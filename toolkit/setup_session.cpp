@@ -5,8 +5,23 @@
 #include "toolkit/guarded.h"
 #include "toolkit/toolkit_api.h"
 
+#include <cstdio>
+
 int SetupHandle = 0;
 int FailureExitActive = 0;
+UINT FailureExitStatus = kExitFailed;
+
+namespace {
+
+// A reason may be as long as a path and a name together.
+constexpr int kReasonSize = 1024;
+
+bool HasFailureReason(void) {
+  char reason[2];
+  return CbGetSymbolValue(kFailureReasonSymbol, reason, sizeof reason) > 0;
+}
+
+}  // namespace
 
 // Starts the frame, then the install engine. A frame that reports -1 (or any
 // negative value) is not ended; one that reports 0, or an install engine that
@@ -33,9 +48,24 @@ void EndSetup(void) {
   TerminateInstall();
 }
 
-void LeaveSetup(void) {
+void LeaveSetup(UINT exitStatus) {
+  char line[64];
+  (void)std::snprintf(line, sizeof line, "setup ended with exit status %u", exitStatus);
+  AddTranscriptLine(line);
   EndSetup();
-  ExitProcess(0);
+  ExitProcess(exitStatus);
+}
+
+// A reason too long for the buffer is cut: it only shortens what the failure
+// screen says.
+void FailBecause(LPCSTR reason, LPCSTR name, LPCSTR after) {
+  if (!FailureExitActive && !HasFailureReason()) {
+    char sentence[kReasonSize];
+    (void)std::snprintf(sentence, sizeof sentence, "%s%s%s", reason != nullptr ? reason : "",
+                        name != nullptr ? name : "", after != nullptr ? after : "");
+    FSetSymbolValue(kFailureReasonSymbol, sentence);
+  }
+  FailureExit();
 }
 
 // Shows the failure screen until the user acknowledges it. Its own guarded
@@ -44,6 +74,16 @@ void LeaveSetup(void) {
 void FailureExit(void) {
   if (!FailureExitActive) {
     FailureExitActive = 1;
+    // The screen and the transcript say why; a failure that gave no reason
+    // of its own still gets one.
+    char reason[kReasonSize];
+    if (CbGetSymbolValue(kFailureReasonSymbol, reason, sizeof reason) == 0) {
+      (void)std::snprintf(reason, sizeof reason, "%s", "An operation of the setup toolkit failed.");
+      FSetSymbolValue(kFailureReasonSymbol, reason);
+    }
+    char line[kReasonSize + 16];
+    (void)std::snprintf(line, sizeof line, "setup failed: %s", reason);
+    AddTranscriptLine(line);
     PopAllDialogs();
 
     for (;;) {
@@ -53,5 +93,5 @@ void FailureExit(void) {
     }
     PopDialogs(1);
   }
-  LeaveSetup();
+  LeaveSetup(FailureExitStatus);
 }

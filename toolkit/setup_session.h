@@ -9,11 +9,28 @@ extern int SetupHandle;
 // Set on the first entry into FailureExit, never reset.
 extern int FailureExitActive;
 
+// How a run ended, as its exit status, with the codes deployment tools know
+// (README.md, "Deploying").
+constexpr UINT kExitDone = 0;              // installed, or nothing to do
+constexpr UINT kExitRestartNeeded = 3010;  // installed; a restart is needed and was not done
+constexpr UINT kExitUserQuit = 1602;       // the user quit
+constexpr UINT kExitFailed = 1603;         // failed
+
+// The status FailureExit ends with: kExitFailed, or kExitUserQuit when what
+// stopped setup was the user's own cancel (of the copy).
+extern UINT FailureExitStatus;
+
 // Positive when the toolkit is up; 0 or -1 when setup must stop (the toolkit
 // has then already been ended where that was needed).
 int StartSetup(LPSTR commandLine);
 void EndSetup(void);
-// Shows the failure screen once, ends the toolkit and ends the process.
+// Shows the failure screen once, ends the toolkit and ends the process with
+// FailureExitStatus. The screen gives the reason from STF_FAILURE_REASON.
 [[noreturn]] void FailureExit(void);
-// Ends the toolkit and the process; every way out of setup ends here.
-[[noreturn]] void LeaveSetup(void);
+// FailureExit with a reason: the sentence, joined from its parts (the later
+// ones may be null), goes to STF_FAILURE_REASON unless the toolkit operation
+// that failed has already left its own, more precise one there.
+[[noreturn]] void FailBecause(LPCSTR reason, LPCSTR name = nullptr, LPCSTR after = nullptr);
+// Writes how the run ended to the transcript, ends the toolkit and the
+// process with exitStatus; every way out of setup ends here.
+[[noreturn]] void LeaveSetup(UINT exitStatus);

@@ -36,7 +36,7 @@ void BuildUtilityFileList(void) {
   UINT length = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
   if (length == 0 || length >= sizeof windowsDir ||
       !FormFontsFolder(windowsDir, fontsDir, sizeof fontsDir))
-    FailureExit();
+    FailBecause("The Windows folder or its fonts folder cannot be found.");
 
   AddSectionFiles("win", SetupState.SourceDir, windowsDir);
   AddSectionFiles("fonts", SetupState.SourceDir, fontsDir);

@@ -39,7 +39,8 @@ void RegisterLogonProgram(void) {
                    static_cast<DWORD>(std::strlen(command) + 1));
   RegCloseKey(key);
   // A command that does not fit is never written cut.
-  if (!formed) FailureExit();
+  if (!formed)
+    FailBecause("The logon command of ", SetupState.StartupFile, " is too long for its field.");
 }
 
 }  // namespace
@@ -53,7 +54,9 @@ void InstallUtilityFiles(void) {
   for (int item = 0; item < SetupState.ItemCount; ++item) {
     char command[kCommandTextSize];
     // An item whose command does not fit is not made cut: setup stops there.
-    if (!FormCommand(SetupState.ItemFiles[item], false, command)) FailureExit();
+    if (!FormCommand(SetupState.ItemFiles[item], false, command))
+      FailBecause("The command of the program item ", SetupState.ItemNames[item],
+                  " is too long for its field.");
     MakeGroupItem(SetupState.GroupName, SetupState.ItemNames[item], command, 1024);
   }
 

@@ -31,6 +31,12 @@ VOID WINAPI MsSetupSetFrameWindow(HWND frame);
 // 400 with no answer left answers itself with CONTINUE.
 BOOL WINAPI MsSetupIsUnattended(void);
 BOOL WINAPI MsSetupTakeAnswer(INT dialogId, LPSTR eventText, UINT size);
+// /quiet (answered runs only): no frame, no gauge, no window at all.
+BOOL WINAPI MsSetupIsQuiet(void);
+
+// The reason that stops setup, one plain sentence, left in STF_FAILURE_REASON
+// by the operation that failed, for the failure screen.
+VOID WINAPI MsSetupSetFailureReason(LPCSTR sentence);
 
 // One line of the transcript (no line break); written and flushed at once.
 VOID WINAPI MsSetupTranscript(LPCSTR line);

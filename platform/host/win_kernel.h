@@ -42,3 +42,6 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value,
                                        LPCSTR fileName);
 
 [[noreturn]] void WINAPI ExitProcess(UINT exitCode);
+
+HANDLE WINAPI GetCurrentProcess(void);
+BOOL WINAPI CloseHandle(HANDLE handle);

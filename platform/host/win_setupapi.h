@@ -172,6 +172,14 @@ BOOL WINAPI SetupInstallFromInfSectionA(HWND owner, HINF inf, PCSTR section, UIN
                                         UINT copyFlags, PSP_FILE_CALLBACK_A msgHandler,
                                         PVOID context, HDEVINFO set, PSP_DEVINFO_DATA device);
 INT WINAPI SetupPromptReboot(HSPFILEQ fileQueue, HWND owner, BOOL scanOnly);
+#define SPFILEQ_REBOOT_RECOMMENDED 0x00000002
+#define SPFILEQ_REBOOT_IN_PROGRESS 0x00000004
+
+BOOL WINAPI SetupDiBuildDriverInfoList(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD driverType);
+BOOL WINAPI SetupDiEnumDriverInfoA(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD driverType,
+                                   DWORD index, PSP_DRVINFO_DATA_A driver);
+BOOL WINAPI SetupDiSetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device,
+                                      PSP_DRVINFO_DATA_A driver);
 
 CONFIGRET WINAPI CM_Get_DevNode_Status(PULONG status, PULONG problemNumber, DEVINST devInst,
                                        ULONG flags);

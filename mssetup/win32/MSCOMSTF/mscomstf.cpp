@@ -22,6 +22,8 @@ namespace {
 
 HWND g_frame = nullptr;
 
+constexpr char kDefaultTranscriptName[] = "setup-transcript.txt";
+
 bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 }  // namespace
@@ -80,11 +82,30 @@ BOOL WINAPI FAddSectionFilesToCopyList(LPCSTR section, LPCSTR sourceDir, LPCSTR 
       FALSE, [&] { return mssetup::AddSectionFilesToCopyList(section, sourceDir, destDir); });
 }
 
+VOID WINAPI AddTranscriptLine(LPCSTR line) {
+  if (line != nullptr) mssetup::NoThrow([&] { mssetup::WriteTranscript(line); });
+}
+
 // ---- Calls between the toolkit's DLLs.
+
+namespace {
+
+// Where a run without /transcript writes its transcript: the user's
+// temporary folder, the same name each time, so the last run's is there.
+std::string DefaultTranscriptPath() {
+  char folder[MAX_PATH];
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length >= sizeof folder) return std::string();
+  return std::string(folder, length) + kDefaultTranscriptName;
+}
+
+}  // namespace
+
 BOOL WINAPI MsSetupStart(LPCSTR commandLine, LPCSTR mediumDir) {
   return mssetup::NoThrow(FALSE, [&] {
     std::string problem;
-    if (mssetup::StartSession(commandLine, mediumDir, &problem)) return true;
+    const std::string transcript = DefaultTranscriptPath();
+    if (mssetup::StartSession(commandLine, mediumDir, &problem, transcript.c_str())) return true;
     // No window: a deployment run must never wait for a person.
     OutputDebugStringA(("MSCOMSTF: " + problem + "\n").c_str());
     return false;
@@ -98,6 +119,12 @@ VOID WINAPI MsSetupStop(void) {
 VOID WINAPI MsSetupSetFrameWindow(HWND frame) { g_frame = frame; }
 
 BOOL WINAPI MsSetupIsUnattended(void) { return mssetup::IsUnattended() ? TRUE : FALSE; }
+
+BOOL WINAPI MsSetupIsQuiet(void) { return mssetup::IsQuiet() ? TRUE : FALSE; }
+
+VOID WINAPI MsSetupSetFailureReason(LPCSTR sentence) {
+  if (sentence != nullptr) mssetup::NoThrow([&] { mssetup::SetFailureReason(sentence); });
+}
 
 BOOL WINAPI MsSetupTakeAnswer(INT dialogId, LPSTR eventText, UINT size) {
   return mssetup::NoThrow(FALSE, [&] { return mssetup::TakeAnswer(dialogId, eventText, size); });

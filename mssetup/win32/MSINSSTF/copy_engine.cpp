@@ -135,7 +135,13 @@ bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
       if (available.QuadPart >= required) break;
       Transcript("space short " + root + " needs " + std::to_string(required) + " has " +
                  std::to_string(available.QuadPart));
-      if (MsSetupIsUnattended()) return false;
+      const std::string reason = "There is too little free space on " + root + " for the files: " +
+                                 mssetup::ByteText(required) + " are needed, " +
+                                 mssetup::ByteText(available.QuadPart) + " are free.";
+      if (MsSetupIsUnattended()) {
+        MsSetupSetFailureReason(reason.c_str());
+        return false;
+      }
       const std::string text = "There is not enough free space on " + root +
                                " to copy the files.\n\n" +
                                "Needed: " + mssetup::ByteText(required) +
@@ -143,6 +149,7 @@ bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
                                "\n\nFree some space and choose Retry, or choose Cancel to stop.";
       if (MessageBoxA(run.gauge.Owner(), text.c_str(), "Not Enough Space",
                       MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
+        MsSetupSetFailureReason(reason.c_str());
         return false;
       }
     }
@@ -331,6 +338,9 @@ Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
       Transcript("file skipped " + what);
       return Outcome::kSkipped;
     }
+    const std::string reason = "The file " + entry.source + " cannot be copied to " +
+                               entry.destination + ": " + SystemErrorText(error) + ".";
+    MsSetupSetFailureReason(reason.c_str());
     return Outcome::kAborted;
   }
 }
@@ -364,11 +374,15 @@ INT CopyFilesInCopyList() {
   const uint64_t total = TotalSourceBytes(entries, run.lead);
   const std::unique_ptr<char, BufferRelease> buffer(static_cast<char*>(
       VirtualAlloc(nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));
-  if (buffer == nullptr) return kGrcNoMemory;
+  if (buffer == nullptr) {
+    MsSetupSetFailureReason("There is not enough memory to copy the files.");
+    return kGrcNoMemory;
+  }
   run.buffer = buffer.get();
   run.gauge.Open(total);
   const INT result = CopyAll(entries, run);
   run.gauge.Close();
+  if (result == kGrcUserQuit) MsSetupSetFailureReason("The copy of the files was cancelled.");
   return result;
 }
 

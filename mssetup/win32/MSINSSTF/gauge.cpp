@@ -4,6 +4,7 @@
 
 #include "mssetup/install/install_rules.h"
 #include "mssetup/win32/MSINSSTF/install_state.h"
+#include "mssetup/win32/toolkit_internal.h"
 
 namespace msins {
 namespace {
@@ -144,7 +145,7 @@ void Gauge::Open(uint64_t totalBytes) {
   done_ = 0;
   cancelAsked_ = false;
   cancelled_ = false;
-  Create();
+  if (!MsSetupIsQuiet()) Create();  // a quiet run shows no progress
   Refresh();
   Pump();
   lastPump_ = GetTickCount();

@@ -3,7 +3,7 @@
 // gradient with the window title large in the top-left corner and the frame
 // bitmap in the lower right, and repaints whole on every change of size,
 // title or bitmap. The frame has no close command: a person leaves setup
-// through its dialogs, which end it in order.
+// through its dialogs, which end it in order. With /quiet it is never shown.
 #include "mssetup/win32/toolkit_internal.h"
 #include "platform/platform.h"
 #include "toolkit/toolkit_api.h"
@@ -191,8 +191,12 @@ int WINAPI InitializeFrame(LPSTR commandLine) {
   if (g_frame == nullptr) return 0;
   EnableMenuItem(GetSystemMenu(g_frame, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   MsSetupSetFrameWindow(g_frame);  // the owner of the toolkit's message boxes
-  ShowWindow(g_frame, SW_SHOW);
-  UpdateWindow(g_frame);
+  // A quiet run shows nothing: the frame exists (it owns the dialogs and
+  // carries the title) but is never shown.
+  if (!MsSetupIsQuiet()) {
+    ShowWindow(g_frame, SW_SHOW);
+    UpdateWindow(g_frame);
+  }
   // A positive number that stands for this frame.
   const int handle = static_cast<int>(reinterpret_cast<UINT_PTR>(g_frame) & 0x7FFFFFFF);
   return handle > 0 ? handle : 1;

@@ -5,10 +5,12 @@
 // until FKillNDialogs removes it. The dialog below the top one is disabled, so
 // only the top dialog takes input, as with a modal dialog.
 //
-// Unattended runs (an answer file on the command line) still create and show
-// each dialog, so a screenshot shows what a person would see, but do not wait:
-// the next answer for that dialog gives its symbols, list items and event.
+// Answered runs (an answer file on the command line) still create each dialog
+// and run its procedure, so every symbol it sets is set, but never show it and
+// do not wait: the next answer for that dialog gives its symbols, list items
+// and event. The frame and the copy gauge stay, to show progress.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +98,33 @@ void BringToFront(HWND dialog) {
   SetActiveWindow(dialog);
 }
 
+// Whether dialogs appear on the screen: not in an answered run.
+bool ShowsDialogs() { return !MsSetupIsUnattended(); }
+
+// The dialog made from a copy of its template without WS_VISIBLE, so that its
+// procedure runs as for a person while the window never appears, not even for
+// a moment. Null when the template cannot be had.
+HWND CreateHiddenDialog(HMODULE module, int dialogId, HWND owner, DLGPROC proc) {
+  HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(dialogId), MAKEINTRESOURCEA(5));
+  if (resource == nullptr) return nullptr;
+  HGLOBAL loaded = LoadResource(module, resource);
+  const DWORD size = SizeofResource(module, resource);
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  constexpr DWORD kLargestTemplate = 0x10000;  // far above any dialog's
+  if (bytes == nullptr || size < sizeof(DLGTEMPLATE) || size > kLargestTemplate) return nullptr;
+  std::vector<DWORD> copy((size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  std::memcpy(copy.data(), bytes, size);
+  // An extended template starts with version 1 and the signature 0xFFFF, and
+  // has its style after the help ID and the extended style; a plain one
+  // starts with its style.
+  WORD head[2];
+  std::memcpy(head, copy.data(), sizeof head);
+  DWORD& style = head[0] == 1 && head[1] == 0xFFFF ? copy[3] : copy[0];
+  style &= ~static_cast<DWORD>(WS_VISIBLE);
+  return CreateDialogIndirectParamA(module, reinterpret_cast<LPCDLGTEMPLATEA>(copy.data()), owner,
+                                    proc, 0);
+}
+
 // Creates the dialog and puts it on the stack above the current top, which is
 // disabled while it is covered. Null when the library, the procedure or the
 // dialog resource cannot be had.
@@ -105,7 +134,9 @@ HWND CreateStackedDialog(HWND owner, const char* library, int dialogId, const ch
   if (module == nullptr) return nullptr;
   DLGPROC proc = FindDialogProc(module, procName);
   if (proc == nullptr) return nullptr;
-  HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(dialogId), owner, proc, 0);
+  HWND dialog = ShowsDialogs()
+                    ? CreateDialogParamA(module, MAKEINTRESOURCEA(dialogId), owner, proc, 0)
+                    : CreateHiddenDialog(module, dialogId, owner, proc);
   if (dialog == nullptr) return nullptr;
 
   const DialogEntry* below = g_stack.Top();
@@ -123,7 +154,7 @@ HWND CreateStackedDialog(HWND owner, const char* library, int dialogId, const ch
 // Gives the input back to the dialog that is now on top, if any.
 void ActivateTop() {
   const DialogEntry* top = g_stack.Top();
-  if (top != nullptr) BringToFront(WindowOf(*top));
+  if (top != nullptr && ShowsDialogs()) BringToFront(WindowOf(*top));
 }
 
 // Runs the thread's messages until the dialog's procedure reports an event.
@@ -168,7 +199,12 @@ BOOL RunUntilEvent(HWND dialog, HWND owner, Showing* showing) {
 // failure dialog answers itself when no answer is given for it).
 BOOL TakeAnswer(int dialogId) {
   char event[kEventTextSize] = "";
-  if (!MsSetupTakeAnswer(dialogId, event, sizeof event)) return FALSE;
+  if (!MsSetupTakeAnswer(dialogId, event, sizeof event)) {
+    const std::string reason =
+        "The answer file has no usable answer left for dialog " + std::to_string(dialogId) + ".";
+    MsSetupSetFailureReason(reason.c_str());
+    return FALSE;
+  }
   ReportDialogEvent(nullptr, event);
   return TRUE;
 }
@@ -203,8 +239,10 @@ BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR 
     g_showing = nullptr;
     return FALSE;
   }
-  BringToFront(dialog);
-  UpdateWindow(dialog);
+  if (ShowsDialogs()) {
+    BringToFront(dialog);
+    UpdateWindow(dialog);
+  }
   Transcript(dialogId, "shown", nullptr);
 
   BOOL result = TRUE;

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   traceFile = std::fopen(argv[1], "w");
   if (traceFile == nullptr) return 2;
-  int result = InstallDisplayDriver(nullptr, argc > 2 ? argv[2] : "C:\\");
+  int result = InstallDisplayDriver(nullptr, argc > 2 ? argv[2] : "C:\\", nullptr);
   std::fprintf(traceFile, "result %d\n", result);
   std::fclose(traceFile);
   return 0;

@@ -39,7 +39,7 @@ class DriverTest : public testing::Test {
   // Whatever a test did, the routine released what it opened.
   void TearDown() override;
 
-  int Run() { return InstallDisplayDriver(FrameWindow(), kSourceDir); }
+  int Run() { return InstallDisplayDriver(FrameWindow(), kSourceDir, nullptr); }
   static std::vector<std::string> Traces();
   // Whether a call of this name was made.
   static bool Called(const char* name);

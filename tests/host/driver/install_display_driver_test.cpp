@@ -487,7 +487,7 @@ TEST_F(InstallDisplayDriverTest, AnInfPathLongerThan255CharactersIsUsedWhole) {
   std::string inf = folder + "vgadrv.inf";
   ASSERT_GT(inf.size(), 255u);
   FakeProfileSetFile(inf, StandardInf());
-  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str()), 1);
+  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str(), nullptr), 1);
   EXPECT_EQ(CallsOf("GetPrivateProfileStringA")[0].args[5], inf);
   EXPECT_EQ(CallsOf("SetupOpenInfFileA")[0].args[0], inf);
   EXPECT_EQ(CallsOf("GetPrivateProfileIntA")[0].args[3], inf);
@@ -495,7 +495,7 @@ TEST_F(InstallDisplayDriverTest, AnInfPathLongerThan255CharactersIsUsedWhole) {
 
 TEST_F(InstallDisplayDriverTest, ASourceFolderLongerThanDriverPathIsNeverHandedOnCut) {
   std::string folder = "Z:\\" + std::string(MAX_PATH, 'm') + "\\";
-  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str()), 0);
+  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str(), nullptr), 0);
   EXPECT_EQ(Traces().back(), TraceText("error:SetupDiSetDeviceInstallParams"));
   EXPECT_FALSE(Called("SetupDiSetDeviceInstallParamsA"));
 }

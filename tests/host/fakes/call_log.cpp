@@ -43,13 +43,16 @@ std::vector<RecordedCall> CallsOf(const char* name) {
   return calls;
 }
 
+std::string CallText(const RecordedCall& call) {
+  std::string text = call.name + "(";
+  for (size_t i = 0; i < call.args.size(); ++i) text += (i ? "," : "") + call.args[i];
+  return text + ")";
+}
+
 std::vector<std::string> CallTexts(std::initializer_list<const char*> only) {
   std::vector<std::string> texts;
   for (const RecordedCall& call : Log()) {
-    if (!Selected(call.name, only)) continue;
-    std::string text = call.name + "(";
-    for (size_t i = 0; i < call.args.size(); ++i) text += (i ? "," : "") + call.args[i];
-    texts.push_back(text + ")");
+    if (Selected(call.name, only)) texts.push_back(CallText(call));
   }
   return texts;
 }

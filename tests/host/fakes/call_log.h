@@ -23,6 +23,7 @@ std::vector<std::string> CallNames(std::initializer_list<const char*> only = {})
 // The logged calls of one name, in order.
 std::vector<RecordedCall> CallsOf(const char* name);
 // Call "name(arg1,arg2)" renderings, for compact sequence assertions.
+std::string CallText(const RecordedCall& call);
 std::vector<std::string> CallTexts(std::initializer_list<const char*> only = {});
 
 // Argument renderings: a null text is "<null>".

@@ -299,11 +299,34 @@ void ReadInfDrivers(const std::string& path, std::vector<Driver>* drivers) {
   }
 }
 
+// The drivers of the INF files in the folder of DriverPath.
+std::vector<Driver> DriversInDriverPath(const Set& set) {
+  std::vector<Driver> drivers;
+  for (const std::string& path : FakeProfileInfFilesIn(set.params.DriverPath))
+    ReadInfDrivers(path, &drivers);
+  return drivers;
+}
+
+// A driver record of the first or second form, as the device installer fills it.
+void FillDriverRecord(const Driver& driver, size_t index, PSP_DRVINFO_DATA_A record) {
+  auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(record);
+  first->DriverType = SPDIT_CLASSDRIVER;
+  first->Reserved = static_cast<ULONG_PTR>(index) + 1;
+  (void)std::snprintf(first->Description, sizeof first->Description, "%s",
+                      driver.description.c_str());
+  (void)std::snprintf(first->MfgName, sizeof first->MfgName, "%s", driver.manufacturer.c_str());
+  (void)std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s",
+                      driver.provider.c_str());
+}
+
+bool DriverRecordSize(PSP_DRVINFO_DATA_A record) {
+  return record != nullptr && (record->cbSize == sizeof(SP_DRVINFO_DATA_V1_A) ||
+                               record->cbSize == sizeof(SP_DRVINFO_DATA_V2_A));
+}
+
 // The user's choice among the drivers found in the folder of DriverPath.
 BOOL SelectDevice(Set* set) {
-  std::vector<Driver> drivers;
-  for (const std::string& path : FakeProfileInfFilesIn(set->params.DriverPath))
-    ReadInfDrivers(path, &drivers);
+  std::vector<Driver> drivers = DriversInDriverPath(*set);
   FakeSelection shown{set->params.DriverPath, set->params.Flags, set->params.hwndParent, {}};
   for (const Driver& driver : drivers) shown.drivers.push_back(driver.description);
   selections.push_back(shown);
@@ -553,9 +576,7 @@ BOOL WINAPI SetupDiGetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
   if (Fails("SetupDiGetSelectedDriverA")) return FALSE;
   Set* set = FindSet(handle);
   if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
-  if (driver == nullptr || (driver->cbSize != sizeof(SP_DRVINFO_DATA_V1_A) &&
-                            driver->cbSize != sizeof(SP_DRVINFO_DATA_V2_A)))
-    return Fail(ERROR_INVALID_USER_BUFFER);
+  if (!DriverRecordSize(driver)) return Fail(ERROR_INVALID_USER_BUFFER);
   const std::vector<Driver>* drivers = &set->drivers;
   int selected = set->selectedDriver;
   if (record != nullptr) {
@@ -565,16 +586,9 @@ BOOL WINAPI SetupDiGetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
     selected = element->selectedDriver;
   }
   if (selected < 0) return Fail(ERROR_NO_DRIVER_SELECTED);
-  const Driver& chosen = (*drivers)[static_cast<size_t>(selected)];
   // Only the first form's fields when the record is of the first form.
-  auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(driver);
-  first->DriverType = SPDIT_CLASSDRIVER;
-  first->Reserved = static_cast<ULONG_PTR>(selected) + 1;
-  (void)std::snprintf(first->Description, sizeof first->Description, "%s",
-                      chosen.description.c_str());
-  (void)std::snprintf(first->MfgName, sizeof first->MfgName, "%s", chosen.manufacturer.c_str());
-  (void)std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s",
-                      chosen.provider.c_str());
+  FillDriverRecord((*drivers)[static_cast<size_t>(selected)], static_cast<size_t>(selected),
+                   driver);
   return selectedDriverResult;
 }
 
@@ -849,5 +863,51 @@ BOOL WINAPI SetupInstallFromInfSectionA(HWND owner, HINF handle, PCSTR section, 
   Entries entries;
   if (section == nullptr || !FakeProfileSection(inf->path, section, &entries))
     return Fail(kSectionNotFound);
+  return TRUE;
+}
+
+// The set's own class driver list (the program builds no device's list), from the INF files
+// in DriverPath.
+BOOL WINAPI SetupDiBuildDriverInfoList(HDEVINFO handle, PSP_DEVINFO_DATA record, DWORD driverType) {
+  RecordCall("SetupDiBuildDriverInfoList",
+             {SetText(handle), DeviceText(handle, record), ArgHex(driverType)});
+  if (Fails("SetupDiBuildDriverInfoList")) return FALSE;
+  Set* set = FindSet(handle);
+  if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
+  if (record != nullptr || driverType != SPDIT_CLASSDRIVER) return Fail(ERROR_INVALID_PARAMETER);
+  set->drivers = DriversInDriverPath(*set);
+  selections.push_back({set->params.DriverPath, set->params.Flags, set->params.hwndParent, {}});
+  for (const Driver& driver : set->drivers) selections.back().drivers.push_back(driver.description);
+  selections.back().shown = false;
+  return TRUE;
+}
+
+BOOL WINAPI SetupDiEnumDriverInfoA(HDEVINFO handle, PSP_DEVINFO_DATA record, DWORD driverType,
+                                   DWORD index, PSP_DRVINFO_DATA_A driver) {
+  RecordCall("SetupDiEnumDriverInfoA", {SetText(handle), DeviceText(handle, record),
+                                        ArgHex(driverType), ArgText(index),
+                                        driver ? ArgText(driver->cbSize) : std::string("<null>")});
+  if (Fails("SetupDiEnumDriverInfoA")) return FALSE;
+  Set* set = FindSet(handle);
+  if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
+  if (record != nullptr || driverType != SPDIT_CLASSDRIVER) return Fail(ERROR_INVALID_PARAMETER);
+  if (!DriverRecordSize(driver)) return Fail(ERROR_INVALID_USER_BUFFER);
+  if (index >= set->drivers.size()) return Fail(ERROR_NO_MORE_ITEMS);
+  FillDriverRecord(set->drivers[index], index, driver);
+  return TRUE;
+}
+
+BOOL WINAPI SetupDiSetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
+                                      PSP_DRVINFO_DATA_A driver) {
+  RecordCall("SetupDiSetSelectedDriverA",
+             {SetText(handle), DeviceText(handle, record),
+              driver ? ArgText(driver->Description) : std::string("<null>")});
+  if (Fails("SetupDiSetSelectedDriverA")) return FALSE;
+  Set* set = FindSet(handle);
+  if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);
+  if (record != nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (!DriverRecordSize(driver) || driver->Reserved == 0 || driver->Reserved > set->drivers.size())
+    return Fail(ERROR_INVALID_PARAMETER);
+  set->selectedDriver = static_cast<int>(driver->Reserved - 1);
   return TRUE;
 }

@@ -212,6 +212,11 @@ INT WINAPI DoMsgBox(LPCSTR text, LPCSTR caption, UINT style) {
   return 1;
 }
 
+VOID WINAPI AddTranscriptLine(LPCSTR line) {
+  RecordCall("AddTranscriptLine", {Text(line)});
+  state.transcript.push_back(line ? line : "");
+}
+
 BOOL WINAPI FValidDir(LPCSTR path) {
   RecordCall("FValidDir", {Text(path)});
   return path != nullptr && path[0] != '\0' && state.invalidDirs.count(path) == 0;

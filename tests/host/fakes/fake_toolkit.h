@@ -43,6 +43,7 @@ struct FakeToolkitState {
   std::vector<CopyListEntry> copyList;
   std::vector<std::vector<CopyListEntry>> copies;  // the list as each copy found it
   std::map<std::string, int> callCounts;
+  std::vector<std::string> transcript;  // the lines the program added
 };
 
 FakeToolkitState& Toolkit();

@@ -14,6 +14,7 @@ inline void ResetProgram() {
   SetupState = SetupStateRecord();
   SetupHandle = 0;
   FailureExitActive = 0;
+  FailureExitStatus = kExitFailed;
 }
 
 // setupNT.ini's symbols of a medium offering both components.

@@ -43,7 +43,8 @@ class FullFlowTest : public testing::Test {
 
 TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARestart) {
   std::string commandLine;
-  EXPECT_EQ(RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); }), 0);
+  // Installed; the restart prompt returned without a restart begun.
+  EXPECT_EQ(RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); }), 3010);
 
   std::vector<std::string> order;
   for (const std::string& name :
@@ -80,7 +81,9 @@ TEST_F(FullFlowTest, ACopyThatDoesNotCompleteInstallsNothingMore) {
     SetUp();
     Toolkit().copyResult = result;
     std::string commandLine;
-    EXPECT_EQ(RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); }), 0) << result;
+    EXPECT_EQ(RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); }),
+              result == 48 ? 1602 : 1603)
+        << result;
     EXPECT_EQ(
         CallNames({"GrcCopyFilesInCopyList", "FCreateProgManGroup", "WritePrivateProfileStringA",
                    "RegOpenKeyExA", "SetupDiCreateDeviceInfoA", "SetupDiCallClassInstaller",
@@ -89,6 +92,47 @@ TEST_F(FullFlowTest, ACopyThatDoesNotCompleteInstallsNothingMore) {
                                   "ExitProcess"}))
         << result;
     EXPECT_EQ(FailureExitActive, 1) << result;
+  }
+}
+
+// An answered run that names the driver: the driver is taken from the
+// device installer's list for the medium without its selection window, the
+// installation goes on as for a person's choice, no restart prompt is shown,
+// and the run ends with 3010 unless the answer file asks for the restart.
+// The install parameters of the set and of the device are as a person's run
+// leaves them, whatever the restart answer.
+TEST_F(FullFlowTest, AnsweredRunInstallsTheNamedDriverAndAnswersTheRestart) {
+  struct Case {
+    const char* restart;  // STF_ANSWER_RESTART
+    int exit;
+    bool restarts;
+  };
+  for (const Case c : {Case{"NO", 3010, false}, Case{"", 3010, false}, Case{"YES", 0, true}}) {
+    SetUp();
+    Toolkit().symbols["STF_UNATTENDED"] = "1";
+    Toolkit().symbols["STF_ANSWER_DRIVER_INF"] = "VGADRV.INF";
+    Toolkit().symbols["STF_ANSWER_DRIVER_MODEL"] = "pci\\ven_1234&dev_5678";
+    Toolkit().symbols["STF_ANSWER_RESTART"] = c.restart;
+    std::string commandLine = "/answers D:\\answers.ini";
+    EXPECT_EQ(RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); }), c.exit)
+        << c.restart;
+
+    FakeDevice device;
+    ASSERT_TRUE(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &device)) << c.restart;
+    EXPECT_EQ(device.installedDriver, "Example VGA Adapter") << c.restart;
+    // Nothing waits for a person: no selection window, no restart prompt.
+    EXPECT_EQ(CallTexts({"SetupDiCallClassInstaller"}),
+              std::vector<std::string>{"SetupDiCallClassInstaller(0x2,set1,ROOT\\LEGACY_VGASVC\\0000)"})
+        << c.restart;
+    for (const FakeSelection& list : FakeSetupSelections()) EXPECT_FALSE(list.shown) << c.restart;
+    EXPECT_EQ(CallNames({"SetupPromptReboot"}).size(), 0u) << c.restart;
+    EXPECT_EQ(CallNames({"ExitWindowsEx"}).size(), c.restarts ? 1u : 0u) << c.restart;
+    EXPECT_EQ(FakeSetupSetInstallParams().Flags, static_cast<DWORD>(DI_NOBROWSE)) << c.restart;
+    EXPECT_EQ(FakeSetupDeviceInstallParams("ROOT\\LEGACY_VGASVC\\0000").Flags,
+              static_cast<DWORD>(DI_NOBROWSE | DI_NEEDRESTART))
+        << c.restart;
+    EXPECT_EQ(std::string(FakeSetupSetInstallParams().DriverPath), "D:\\SETUP\\") << c.restart;
+    EXPECT_EQ(CallNames({"DoMsgBox"}).size(), 0u) << c.restart;
   }
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::StartsWith;
 using Strings = std::vector<std::string>;
 
 class CustomInstall : public SpineTest {
@@ -146,9 +147,12 @@ TEST_F(CustomInstall, RefusedFolderStaysInDestDirUntilTheNextThatPassesTheFirstT
   Toolkit().invalidDirs = {"bad"};
   ScriptDialog(6200, {Folder("D:\\SETUP"), Folder(""), Folder("bad")});
   ScriptDialog(6400, {Event("CONTINUE"), Event("CONTINUE"), Event("CONTINUE")});
-  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);  // the answers ran out
+  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), kExitFailed);  // the answers ran out
   EXPECT_STREQ(SetupState.DestDir, "D:\\SETUP\\");
-  EXPECT_EQ(CallTexts({"FSetSymbolValue"}).size(), 2u);  // no new EditTextIn
+  EXPECT_THAT(CallTexts({"FSetSymbolValue"}),  // no new EditTextIn
+              ElementsAre(StartsWith("FSetSymbolValue(EditTextIn,"),
+                          StartsWith("FSetSymbolValue(EditFocus,"),
+                          "FSetSymbolValue(STF_FAILURE_REASON,Dialog 6200 cannot be shown.)"));
 }
 
 TEST_F(CustomInstall, ChecksAreReadOnceAndOnlyExactlyOnCounts) {
@@ -199,7 +203,7 @@ TEST_F(CustomInstall, ExitAsksToQuitAndStaysOrLeaves) {
   Prepare("C:\\Proposed\\");
   ScriptDialog(6200, {Event("EXIT")});
   ScriptDialog(200, {Event("EXIT")});
-  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);
+  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), kExitUserQuit);
   EXPECT_THAT(DialogTrail(), ElementsAre("6200", "200", "pop -1"));
   EXPECT_EQ(Count("FValidDir"), 0);
   EXPECT_EQ(FailureExitActive, 0);
@@ -210,7 +214,7 @@ TEST_F(CustomInstall, LeavingFromTheAskQuitReachedFromTheBadPathScreen) {
   ScriptDialog(6200, {Folder("")});
   ScriptDialog(6400, {Event("EXIT")});
   ScriptDialog(200, {Event("EXIT")});
-  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);
+  EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), kExitUserQuit);
   EXPECT_THAT(DialogTrail(), ElementsAre("6200", "6400", "200", "pop -1"));
   EXPECT_EQ(FailureExitActive, 0);
   EXPECT_EQ(Count("TerminateFrame"), 1);
@@ -223,7 +227,11 @@ TEST_F(CustomInstall, OverlongFolderOrCheckStateEndsThroughTheOverflowBox) {
     const std::string longText(255, 'x');
     ScriptDialog(6200,
                  {which == 0 ? Folder(longText) : Folder("C:\\Util", "ON", longText.c_str())});
-    EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), 0);
+    EXPECT_EQ(RunToExit([] { RunCustomInstall(6200); }), kExitFailed);
+    EXPECT_EQ(FailureReason(), which == 0 ? "The value of EditTextOut is too long for its field "
+                                            "(at most 254 characters)."
+                                          : "Item 2 of the list CheckItemsState is too long for "
+                                            "its field (at most 254 characters).");
     EXPECT_THAT(CallTexts({"DoMsgBox"}),
                 ElementsAre("DoMsgBox(Buffer Overflow,MS-Setup Error,16)"));
     EXPECT_THAT(DialogTrail(), ElementsAre("6200", "pop -1", "400", "pop 1"));

@@ -8,6 +8,7 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using Strings = std::vector<std::string>;
 
@@ -81,9 +82,11 @@ TEST_F(GuardedLayer, ReadSymbolAcceptsExactlyWhatFitsItsBound) {
     char buffer[256];
     const int exit = RunToExit([&] { ReadSymbol("APP_TITLE", buffer, 255); });
     if (c.overflows) {
-      EXPECT_EQ(exit, 0) << c.length;
+      EXPECT_EQ(exit, kExitFailed) << c.length;
       EXPECT_THAT(CallTexts({"DoMsgBox"}),
                   ElementsAre("DoMsgBox(Buffer Overflow,MS-Setup Error,16)"));
+      EXPECT_EQ(FailureReason(),
+                "The value of APP_TITLE is too long for its field (at most 254 characters).");
       EXPECT_THAT(DialogsShown(), ElementsAre(400));
     } else {
       EXPECT_EQ(exit, -1) << c.length;
@@ -106,11 +109,12 @@ TEST_F(GuardedLayer, MissingNamesEndSetupWithoutTheBox) {
   };
   for (const auto& call : calls) {
     SetUp();
-    EXPECT_EQ(RunToExit(call), 0);
+    EXPECT_EQ(RunToExit(call), kExitFailed);
     EXPECT_EQ(Count("DoMsgBox"), 0);
     // Nothing was asked of the toolkit before the failure exit began.
     ASSERT_FALSE(CallLog().empty());
-    EXPECT_EQ(CallTexts()[0], "FKillNDialogs(-1)");
+    EXPECT_EQ(CallTextsBesideTheReason()[0], "FKillNDialogs(-1)");
+    EXPECT_EQ(FailureReason(), "A symbol or list was asked for without a name.");
     EXPECT_THAT(DialogsShown(), ElementsAre(400));
   }
 }
@@ -125,7 +129,8 @@ TEST_F(GuardedLayer, ListIndexOutsideOneToLengthEndsSetupWithoutTheBox) {
     SetUp();
     Toolkit().lists["L"] = {"a", "b"};
     char buffer[16];
-    EXPECT_EQ(RunToExit([&] { ReadListItem("L", c.index, buffer, 15); }), 0) << c.index;
+    EXPECT_EQ(RunToExit([&] { ReadListItem("L", c.index, buffer, 15); }), kExitFailed) << c.index;
+    EXPECT_EQ(FailureReason(), "The list L has no item " + std::to_string(c.index) + ".");
     EXPECT_EQ(Count("UsGetListLength"), c.asksLength ? 1 : 0) << c.index;
     EXPECT_EQ(Count("CbGetListItem"), 0);
     EXPECT_EQ(Count("DoMsgBox"), 0);
@@ -137,7 +142,9 @@ TEST_F(GuardedLayer, ListItemAtTheLengthIsReadAndTooLongOneOverflows) {
   char buffer[16];
   ASSERT_EQ(RunToExit([&] { ReadListItem("L", 2, buffer, 15); }), -1);
   EXPECT_STREQ(buffer, "last");
-  EXPECT_EQ(RunToExit([&] { ReadListItem("L", 3, buffer, 15); }), 0);
+  EXPECT_EQ(RunToExit([&] { ReadListItem("L", 3, buffer, 15); }), kExitFailed);
+  EXPECT_EQ(FailureReason(),
+            "Item 3 of the list L is too long for its field (at most 14 characters).");
   EXPECT_THAT(CallTexts({"CbGetListItem", "DoMsgBox"}),
               ElementsAre("CbGetListItem(L,2,15)", "CbGetListItem(L,3,15)",
                           "DoMsgBox(Buffer Overflow,MS-Setup Error,16)"));
@@ -149,28 +156,46 @@ TEST_F(GuardedLayer, EachFailingOperationEndsThroughTheFailureScreen) {
   struct Case {
     const char* operation;
     std::function<void()> call;
+    const char* reason;  // on the failure screen when the toolkit left none
   };
   const Case cases[] = {
-      {"FSetBitmap", [] { SetFrameBitmap("mscuistf.dll", 1); }},
-      {"FOpenInf", [] { OpenSetupInf("D:\\SETUP\\setupNT.ini"); }},
-      {"FSetSymbolValue", [] { WriteSymbol("S", "v"); }},
-      {"FAddListItem", [] { AppendListItem("L", "v"); }},
-      {"FRestoreCursor", [] { EndWaitCursor(BeginWaitCursor()); }},
-      {"FAddSectionFilesToCopyList", [] { AddSectionFiles("app", "D:\\", "C:\\U\\"); }},
-      {"FCreateProgManGroup", [] { MakeGroup("G", "", 1); }},
-      {"FShowProgManGroup", [] { ShowGroup("G", 1, 1); }},
-      {"FCreateProgManItem", [] { MakeGroupItem("G", "T", "C:\\U\\u.exe", 1024); }},
+      {"FSetBitmap", [] { SetFrameBitmap("mscuistf.dll", 1); },
+       "The frame bitmap cannot be loaded from mscuistf.dll."},
+      {"FOpenInf", [] { OpenSetupInf("D:\\SETUP\\setupNT.ini"); },
+       "The setup information file D:\\SETUP\\setupNT.ini cannot be opened."},
+      {"FSetSymbolValue", [] { WriteSymbol("S", "v"); }, "The symbol S cannot be written."},
+      {"FAddListItem", [] { AppendListItem("L", "v"); }, "The list L cannot take another item."},
+      {"FRestoreCursor", [] { EndWaitCursor(BeginWaitCursor()); },
+       "The cursor cannot be restored."},
+      {"FAddSectionFilesToCopyList", [] { AddSectionFiles("app", "D:\\", "C:\\U\\"); },
+       "The files of the section app cannot be listed for copying."},
+      {"FCreateProgManGroup", [] { MakeGroup("G", "", 1); },
+       "The program group G cannot be created."},
+      {"FShowProgManGroup", [] { ShowGroup("G", 1, 1); }, "The program group G cannot be shown."},
+      {"FCreateProgManItem", [] { MakeGroupItem("G", "T", "C:\\U\\u.exe", 1024); },
+       "The program item T cannot be created."},
       {"FDoDialogExt",
        [] {
          char e[16];
          RunDialog("mscuistf.dll", 100, "FInfoDlgProc", 900, "FHelpDlgProc", e, 15);
-       }},
-      {"FKillNDialogs", [] { PopDialogs(1); }},
+       },
+       "Dialog 100 cannot be shown."},
+      {"FKillNDialogs", [] { PopDialogs(1); }, "The dialogs cannot be removed."},
   };
   for (const Case& c : cases) {
     SetUp();
     FailCall(c.operation);
-    EXPECT_EQ(RunToExit(c.call), 0) << c.operation;
+    EXPECT_EQ(RunToExit(c.call), kExitFailed) << c.operation;
+    EXPECT_EQ(FailureReason(), c.reason) << c.operation;
+    EXPECT_THAT(Toolkit().transcript, Contains(std::string("setup failed: ") + c.reason))
+        << c.operation;
+
+    // A reason the failing toolkit operation left is kept: it knows more.
+    SetUp();
+    FailCall(c.operation);
+    Toolkit().symbols["STF_FAILURE_REASON"] = "The toolkit's own reason.";
+    EXPECT_EQ(RunToExit(c.call), kExitFailed) << c.operation;
+    EXPECT_EQ(FailureReason(), "The toolkit's own reason.") << c.operation;
     EXPECT_EQ(FailureExitActive, 1) << c.operation;
     EXPECT_EQ(Count("TerminateFrame"), 1) << c.operation;
     EXPECT_EQ(Count("DoMsgBox"), 0) << c.operation;
@@ -200,7 +225,11 @@ TEST_F(GuardedLayer, CopyResultsAboveZeroEndSetup) {
     SetUp();
     Toolkit().copyResult = result;
     const int exit = RunToExit([] { CopyListedFiles(); });
-    EXPECT_EQ(exit, result > 0 ? 0 : -1) << result;
+    // The copy's Cancel is the user quitting; every other positive result a failure.
+    EXPECT_EQ(exit, result <= 0 ? -1 : result == 48 ? 1602 : 1603) << result;
+    if (result > 0) {
+      EXPECT_EQ(FailureReason(), "The files were not all copied.") << result;
+    }
     EXPECT_EQ(DialogsShown(), result > 0 ? std::vector<int>{400} : std::vector<int>{}) << result;
     EXPECT_THAT(CallTexts({"GrcCopyFilesInCopyList"}),
                 ElementsAre("GrcCopyFilesInCopyList(instance)"));
@@ -213,7 +242,7 @@ TEST_F(GuardedLayer, FailureScreenIsShownUntilContinueOrCancel) {
   for (const char* last : {"CONTINUE", "CANCEL"}) {
     SetUp();
     ScriptDialog(400, {Event("EXIT"), Event("HELP"), Event(""), Event(last)});
-    EXPECT_EQ(RunToExit([] { FailureExit(); }), 0);
+    EXPECT_EQ(RunToExit([] { FailureExit(); }), kExitFailed);
     EXPECT_THAT(DialogTrail(), ElementsAre("pop -1", "400", "400", "400", "400", "pop 1")) << last;
     EXPECT_THAT(CallsOf("FDoDialogExt")[0].args,
                 ElementsAre("frame", "mscuistf.dll", "400", "FInfo0DlgProc", "mscuistf.dll", "0",
@@ -221,7 +250,12 @@ TEST_F(GuardedLayer, FailureScreenIsShownUntilContinueOrCancel) {
     EXPECT_THAT(CallNames({"FKillNDialogs", "TerminateFrame", "TerminateInstall", "ExitProcess"}),
                 ElementsAre("FKillNDialogs", "FKillNDialogs", "TerminateFrame", "TerminateInstall",
                             "ExitProcess"));
-    EXPECT_THAT(CallTexts({"ExitProcess"}), ElementsAre("ExitProcess(0)"));
+    EXPECT_THAT(CallTexts({"ExitProcess"}), ElementsAre("ExitProcess(1603)"));
+    // Without a reason of its own, the failure still gives one.
+    EXPECT_EQ(FailureReason(), "An operation of the setup toolkit failed.");
+    EXPECT_THAT(Toolkit().transcript,
+                ElementsAre("setup failed: An operation of the setup toolkit failed.",
+                            "setup ended with exit status 1603"));
   }
 }
 
@@ -251,7 +285,7 @@ TEST_F(GuardedLayer, NestedFailuresEndAtOnceWithEndSetupOnce) {
   for (const Case& c : cases) {
     SetUp();
     c.script();
-    EXPECT_EQ(RunToExit([] { FailureExit(); }), 0) << c.name;
+    EXPECT_EQ(RunToExit([] { FailureExit(); }), kExitFailed) << c.name;
     EXPECT_EQ(DialogTrail(), c.trail) << c.name;
     EXPECT_EQ(Count("TerminateFrame"), 1) << c.name;
     EXPECT_EQ(Count("TerminateInstall"), 1) << c.name;
@@ -267,11 +301,13 @@ TEST_F(GuardedLayer, QuitMessageFoundByAPumpLeadsToTheFailureScreen) {
   EXPECT_EQ(RunToExit([&] {
               RunDialog("mscuistf.dll", 100, "FInfoDlgProc", 900, "FHelpDlgProc", eventText, 15);
             }),
-            0);
+            kExitFailed);
   EXPECT_THAT(DialogTrail(), ElementsAre("100", "pop -1", "400", "pop 1"));
   // The pump that found the quit message dispatched nothing.
   EXPECT_EQ(Count("DispatchMessageA"), 0);
-  EXPECT_EQ(Count("CbGetSymbolValue"), 1);  // only the failure screen's event was read
+  // Only the failure screen's event was read.
+  EXPECT_THAT(CallTexts({"CbGetSymbolValue"}), Contains("CbGetSymbolValue(DLGEVENT,15)").Times(1));
+  EXPECT_EQ(FailureReason(), "Setup was asked to close.");
 }
 
 TEST_F(GuardedLayer, QuitMessageFoundAfterARemovalLeadsToTheFailureScreen) {
@@ -279,7 +315,7 @@ TEST_F(GuardedLayer, QuitMessageFoundAfterARemovalLeadsToTheFailureScreen) {
   char eventText[16];
   RunDialog("mscuistf.dll", 100, "FInfoDlgProc", 900, "FHelpDlgProc", eventText, 15);
   PostFakeMessage(nullptr, WM_QUIT);
-  EXPECT_EQ(RunToExit([] { PopDialogs(1); }), 0);
+  EXPECT_EQ(RunToExit([] { PopDialogs(1); }), kExitFailed);
   EXPECT_THAT(DialogTrail(), ElementsAre("100", "pop 1", "pop -1", "400", "pop 1"));
   EXPECT_EQ(Count("DispatchMessageA"), 0);
   EXPECT_EQ(Count("TerminateFrame"), 1);

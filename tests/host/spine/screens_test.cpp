@@ -17,7 +17,7 @@ struct ScreenCase {
   const char* name;
   std::function<void()> screen;
   std::map<int, std::vector<DialogAnswer>> answers;
-  int exit;       // -1: the screen returned
+  int exit;       // -1: the screen returned; 1602: the user left
   Strings trail;  // dialogs shown and removed
 };
 
@@ -29,7 +29,10 @@ void RunScreenCases(Screens& fixture, const std::vector<ScreenCase>& cases) {
     EXPECT_EQ(SpineTest::DialogTrail(), c.trail) << c.name;
     // Leaving is never a failure: the failure screen is not involved.
     EXPECT_EQ(FailureExitActive, 0) << c.name;
-    EXPECT_EQ(SpineTest::Count("TerminateFrame"), c.exit == 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(SpineTest::Count("TerminateFrame"), c.exit == kExitUserQuit ? 1 : 0) << c.name;
+    if (c.exit == kExitUserQuit) {
+      EXPECT_THAT(Toolkit().transcript, ElementsAre("setup ended with exit status 1602")) << c.name;
+    }
   }
 }
 
@@ -40,7 +43,7 @@ TEST_F(Screens, ConfirmQuitOutcomes) {
       *this, {
                  {"continue stays", ConfirmQuit, {{200, {E("CONTINUE")}}}, -1, {"200", "pop 1"}},
                  {"cancel stays", ConfirmQuit, {{200, {E("CANCEL")}}}, -1, {"200", "pop 1"}},
-                 {"exit leaves", ConfirmQuit, {{200, {E("EXIT")}}}, 0, {"200", "pop -1"}},
+                 {"exit leaves", ConfirmQuit, {{200, {E("EXIT")}}}, kExitUserQuit, {"200", "pop -1"}},
                  {"other shows again",
                   ConfirmQuit,
                   {{200, {E("HELP"), E("ZZ"), E(""), E("CA")}}},
@@ -66,7 +69,7 @@ TEST_F(Screens, WelcomeOutcomes) {
                  {"exit asks, leave",
                   ShowWelcome,
                   {{100, {E("EXIT")}}, {200, {E("EXIT")}}},
-                  0,
+                  kExitUserQuit,
                   {"100", "200", "pop -1"}},
                  {"other shows again",
                   ShowWelcome,
@@ -90,7 +93,7 @@ TEST_F(Screens, BadPathOutcomes) {
           {"exit asks, leave: nothing installed, no failure screen",
            ShowBadPath,
            {{6400, {E("EXIT")}}, {200, {E("EXIT")}}},
-           0,
+           kExitUserQuit,
            {"6400", "200", "pop -1"}},
           {"other shows again",
            ShowBadPath,
@@ -130,7 +133,8 @@ TEST_F(Screens, ManyUnhandledShowingsAreShownAgainWithoutLimit) {
 
 TEST_F(Screens, OverlongEventTextEndsThroughTheOverflowBox) {
   ScriptDialog(100, {E("CONTINUE-LONGER")});  // 15 characters
-  EXPECT_EQ(RunToExit(ShowWelcome), 0);
+  EXPECT_EQ(RunToExit(ShowWelcome), kExitFailed);
+  EXPECT_EQ(FailureReason(), "The value of DLGEVENT is too long for its field (at most 14 characters).");
   EXPECT_THAT(CallTexts({"DoMsgBox"}), ElementsAre("DoMsgBox(Buffer Overflow,MS-Setup Error,16)"));
   EXPECT_THAT(DialogTrail(), ElementsAre("100", "pop -1", "400", "pop 1"));
 }

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/fakes/fake_reboot.h"
 #include "tests/host/spine/spine_fixture.h"
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using Strings = std::vector<std::string>;
 
@@ -33,7 +35,7 @@ TEST_F(SetupFlow, StartUpSequence) {
   ScriptDialog(6200, {Folder("C:\\Util")});
   User().screenWidth = 1280;
   User().screenHeight = 1024;
-  ASSERT_EQ(RunSetup("/answers \"a b.ini\""), 0);
+  ASSERT_EQ(RunSetup("/answers \"a b.ini\""), static_cast<int>(kExitRestartNeeded));
   const Strings start = CallTexts();
   ASSERT_GE(start.size(), 10u);
   EXPECT_THAT(
@@ -63,7 +65,8 @@ TEST_F(SetupFlow, ReadsTheConfigurationInOrderWithItsBounds) {
                   "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
                   "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
                   "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255", "APP_STARTUP/255",
-                  "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10", "STF_SRCDIR/255"));
+                  "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10", "STF_SRCDIR/255",
+                  "STF_UNATTENDED/10"));
   EXPECT_EQ(SetupState.ItemCount, 2);
   EXPECT_STREQ(SetupState.ItemNames[1], "Readme");
   EXPECT_STREQ(SetupState.ItemFiles[1], "readme.txt");
@@ -105,10 +108,11 @@ struct ModeCase {
   std::map<int, std::vector<DialogAnswer>> answers;
   Strings trail;
   Strings installs;
+  UINT exit = kExitDone;  // the process's exit status
 };
 
 TEST_F(SetupFlow, ModeTable) {
-  const char* driver = "InstallDisplayDriver(frame,D:\\SETUP\\)";
+  const char* driver = "InstallDisplayDriver(frame,D:\\SETUP\\,asks)";
   const char* reboot = "SetupPromptReboot(<null>,frame,0)";
   const ModeCase cases[] = {
       {"no utility, driver offered",
@@ -116,14 +120,16 @@ TEST_F(SetupFlow, ModeTable) {
        "1",
        {{100, {Event("CONTINUE")}}},
        {"100", "pop 1"},
-       {driver, reboot}},
+       {driver, reboot},
+       kExitRestartNeeded},
       {"no utility, driver withheld", "", "0", {{100, {Event("CONTINUE")}}}, {"100", "pop 1"}, {}},
       {"both offered, both ticked",
        "1",
        "1",
        {{6200, {Folder("C:\\Util")}}},
        {"6200", "pop 1"},
-       {"BuildUtilityFileList()", "InstallUtilityFiles()", driver, reboot}},
+       {"BuildUtilityFileList()", "InstallUtilityFiles()", driver, reboot},
+       kExitRestartNeeded},
       {"both offered, utility only",
        "1",
        "",
@@ -135,7 +141,8 @@ TEST_F(SetupFlow, ModeTable) {
        "10",
        {{6200, {Folder("C:\\Util", "OFF", "ON")}}},
        {"6200", "pop 1"},
-       {driver, reboot}},
+       {driver, reboot},
+       kExitRestartNeeded},
       {"both offered, none ticked",
        "1",
        "1",
@@ -159,20 +166,24 @@ TEST_F(SetupFlow, ModeTable) {
        "1",
        {{100, {Event("EXIT")}}, {200, {Event("EXIT")}}},
        {"100", "200", "pop -1"},
-       {}},
+       {},
+       kExitUserQuit},
       {"leave from the custom screen",
        "1",
        "1",
        {{6200, {Event("EXIT")}}, {200, {Event("EXIT")}}},
        {"6200", "200", "pop -1"},
-       {}},
+       {},
+       kExitUserQuit},
   };
   for (const ModeCase& c : cases) {
     SetUp();
     Toolkit().symbols["APP_INSTALL_UTILITY"] = c.utilityOption;
     Toolkit().symbols["APP_INSTALL_DRIVER"] = c.driverOption;
     for (const auto& [dialog, answers] : c.answers) ScriptDialog(dialog, answers);
-    EXPECT_EQ(RunSetup(), 0) << c.name;
+    EXPECT_EQ(RunSetup(), static_cast<int>(c.exit)) << c.name;
+    EXPECT_EQ(Toolkit().transcript.back(), "setup ended with exit status " + std::to_string(c.exit))
+        << c.name;
     EXPECT_EQ(DialogTrail(), c.trail) << c.name;
     EXPECT_EQ(Installs(), c.installs) << c.name;
     EXPECT_EQ(FailureExitActive, 0) << c.name;
@@ -182,22 +193,129 @@ TEST_F(SetupFlow, ModeTable) {
   }
 }
 
-TEST_F(SetupFlow, DriverFailureOnlySkipsTheRestartPrompt) {
-  FakeDriverResult = 0;
-  ScriptDialog(6200, {Folder("C:\\Util")});
-  EXPECT_EQ(RunSetup(), 0);
-  EXPECT_THAT(Installs(), ElementsAre("BuildUtilityFileList()", "InstallUtilityFiles()",
-                                      "InstallDisplayDriver(frame,D:\\SETUP\\)"));
-  EXPECT_EQ(FailureExitActive, 0);
+// The driver path's outcomes: the restart prompt only after an installed
+// driver, a message for a driver not installed, and the exit status of each.
+TEST_F(SetupFlow, DriverOutcomesAndTheirExitStatus) {
+  struct Case {
+    const char* name;
+    int driverResult;
+    int cancelled;
+    INT promptResult;  // what the restart prompt returns
+    Strings installs;
+    Strings messages;  // DoMsgBox texts
+    Strings transcript;
+    UINT exit;
+  };
+  const char* driver = "InstallDisplayDriver(frame,D:\\SETUP\\,asks)";
+  const char* reboot = "SetupPromptReboot(<null>,frame,0)";
+  const Case cases[] = {
+      {"installed, restart later", 1, 0, 0, {driver, reboot}, {},
+       {"driver installed", "restart needed: asked",
+        "restart needed: not done, the user chose to restart later",
+        "setup ended with exit status 3010"},
+       kExitRestartNeeded},
+      {"installed, prompt recommends a restart", 1, 0, SPFILEQ_REBOOT_RECOMMENDED,
+       {driver, reboot}, {}, {}, kExitRestartNeeded},
+      {"installed, restart begun", 1, 0, SPFILEQ_REBOOT_IN_PROGRESS | SPFILEQ_REBOOT_RECOMMENDED,
+       {driver, reboot}, {},
+       {"driver installed", "restart needed: asked", "restart needed: restarting",
+        "setup ended with exit status 0"},
+       kExitDone},
+      {"installed, prompt failed", 1, 0, -1, {driver, reboot}, {}, {}, kExitRestartNeeded},
+      {"not installed", 0, 0, 0, {driver},
+       {"DoMsgBox(The display driver was not installed: the device installer failed. The "
+        "transcript of this run is C:\\TEMP\\setup-transcript.txt.,Display Adapter Setup,48)"},
+       {"driver not installed: the device installer failed", "setup ended with exit status 1603"},
+       kExitFailed},
+      {"selection cancelled", 0, 1, 0, {driver},
+       {"DoMsgBox(The display driver was not installed, because the driver selection was "
+        "cancelled. Run Setup again to install it.,Display Adapter Setup,64)"},
+       {"driver not installed: the driver selection was cancelled",
+        "setup ended with exit status 1602"},
+       kExitUserQuit},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    FakeDriverResult = c.driverResult;
+    FakeDriverCancelled = c.cancelled;
+    Restart().promptResult = c.promptResult;
+    Toolkit().symbols["STF_TRANSCRIPT"] = "C:\\TEMP\\setup-transcript.txt";
+    ScriptDialog(6200, {Folder("C:\\Util")});
+    EXPECT_EQ(RunSetup(), static_cast<int>(c.exit)) << c.name;
+    Strings installs = {"BuildUtilityFileList()", "InstallUtilityFiles()"};
+    installs.insert(installs.end(), c.installs.begin(), c.installs.end());
+    EXPECT_EQ(Installs(), installs) << c.name;
+    EXPECT_EQ(CallTexts({"DoMsgBox"}), c.messages) << c.name;
+    if (!c.transcript.empty()) {
+      EXPECT_EQ(Toolkit().transcript, c.transcript) << c.name;
+    }
+    EXPECT_EQ(FailureExitActive, 0) << c.name;
+  }
+}
+
+// An answered run hands the answered driver on, offers no restart prompt and
+// restarts only when the answer file says so.
+TEST_F(SetupFlow, AnsweredRunNamesTheDriverAndAnswersTheRestart) {
+  struct Case {
+    const char* name;
+    const char* inf;
+    const char* model;
+    const char* restart;  // STF_ANSWER_RESTART
+    bool restartStarts;
+    const char* installed;  // the recorded call
+    Strings restartCalls;
+    const char* restartLine;
+    UINT exit;
+  };
+  const Strings restartCalls = {"OpenProcessToken", "LookupPrivilegeValueA",
+                                "AdjustTokenPrivileges", "CloseHandle", "ExitWindowsEx"};
+  const Case cases[] = {
+      {"Restart = no", "wemdisp.inf", "WEM Display", "NO", true,
+       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)", {},
+       "restart needed: not done, the answer file says Restart = no", kExitRestartNeeded},
+      {"no Restart given", "wemdisp.inf", "WEM Display", "", true,
+       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)", {},
+       "restart needed: not done, the answer file gives no Restart", kExitRestartNeeded},
+      {"Restart = yes", "wemdisp.inf", "WEM Display", "YES", true,
+       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)",
+       restartCalls, "restart needed: restarting, the answer file says Restart = yes", kExitDone},
+      {"Restart = yes, refused", "wemdisp.inf", "WEM Display", "YES", false,
+       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)",
+       restartCalls, "restart needed: not done, the restart could not be started",
+       kExitRestartNeeded},
+      {"no driver named", "", "", "NO", true, "InstallDisplayDriver(frame,D:\\SETUP\\,answered /)",
+       {}, "restart needed: not done, the answer file says Restart = no", kExitRestartNeeded},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Toolkit().symbols["STF_UNATTENDED"] = "1";
+    Toolkit().symbols["STF_ANSWER_DRIVER_INF"] = c.inf;
+    Toolkit().symbols["STF_ANSWER_DRIVER_MODEL"] = c.model;
+    Toolkit().symbols["STF_ANSWER_RESTART"] = c.restart;
+    Restart().restartStarts = c.restartStarts;
+    ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
+    EXPECT_EQ(RunSetup("/answers a.ini"), static_cast<int>(c.exit)) << c.name;
+    EXPECT_THAT(Installs(), ElementsAre(c.installed)) << c.name;  // no restart prompt
+    EXPECT_EQ(CallNames({"OpenProcessToken", "LookupPrivilegeValueA", "AdjustTokenPrivileges",
+                         "CloseHandle", "ExitWindowsEx"}),
+              c.restartCalls)
+        << c.name;
+    EXPECT_THAT(Toolkit().transcript, Contains(c.restartLine)) << c.name;
+    EXPECT_EQ(Restart().openTokens, 0) << c.name;
+  }
 }
 
 TEST_F(SetupFlow, SourceDirIsReadAgainBeforeTheDriver) {
   ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
   Toolkit().symbols["STF_SRCDIR"] = "E:\\MEDIUM\\";
   RunSetup();
-  EXPECT_THAT(Installs(), ElementsAre("InstallDisplayDriver(frame,E:\\MEDIUM\\)",
+  EXPECT_THAT(Installs(), ElementsAre("InstallDisplayDriver(frame,E:\\MEDIUM\\,asks)",
                                       "SetupPromptReboot(<null>,frame,0)"));
-  EXPECT_EQ(CallsOf("CbGetSymbolValue").back().args[0], "STF_SRCDIR");
+  // Read last before the driver path, beside whether the run is answered.
+  const auto reads = CallsOf("CbGetSymbolValue");
+  ASSERT_GE(reads.size(), 2u);
+  EXPECT_EQ(reads[reads.size() - 2].args[0], "STF_SRCDIR");
+  EXPECT_EQ(reads.back().args[0], "STF_UNATTENDED");
 }
 
 TEST_F(SetupFlow, BitmapNumberConversion) {
@@ -240,7 +358,8 @@ TEST_F(SetupFlow, SymbolsAtTheirBoundOverflow) {
     SetUp();
     Toolkit().symbols[c.symbol] = std::string(c.length, '1');
     ScriptDialog(6200, {Folder("C:\\Util")});
-    EXPECT_EQ(RunSetup(), 0) << c.symbol;
+    EXPECT_EQ(RunSetup(), static_cast<int>(c.overflows ? kExitFailed : kExitRestartNeeded))
+        << c.symbol;
     EXPECT_EQ(Count("DoMsgBox"), c.overflows ? 1 : 0) << c.symbol << " " << c.length;
     EXPECT_EQ(FailureExitActive, c.overflows ? 1 : 0) << c.symbol;
     if (c.overflows) {
@@ -253,7 +372,7 @@ TEST_F(SetupFlow, FailedStartEndsWithoutAnyScreen) {
   for (int frameResult : {0, -1}) {
     SetUp();
     Toolkit().initializeFrameResult = frameResult;
-    EXPECT_EQ(RunSetup(), 0);
+    EXPECT_EQ(RunSetup(), static_cast<int>(kExitFailed));
     EXPECT_EQ(Count("FDoDialogExt"), 0);
     EXPECT_EQ(Count("FOpenInf"), 0);
     EXPECT_EQ(Count("TerminateFrame"), frameResult == 0 ? 1 : 0);
@@ -262,9 +381,13 @@ TEST_F(SetupFlow, FailedStartEndsWithoutAnyScreen) {
 
 TEST_F(SetupFlow, FailingOpenStillRemovesAllDialogsBeforeTheFailureScreen) {
   FailCall("FOpenInf");
-  EXPECT_EQ(RunSetup(), 0);
+  EXPECT_EQ(RunSetup(), static_cast<int>(kExitFailed));
   EXPECT_THAT(DialogTrail(), ElementsAre("pop -1", "400", "pop 1"));
-  EXPECT_EQ(Count("CbGetSymbolValue"), 1);  // only the failure screen's event
+  // Only the failure screen's event, beside the failure reason.
+  EXPECT_THAT(CallTexts({"CbGetSymbolValue"}),
+              ElementsAre("CbGetSymbolValue(STF_FAILURE_REASON,2)",
+                          "CbGetSymbolValue(STF_FAILURE_REASON,1024)",
+                          "CbGetSymbolValue(DLGEVENT,15)"));
 }
 
 TEST_F(SetupFlow, ProgramPathsThatDoNotFitEndOnTheFailureScreen) {
@@ -288,7 +411,7 @@ TEST_F(SetupFlow, ProgramPathsThatDoNotFitEndOnTheFailureScreen) {
     SetUp();
     Kernel().moduleFileName = c.path;
     ScriptDialog(6200, {Folder("C:\\Util")});
-    EXPECT_EQ(RunSetup(), 0) << c.name;
+    EXPECT_EQ(RunSetup(), static_cast<int>(c.fits ? kExitRestartNeeded : kExitFailed)) << c.name;
     EXPECT_EQ(Count("FOpenInf"), c.fits ? 1 : 0) << c.name;
     EXPECT_EQ(FailureExitActive, c.fits ? 0 : 1) << c.name;
     if (c.fits) {

@@ -16,14 +16,17 @@
 #include "tests/host/fakes/sample_setup.h"
 #include "toolkit/setup_session.h"
 
-// The subsystem doubles record their calls; the driver's result is scripted.
+// The subsystem doubles record their calls; the driver's result, and whether
+// a 0 is the user's cancel, are scripted.
 extern int FakeDriverResult;
+extern int FakeDriverCancelled;
 
 class SpineTest : public ::testing::Test {
  public:
   void SetUp() override {
     ResetProgram();
     FakeDriverResult = 1;
+    FakeDriverCancelled = 0;
   }
 
   // The dialogs shown, in order, by number.
@@ -56,4 +59,18 @@ class SpineTest : public ::testing::Test {
   }
 
   static int Count(const char* name) { return static_cast<int>(CallsOf(name).size()); }
+
+  // What the failure screen gives as the reason.
+  static std::string FailureReason() { return Toolkit().symbols["STF_FAILURE_REASON"]; }
+
+  // Every call but those that keep the failure reason and the transcript.
+  static std::vector<std::string> CallTextsBesideTheReason() {
+    std::vector<std::string> texts;
+    for (const RecordedCall& call : CallLog()) {
+      if (call.name == "AddTranscriptLine") continue;
+      if (!call.args.empty() && call.args[0] == "STF_FAILURE_REASON") continue;
+      texts.push_back(CallText(call));
+    }
+    return texts;
+  }
 };

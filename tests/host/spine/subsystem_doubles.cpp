@@ -5,12 +5,26 @@
 #include "tests/host/spine/spine_fixture.h"
 #include "utility/utility_install.h"
 
+#include <cstdio>
+
 int FakeDriverResult = 1;
+int FakeDriverCancelled = 0;
+char DriverFailureReason[512];
+int DriverChoiceCancelled = 0;
 
 void BuildUtilityFileList(void) { RecordCall("BuildUtilityFileList"); }
 void InstallUtilityFiles(void) { RecordCall("InstallUtilityFiles"); }
 
-int InstallDisplayDriver(HWND owner, LPCSTR sourceDir) {
-  RecordCall("InstallDisplayDriver", {WindowArg(owner), ArgText(sourceDir)});
+// Records the answer as "answered INF/MODEL", or "asks" when the user chooses.
+int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer) {
+  RecordCall("InstallDisplayDriver",
+             {WindowArg(owner), ArgText(sourceDir),
+              answer != nullptr ? "answered " + std::string(answer->InfName) + "/" + answer->Model
+                                : std::string("asks")});
+  DriverChoiceCancelled = FakeDriverResult == 0 ? FakeDriverCancelled : 0;
+  (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s",
+                      FakeDriverResult != 0      ? ""
+                      : DriverChoiceCancelled != 0 ? "the driver selection was cancelled"
+                                                   : "the device installer failed");
   return FakeDriverResult;
 }

@@ -94,7 +94,9 @@ TEST_P(FontsFolderTest, FormsTheFontsFolderOrStopsBeforeAddingIt) {
   int exit = RunToExit([] { BuildUtilityFileList(); });
   std::vector<std::string> expected = {"app D:\\SETUP\\ -> C:\\Util\\"};
   if (GetParam().fontsDir.empty()) {
-    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(exit, static_cast<int>(kExitFailed));
+    EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+              "The Windows folder or its fonts folder cannot be found.");
     EXPECT_TRUE(FailureScreenShown());
   } else {
     EXPECT_EQ(exit, -1);
@@ -190,7 +192,10 @@ class CopyResultTest : public UtilityTest, public testing::WithParamInterface<Co
 
 TEST_P(CopyResultTest, OnlyACopyThatSucceededGoesOn) {
   Toolkit().copyResult = GetParam().result;
-  EXPECT_EQ(Install(), GetParam().goesOn ? -1 : 0);
+  // The copy's Cancel (48) is the user quitting; every other stop a failure.
+  EXPECT_EQ(Install(), GetParam().goesOn           ? -1
+                       : GetParam().result == 48 ? static_cast<int>(kExitUserQuit)
+                                                 : static_cast<int>(kExitFailed));
   EXPECT_EQ(FailureScreenShown(), !GetParam().goesOn);
   if (GetParam().goesOn) {
     EXPECT_TRUE(Called("FCreateProgManGroup"));
@@ -257,7 +262,7 @@ TEST_F(UtilityTest, TheLogonValueReplacesAnOldOneOfTheGroupsName) {
 
 TEST_F(UtilityTest, AFailureAtItemKLeavesTheItemsBeforeIt) {
   FailCall("FCreateProgManItem", 2);
-  EXPECT_EQ(Install(), 0);
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
   EXPECT_EQ(CallsOf("FCreateProgManItem").size(), 2u);
   EXPECT_FALSE(Called("WritePrivateProfileStringA"));
   EXPECT_FALSE(Called("RegOpenKeyExA"));
@@ -279,7 +284,11 @@ TEST_P(LogonValueTest, WritesTheStartupCommandWholeOrNotAtAll) {
   SetText(SetupState.DestDir, sizeof SetupState.DestDir, GetParam().destDir);
   SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, GetParam().startupFile);
   SetupState.ItemCount = 0;
-  EXPECT_EQ(Install(), GetParam().data.empty() ? 0 : -1);
+  EXPECT_EQ(Install(), GetParam().data.empty() ? static_cast<int>(kExitFailed) : -1);
+  if (GetParam().data.empty()) {
+    EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+              "The logon command of " + GetParam().startupFile + " is too long for its field.");
+  }
   FakeRegistryValue value;
   bool written = FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "Display Utility", &value);
   EXPECT_EQ(written, !GetParam().data.empty());
@@ -306,7 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UtilityTest, AnItemCommandThatDoesNotFitStopsBeforeThatItem) {
   SetItem(1, "Long", std::string(256 - 8, 'f'));  // C:\Util\ and 248 characters
-  EXPECT_EQ(Install(), 0);
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+            "The command of the program item Long is too long for its field.");
   EXPECT_EQ(CallsOf("FCreateProgManItem").size(), 1u);
   EXPECT_TRUE(FailureScreenShown());
   EXPECT_FALSE(Called("WritePrivateProfileStringA"));
