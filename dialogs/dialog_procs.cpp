@@ -182,6 +182,32 @@ bool AcceptCustomInstall(HWND dialog) {
   return true;
 }
 
+// Failure: the reason that stopped setup, as the toolkit or the program left
+// it, and where the transcript of the run is.
+void InitFailure(HWND dialog) {
+  char reason[1024];
+  ReadSymbolValue(kFailureReasonSymbol, reason, sizeof reason);
+  if (reason[0] != '\0') {
+    SetDlgItemTextA(dialog, IDC_MESSAGE, reason);
+  } else {
+    ShowStringResource(dialog, IDC_MESSAGE, IDS_NO_REASON);
+  }
+  char transcript[kValueSize * 2];
+  ReadSymbolValue(kTranscriptSymbol, transcript, sizeof transcript);
+  char text[sizeof transcript + 128];
+  const int prefix = transcript[0] != '\0'
+                         ? LoadStringA(g_module, IDS_TRANSCRIPT_IN, text, sizeof text - 2)
+                         : 0;
+  if (prefix > 0) {
+    // The path as it is, then the sentence's full stop.
+    lstrcpynA(text + prefix, transcript, static_cast<int>(sizeof text) - prefix - 1);
+    lstrcatA(text, ".");
+    SetDlgItemTextA(dialog, IDC_TRANSCRIPT, text);
+  } else {
+    ShowStringResource(dialog, IDC_TRANSCRIPT, IDS_NO_TRANSCRIPT);
+  }
+}
+
 // Bad path: names the refused folder, which the program left in EditTextOut.
 void InitBadPath(HWND dialog) {
   char folder[kValueSize];
@@ -237,7 +263,11 @@ INT_PTR CALLBACK FInfo0DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     EmboldenHeading(dialog);
     const bool badPath = DialogNumber(dialog) == IDD_BAD_PATH;
     ShowSystemIcon(dialog, badPath ? IDI_EXCLAMATION : IDI_HAND);
-    if (badPath) InitBadPath(dialog);
+    if (badPath) {
+      InitBadPath(dialog);
+    } else {
+      InitFailure(dialog);
+    }
     return TRUE;
   }
   return HandleCommonCommand(dialog, message, wParam, kEventCancel);

@@ -35,9 +35,13 @@
 #define IDC_DRIVER_WITHHELD 1026
 #define IDC_REFUSED_FOLDER 1030
 #define IDC_HELP_TEXT 1040
+#define IDC_TRANSCRIPT 1050
 
 // Strings. The help texts are numbered as the dialogs they explain.
 #define IDS_HELP_GENERAL 1
 #define IDS_NOTHING_OFFERED 2
 #define IDS_NO_FOLDER_TYPED 3
 #define IDS_FOLDER_TOO_LONG 4
+#define IDS_NO_REASON 5
+#define IDS_TRANSCRIPT_IN 6
+#define IDS_NO_TRANSCRIPT 7

@@ -143,7 +143,7 @@ void TellDriverNotInstalled(void) {
     return;
   }
   (void)std::snprintf(text, sizeof text, "The display driver was not installed: %s.%s%s%s",
-                      DriverFailureReason, transcript[0] != '\0' ? " The transcript of this run is " : "",
+                      DriverFailureReason, transcript[0] != '\0' ? " The transcript of this run is in " : "",
                       transcript, transcript[0] != '\0' ? "." : "");
   DoMsgBox(text, kSetupCaption, MB_OK | MB_ICONEXCLAMATION);
 }

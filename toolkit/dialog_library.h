@@ -29,6 +29,9 @@ constexpr const char kEditFocusSymbol[] = "EditFocus";
 constexpr const char kEditTextOutSymbol[] = "EditTextOut";
 constexpr const char kCheckItemsStateList[] = "CheckItemsState";
 constexpr const char kStatusItemsTextList[] = "StatusItemsText";
+// The failure dialog (400) also reads the run's STF_FAILURE_REASON and
+// STF_TRANSCRIPT (toolkit/toolkit_api.h) to say why setup stopped and where
+// the transcript is.
 
 // Event texts. Only their first two characters matter to the program.
 constexpr const char kEventContinue[] = "CONTINUE";

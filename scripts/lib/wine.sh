@@ -162,17 +162,20 @@ stage_medium() {
 
 # run_setup PREFIX CD ANSWERS TRANSCRIPT RELAY SECONDS [LOCALE]: runs
 # D:\SETUP\setup.exe from CD unattended with ANSWERS (attended when ANSWERS is
-# empty), writing TRANSCRIPT and
+# empty), writing TRANSCRIPT (the default transcript when TRANSCRIPT is empty),
+# with the further options in the array SETUP_OPTIONS, calling the command
+# RUN_WATCH (when set) every tick while it runs, and writing
 # the driver path's calls to RELAY, in the locale LOCALE (its code page is the
 # program's ANSI code page; C.UTF-8, code page 1252, unless given). Waits
 # at most SECONDS; a run still going then is photographed (RELAY.png), ended,
 # and reported as status 124. Sets RUN_STATUS to the program's exit status.
 # shellcheck disable=SC2034
+SETUP_OPTIONS=()
 run_setup() {
   local prefix=$1 cd=$2 answers=$3 transcript=$4 relay=$5 seconds=$6 locale=${7:-C.UTF-8}
   wine_map_drive "$prefix" d "$cd"
-  rm -f "$transcript"
-  local options=(/transcript "$(dos_path "$transcript")")
+  local options=("${SETUP_OPTIONS[@]}")
+  [ -n "$transcript" ] && rm -f "$transcript" && options=(/transcript "$(dos_path "$transcript")" "${options[@]}")
   [ -n "$answers" ] && options=(/answers "$(dos_path "$answers")" "${options[@]}")
   (
     cd "$cd/SETUP" &&
@@ -181,6 +184,7 @@ run_setup() {
   ) >/dev/null 2>"$relay" &
   local pid=$! ticks=$(( seconds * 10 ))
   while [ "$ticks" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
+    [ -n "${RUN_WATCH:-}" ] && "$RUN_WATCH"
     sleep 0.1
     ticks=$(( ticks - 1 ))
   done

@@ -32,6 +32,7 @@ CD=$WORK/cd
 SETUP_DIR=$CD/SETUP
 TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
+WINDOWS=$WORK/windows.log
 LOCALE=C.UTF-8
 CODEPAGE=CP1252
 OEM_CODEPAGE=CP437
@@ -50,11 +51,30 @@ set_symbol() {
 }
 
 # run ANSWERS: one unattended run; the answers are given in the run's code page.
+# RUN_TRANSCRIPT=default leaves /transcript out (TRANSCRIPT is then the file the
+# run wrote in the user's temporary folder); ANSWERS "" is a run a person answers.
 run() {
-  to_ansi <"$1" >"$WORK/answers.ini"
-  run_setup "$PREFIX" "$CD" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" "$RUN_SECONDS" "$LOCALE"
+  local answers=""
+  if [ -n "$1" ]; then
+    to_ansi <"$1" >"$WORK/answers.ini"
+    answers=$WORK/answers.ini
+  fi
+  local transcript=$TRANSCRIPT
+  [ "${RUN_TRANSCRIPT:-}" = default ] && transcript=""
+  rm -f "$WINDOWS"
+  run_setup "$PREFIX" "$CD" "$answers" "$transcript" "$RELAY" "$RUN_SECONDS" "$LOCALE"
+  if [ -z "$transcript" ]; then
+    TRANSCRIPT=$(find "$PREFIX/drive_c/users" -name "$DEFAULT_TRANSCRIPT" -path '*/Temp/*' | head -n 1)
+  fi
   echo "-- run: exit status $RUN_STATUS; transcript $TRANSCRIPT"
 }
+
+# The transcript a run writes without /transcript, in the user's temporary folder.
+DEFAULT_TRANSCRIPT=setup-transcript.txt
+# The frame covers the 1024x768 screen (Wine shows it as a window and its
+# client area, untitled until setup names it); a dialog or a message box
+# would be a smaller window of its own. The copy gauge is a child of the frame.
+FRAME_WINDOW='(Display Adapter Setup)? 10[0-9]{2}x7[0-9]{2}'
 
 expect_medium_unchanged() {
   if diff -r "$MEDIUM" "$SETUP_DIR" >/dev/null; then pass "the medium is unchanged"; else
@@ -84,9 +104,11 @@ end_state() {
   run_values
 }
 
+# Under Wine the driver path ends early (its device installer lacks pieces), so
+# a run that was to install the driver did not: 1603.
 scenario_defaults() {
   run "$source_root/medium/answers/demo.ini"
-  expect_status 0
+  expect_status 1603
   expect_transcript "dialog 6200 shown"
   expect_transcript "dialog 6200 event CONTINUE"
   expect_no_transcript "dialog 400 shown"
@@ -99,7 +121,7 @@ scenario_defaults() {
 scenario_welcome-driver() {
   set_symbol APP_INSTALL_UTILITY 0
   run "$here/answers/welcome-driver.ini"
-  expect_status 0
+  expect_status 1603
   expect_transcript "dialog 100 shown"
   expect_no_transcript "dialog 6200 shown"
   expect_no_transcript "dialog 6201 shown"
@@ -121,7 +143,7 @@ scenario_utility-only() {
 
 scenario_quit-custom() {
   run "$here/answers/quit-custom.ini"
-  expect_status 0
+  expect_status 1602
   expect_transcript "dialog 6200 shown" 2
   expect_transcript "dialog 200 shown" 2
   expect_transcript "dialogs removed -1"
@@ -132,7 +154,7 @@ scenario_quit-custom() {
 
 scenario_quit-bad-path() {
   run "$here/answers/quit-bad-path.ini"
-  expect_status 0
+  expect_status 1602
   expect_transcript "dialog 6400 shown"
   expect_transcript "dialog 200 event EXIT"
   expect_transcript "dialogs removed -1"
@@ -143,7 +165,7 @@ scenario_quit-bad-path() {
 
 scenario_refused-folders() {
   run "$here/answers/refused-folders.ini"
-  expect_status 0
+  expect_status 1603
   expect_transcript "dialog 6200 shown" 4
   expect_transcript "dialog 6400 shown" 3
   expect_no_transcript "dialog 400 shown"
@@ -158,8 +180,9 @@ scenario_symbol-overflow() {
   # 255 characters: a reported length equal to the buffer's bound does not fit.
   set_symbol APP_TITLE "\"$(printf 'T%.0s' {1..255})\""
   run "$here/answers/symbol-overflow.ini"
-  expect_status 0
+  expect_status 1603
   expect_transcript 'message box "Buffer Overflow" "MS-Setup Error" 16'
+  expect_transcript "setup failed: The value of APP_TITLE is too long for its field (at most 254 characters)."
   expect_transcript "dialog 400 shown"
   expect_no_transcript "dialog 6200 shown"
   expect_utility_not_installed "$PROPOSED"
@@ -169,9 +192,10 @@ scenario_symbol-overflow() {
 scenario_missing-file() {
   rm "$SETUP_DIR/dispmodes.exe"
   run "$here/answers/missing-file.ini"
-  expect_status 0
+  expect_status 1603
   expect_transcript "dialog 6200 shown"
   expect_transcript "dialog 400 shown"
+  expect_transcript_start "setup failed: The file D:\SETUP\dispmodes.exe cannot be copied to ${PROPOSED}dispmodes.exe: "
   expect_absent "${PROPOSED}dispmodes.exe"
   expect_no_group "$GROUP"
   expect_absent "$INSTALL_LOG"
@@ -182,10 +206,10 @@ scenario_missing-file() {
 scenario_twice() {
   local first second
   run "$source_root/medium/answers/demo.ini"
-  expect_status 0
+  expect_status 1603
   first=$(end_state)
   run "$source_root/medium/answers/demo.ini"
-  expect_status 0
+  expect_status 1603
   second=$(end_state)
   expect_utility_installed "$PROPOSED"
   if [ -n "$first" ] && [ "$first" = "$second" ]; then
@@ -198,7 +222,7 @@ scenario_twice() {
 
 scenario_non-ascii() {
   run "$here/answers/non-ascii.ini"
-  expect_status 0
+  expect_status 1603
   expect_utility_installed 'C:\Program Files\Écran et Affichage Ü\'
   expect_absent "$PROPOSED"
   expect_driver_ended_at_set_parameters
@@ -213,13 +237,93 @@ scenario_japanese() {
   CODEPAGE=CP932
   OEM_CODEPAGE=CP932
   run "$here/answers/japanese.ini"
-  expect_status 0
+  expect_status 1603
   expect_utility_installed 'C:\Program Files\表示 ソ\'
   # A folder kept without a backslash of its own shows in the links, the log
   # and the logon value above, which join folder and file directly; the copy
   # engine joins them itself, and must not run them together either.
   expect_absent 'C:\Program Files\表示 ソdispcpl.exe'
   expect_driver_ended_at_set_parameters
+}
+
+# An answered run of a deployment: no dialog window at any time, only the
+# frame (and the gauge on it); the transcript in its default place.
+scenario_answered-utility() {
+  RUN_TRANSCRIPT=default RUN_WATCH=watch_windows run "$here/answers/answered-utility.ini"
+  expect_status 0
+  expect_windows_only "$FRAME_WINDOW" "the frame"
+  expect_transcript "dialog 6200 shown"
+  expect_transcript "copy result 0"
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_installed "$PROPOSED"
+  expect_driver_not_run
+}
+
+# /quiet: nothing at all on the screen.
+scenario_quiet() {
+  SETUP_OPTIONS=(/quiet)
+  RUN_TRANSCRIPT=default RUN_WATCH=watch_windows run "$here/answers/answered-utility.ini"
+  expect_status 0
+  expect_windows_only "" "nothing"
+  expect_transcript "copy result 0"
+  expect_utility_installed "$PROPOSED"
+  expect_driver_not_run
+}
+
+scenario_quit-welcome() {
+  set_symbol APP_INSTALL_UTILITY 0
+  run "$here/answers/quit-welcome.ini"
+  expect_status 1602
+  expect_transcript "dialog 100 event EXIT"
+  expect_transcript "dialog 200 event EXIT"
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_not_installed "$PROPOSED"
+  expect_driver_not_run
+}
+
+# A person on a medium with a file missing: Continue on the custom screen,
+# Abort on the copy error; the failure screen then gives the reason and the
+# transcript's place (photographed: $WORK/failure-screen.png), and OK ends setup.
+PERSON_STEP=0
+# The windows titled TITLE shown now, other than the frame.
+shown_dialogs() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    xdotool getwindowgeometry "$id" 2>/dev/null | grep -Eq 'Geometry: 10[0-9]{2}x7[0-9]{2}' ||
+      echo "$id"
+  done
+}
+# press TITLE KEY [SHOT]: when a window titled TITLE is shown, photographs the
+# screen to SHOT (if given) and presses KEY on it; false while there is none.
+press() {
+  local id
+  id=$(shown_dialogs "$1" | head -n 1)
+  [ -n "$id" ] || return 1
+  sleep 1  # let it settle and paint
+  [ -n "${3:-}" ] && import -window root "$3"
+  xdotool windowfocus "$id" 2>/dev/null
+  xdotool key "$2"
+}
+person_on_missing_file() {
+  watch_windows
+  case $PERSON_STEP in
+    0) press "Display Adapter Setup" Return && PERSON_STEP=1 ;;
+    1) press "File Copy Error" a && PERSON_STEP=2 ;;
+    2) press "Display Adapter Setup" Return "$WORK/failure-screen.png" && PERSON_STEP=3 ;;
+  esac
+}
+
+scenario_failure-screen() {
+  rm "$SETUP_DIR/dispmodes.exe"
+  RUN_WATCH=person_on_missing_file run ""
+  expect_status 1603
+  if [ "$PERSON_STEP" = 3 ]; then pass "the failure screen was shown and photographed: $WORK/failure-screen.png"; else
+    fail "the run never reached the failure screen (step $PERSON_STEP)"; fi
+  expect_transcript "dialog 400 shown"
+  expect_transcript_start "setup failed: The file D:\SETUP\dispmodes.exe cannot be copied to ${PROPOSED}dispmodes.exe: "
+  expect_absent "${PROPOSED}dispmodes.exe"
+  expect_no_group "$GROUP"
+  expect_driver_not_run
 }
 
 if ! declare -F "scenario_$NAME" >/dev/null; then

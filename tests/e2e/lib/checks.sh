@@ -34,13 +34,50 @@ wine_query() {
     tr -d '\r'
 }
 
+# expect_status CODE: setup ended with the Windows exit status CODE. A Unix
+# wait status keeps only its low byte (3010 arrives as 194, 1602 as 66, 1603
+# as 67), so the transcript's last words must say the same: a crash that
+# happens to end with that byte has not written them.
 expect_status() {
-  if [ "$RUN_STATUS" = "$1" ]; then
-    pass "setup ended with exit status $1"
-  elif [ "$RUN_STATUS" = 124 ]; then
+  local low=$(( $1 % 256 ))
+  if [ "$RUN_STATUS" = 124 ]; then
     fail "setup did not end on its own; screenshot: $RELAY.png"
+  elif [ "$RUN_STATUS" != "$low" ]; then
+    fail "setup ended with exit status $RUN_STATUS, not $1 (low byte $low): a crash?"
+  elif [ "$(transcript_count "setup ended with exit status $1")" -ne 1 ]; then
+    fail "exit status $RUN_STATUS, but the transcript does not end with status $1: a crash?"
   else
-    fail "setup ended with exit status $RUN_STATUS, not $1 (a crash?)"
+    pass "setup ended with exit status $1"
+  fi
+}
+
+# watch_windows: one look at the display while setup runs (run_setup's
+# RUN_WATCH): every window shown on it, as "title WIDTHxHEIGHT", added to
+# $WINDOWS.
+watch_windows() {
+  local id geometry
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
+    echo "$(xdotool getwindowname "$id" 2>/dev/null) $geometry"
+  done >>"$WINDOWS"
+}
+
+# expect_windows_only ALLOWED DESCRIPTION: every window seen while setup ran
+# matched the extended regular expression ALLOWED (an empty one allows none).
+expect_windows_only() {
+  local seen
+  seen=$(sort -u "$WINDOWS" 2>/dev/null)
+  if [ -z "$1" ]; then
+    [ -z "$seen" ] && pass "no window shown at any time" ||
+      fail "windows shown although none may be: $(echo "$seen" | tr '\n' ';')"
+    return
+  fi
+  local others
+  others=$(echo "$seen" | grep -Ev "^($1)\$" | grep -v '^$')
+  if [ -z "$others" ]; then
+    pass "only $2 shown: $(echo "$seen" | tr '\n' ';')"
+  else
+    fail "windows other than $2 shown: $(echo "$others" | tr '\n' ';')"
   fi
 }
 
@@ -66,6 +103,16 @@ expect_transcript() {
 }
 
 expect_no_transcript() { expect_transcript "$1" 0; }
+
+# expect_transcript_start TEXT: some line begins with TEXT.
+expect_transcript_start() {
+  if [ -f "$TRANSCRIPT" ] && from_ansi <"$TRANSCRIPT" | tr -d '\r' | grep -qF -- "$1" &&
+    from_ansi <"$TRANSCRIPT" | tr -d '\r' | cut -c "1-${#1}" | grep -qxF -- "$1"; then
+    pass "transcript: a line begins with $1"
+  else
+    fail "transcript: no line begins with $1"
+  fi
+}
 
 # expect_copied SOURCE 'C:\dir\file': the file is there and byte-identical.
 expect_copied() {
@@ -214,6 +261,7 @@ expect_driver_ended_at_set_parameters() {
   fi
   if grep -q 'setupapi.SetupPromptReboot' "$RELAY"; then fail "a restart was offered"; else
     pass "no restart prompt"; fi
+  expect_transcript "driver not installed: the device installer's parameters could not be read"
   if wine_in "$PREFIX" "$WINE" reg query 'HKLM\SYSTEM\CurrentControlSet\Enum\Root\LEGACY_WEMDISP' \
     >/dev/null 2>&1; then
     fail "a device ROOT\\LEGACY_WEMDISP was created"

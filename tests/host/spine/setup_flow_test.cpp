@@ -224,7 +224,7 @@ TEST_F(SetupFlow, DriverOutcomesAndTheirExitStatus) {
       {"installed, prompt failed", 1, 0, -1, {driver, reboot}, {}, {}, kExitRestartNeeded},
       {"not installed", 0, 0, 0, {driver},
        {"DoMsgBox(The display driver was not installed: the device installer failed. The "
-        "transcript of this run is C:\\TEMP\\setup-transcript.txt.,Display Adapter Setup,48)"},
+        "transcript of this run is in C:\\TEMP\\setup-transcript.txt.,Display Adapter Setup,48)"},
        {"driver not installed: the device installer failed", "setup ended with exit status 1603"},
        kExitFailed},
       {"selection cancelled", 0, 1, 0, {driver},
