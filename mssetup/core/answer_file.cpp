@@ -26,20 +26,28 @@ int DialogNumber(const std::string& name) {
   return number;
 }
 
-bool ParseAnswerLine(std::string_view line, std::string* key, AnswerAction* action,
-                     std::string* problem) {
-  LineCursor cursor{line, 0};
-  SkipBlanks(&cursor);
-  size_t start = cursor.at;
-  while (cursor.at < line.size() && IsKeyChar(line[cursor.at])) ++cursor.at;
-  std::string written(line.substr(start, cursor.at - start));
-  *key = NameKey(written);
-  SkipBlanks(&cursor);
-  if (written.empty() || cursor.at >= line.size() || line[cursor.at] != '=') {
+// "KEY =": the key as written, the cursor after the "=".
+bool ReadKey(std::string_view line, LineCursor* cursor, std::string* written,
+             std::string* problem) {
+  SkipBlanks(cursor);
+  size_t start = cursor->at;
+  while (cursor->at < line.size() && IsKeyChar(line[cursor->at])) ++cursor->at;
+  *written = std::string(line.substr(start, cursor->at - start));
+  SkipBlanks(cursor);
+  if (written->empty() || cursor->at >= line.size() || line[cursor->at] != '=') {
     *problem = "KEY = value expected";
     return false;
   }
-  ++cursor.at;
+  ++cursor->at;
+  return true;
+}
+
+bool ParseAnswerLine(std::string_view line, std::string* key, AnswerAction* action,
+                     std::string* problem) {
+  LineCursor cursor{line, 0};
+  std::string written;
+  if (!ReadKey(line, &cursor, &written, problem)) return false;
+  *key = NameKey(written);
   action->values.clear();
   if (*key == "EVENT" || key->compare(0, 7, "SYMBOL.") == 0) {
     action->isList = false;
@@ -80,17 +88,9 @@ bool ParseAnswerLine(std::string_view line, std::string* key, AnswerAction* acti
 // One line of [Setup]: Driver.Inf, Driver.Model or Restart, each once.
 bool ParseSetupLine(std::string_view line, SetupAnswers* setup, std::string* problem) {
   LineCursor cursor{line, 0};
-  SkipBlanks(&cursor);
-  size_t start = cursor.at;
-  while (cursor.at < line.size() && IsKeyChar(line[cursor.at])) ++cursor.at;
-  std::string written(line.substr(start, cursor.at - start));
-  std::string key = NameKey(written);
-  SkipBlanks(&cursor);
-  if (written.empty() || cursor.at >= line.size() || line[cursor.at] != '=') {
-    *problem = "KEY = value expected";
-    return false;
-  }
-  ++cursor.at;
+  std::string written;
+  if (!ReadKey(line, &cursor, &written, problem)) return false;
+  const std::string key = NameKey(written);
   std::string value;
   if (!ReadValue(&cursor, "", &value, problem)) return false;
   if (key == "DRIVER.INF" || key == "DRIVER.MODEL") {

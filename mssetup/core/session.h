@@ -20,7 +20,7 @@ namespace mssetup {
 // setup). The symbols of the run's own state are set here: STF_TRANSCRIPT
 // (the transcript's path, or empty), STF_UNATTENDED ("1" in an answered run)
 // and the answers of the answer file's [Setup] section (toolkit/
-// dialog_library.h names them).
+// toolkit_api.h names them).
 bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem,
                   const char* defaultTranscript = nullptr);
 // Closes the transcript and drops the answers; symbols and lists stay.

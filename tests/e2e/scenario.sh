@@ -270,6 +270,24 @@ scenario_quiet() {
   expect_driver_not_run
 }
 
+# A deployment of both components that names the driver (medium/answers/
+# deploy.ini), quiet: nothing may wait or show. Under Wine the driver path ends
+# at the set's install parameters, so the driver is told as not installed and
+# the run ends with 1603. With a completed device installer under Wine the
+# same run is the answered driver installation: expect status 3010, the
+# transcript's "driver installed" and "restart needed: not done, the answer
+# file says Restart = no", the device ROOT\LEGACY_WEMDISP\0000 and no
+# restart prompt, in place of the last three checks here.
+scenario_answered-driver() {
+  SETUP_OPTIONS=(/quiet)
+  RUN_WATCH=watch_windows run "$source_root/medium/answers/deploy.ini"
+  expect_windows_only "" "nothing"
+  expect_utility_installed "$PROPOSED"
+  expect_transcript "driver answered: wemdisp.inf / Sample Display Adapter"
+  expect_status 1603
+  expect_driver_ended_at_set_parameters
+}
+
 scenario_quit-welcome() {
   set_symbol APP_INSTALL_UTILITY 0
   run "$here/answers/quit-welcome.ini"

@@ -91,15 +91,18 @@ void CentreDialog(HWND dialog, HWND owner) {
   SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Whether dialogs appear on the screen: not in an answered run.
+bool ShowsDialogs() { return !MsSetupIsUnattended(); }
+
+// Gives the dialog the input back and, unless the run is answered, shows it
+// in front.
 void BringToFront(HWND dialog) {
   EnableWindow(dialog, TRUE);
+  if (!ShowsDialogs()) return;
   ShowWindow(dialog, SW_SHOW);
   SetForegroundWindow(dialog);
   SetActiveWindow(dialog);
 }
-
-// Whether dialogs appear on the screen: not in an answered run.
-bool ShowsDialogs() { return !MsSetupIsUnattended(); }
 
 // The dialog made from a copy of its template without WS_VISIBLE, so that its
 // procedure runs as for a person while the window never appears, not even for
@@ -154,7 +157,7 @@ HWND CreateStackedDialog(HWND owner, const char* library, int dialogId, const ch
 // Gives the input back to the dialog that is now on top, if any.
 void ActivateTop() {
   const DialogEntry* top = g_stack.Top();
-  if (top != nullptr && ShowsDialogs()) BringToFront(WindowOf(*top));
+  if (top != nullptr) BringToFront(WindowOf(*top));
 }
 
 // Runs the thread's messages until the dialog's procedure reports an event.
@@ -239,10 +242,8 @@ BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR 
     g_showing = nullptr;
     return FALSE;
   }
-  if (ShowsDialogs()) {
-    BringToFront(dialog);
-    UpdateWindow(dialog);
-  }
+  BringToFront(dialog);
+  if (ShowsDialogs()) UpdateWindow(dialog);
   Transcript(dialogId, "shown", nullptr);
 
   BOOL result = TRUE;

@@ -67,8 +67,8 @@ showing() {
   die "dialog $1 was not shown $2 times"
 }
 
-# setup_ends: waits for the program's end (at most two minutes) and takes its
-# exit status.
+# setup_ends STATUS: waits for the program's end (at most two minutes) and
+# expects its exit status to be STATUS.
 setup_ends() {
   for _ in $(seq 1200); do
     kill -0 "$SETUP_PID" 2>/dev/null || break
@@ -82,7 +82,7 @@ setup_ends() {
     wait "$SETUP_PID" || true
     RUN_STATUS=$(tr -dc '0-9' <"$WORK/status.txt" 2>/dev/null || true)
   fi
-  expect_status 0
+  expect_status "$1"
 }
 
 # screenshot NAME SIZE: the whole virtual desktop.
@@ -97,7 +97,7 @@ screenshot frame-1280x1024 1280x1024
 keys shift+Home
 type_text 'C:\Apps\Display Tools'
 keys alt+w Return
-setup_ends
+setup_ends 0
 expect_transcript "dialog 6200 event CONTINUE" 1
 expect_utility_installed 'C:\Apps\Display Tools\'
 expect_absent "$PROPOSED"
@@ -111,7 +111,7 @@ keys alt+x
 showing 200 1
 screenshot frame-800x600-ask-quit 800x600
 keys alt+x
-setup_ends
+setup_ends 1602
 expect_transcript "dialog 6200 event EXIT" 1
 expect_transcript "dialog 200 event EXIT" 1
 expect_utility_not_installed "$PROPOSED"
@@ -133,7 +133,7 @@ showing 6200 3
 keys alt+x
 showing 200 2
 keys alt+x
-setup_ends
+setup_ends 1602
 expect_transcript "dialog 6400 event CONTINUE" 1
 expect_transcript "dialog 200 event CONTINUE" 1
 expect_transcript "dialog 6200 event EXIT" 2

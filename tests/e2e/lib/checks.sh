@@ -36,13 +36,14 @@ wine_query() {
 
 # expect_status CODE: setup ended with the Windows exit status CODE. A Unix
 # wait status keeps only its low byte (3010 arrives as 194, 1602 as 66, 1603
-# as 67), so the transcript's last words must say the same: a crash that
-# happens to end with that byte has not written them.
+# as 67; a batch file's %errorlevel% has it whole), so the transcript's last
+# words must say the same: a crash that happens to end with that byte has not
+# written them.
 expect_status() {
   local low=$(( $1 % 256 ))
   if [ "$RUN_STATUS" = 124 ]; then
     fail "setup did not end on its own; screenshot: $RELAY.png"
-  elif [ "$RUN_STATUS" != "$low" ]; then
+  elif [ "$RUN_STATUS" != "$low" ] && [ "$RUN_STATUS" != "$1" ]; then
     fail "setup ended with exit status $RUN_STATUS, not $1 (low byte $low): a crash?"
   elif [ "$(transcript_count "setup ended with exit status $1")" -ne 1 ]; then
     fail "exit status $RUN_STATUS, but the transcript does not end with status $1: a crash?"

@@ -53,6 +53,7 @@ std::string Symbol(const char* name) {
 
 struct WindowSearch {
   const char* title;
+  bool visibleOnly;
   int count;
   HWND window;
 };
@@ -60,7 +61,8 @@ struct WindowSearch {
 BOOL CALLBACK CountTitled(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<WindowSearch*>(param);  // NOLINT(performance-no-int-to-ptr)
   char title[128];
-  if (IsWindowVisible(window) && GetWindowTextA(window, title, sizeof title) > 0 &&
+  if ((!search->visibleOnly || IsWindowVisible(window)) &&
+      GetWindowTextA(window, title, sizeof title) > 0 &&
       std::strcmp(title, search->title) == 0) {
     ++search->count;
     search->window = window;
@@ -68,12 +70,14 @@ BOOL CALLBACK CountTitled(HWND window, LPARAM param) {
   return TRUE;
 }
 
-// The shown windows of this thread with that title.
-WindowSearch FindShown(const char* title) {
-  WindowSearch search = {title, 0, nullptr};
+// The windows of this thread with that title: the shown ones, or all made.
+WindowSearch FindTitled(const char* title, bool visibleOnly) {
+  WindowSearch search = {title, visibleOnly, 0, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), CountTitled, reinterpret_cast<LPARAM>(&search));
   return search;
 }
+WindowSearch FindShown(const char* title) { return FindTitled(title, true); }
+WindowSearch FindMade(const char* title) { return FindTitled(title, false); }
 
 constexpr char kFirstTitle[] = "Toolkit test dialog";
 constexpr char kSecondTitle[] = "Second test dialog";
@@ -94,9 +98,16 @@ void ExpectShownOnce(const char* title, const std::string& when) {
   Check(FindShown(title).count == 1, std::string(title) + " shown once " + when);
 }
 
+// An answered run makes the dialog, so that its procedure runs, but never
+// shows it.
+void ExpectMadeHidden(const char* title, const std::string& when) {
+  Check(FindMade(title).count == 1 && FindShown(title).count == 0,
+        std::string(title) + " made once, not shown, " + when);
+}
+
 void ExpectCentredOnFrame(const char* title) {
   RECT frame, dialog;
-  const WindowSearch found = FindShown(title);
+  const WindowSearch found = FindMade(title);
   if (found.window == nullptr || !GetWindowRect(HwndFrame(), &frame) ||
       !GetWindowRect(found.window, &dialog)) {
     Check(false, std::string(title) + " centred on the frame");
@@ -161,39 +172,39 @@ void RunPerson(const char* expectedEvent, bool expectHelp) {
 void RunAnswers() {
   Check(Show(IDD_TEST_FIRST) != FALSE, "first dialog answered");
   Check(Symbol(kDialogEventSymbol) == kEventContinue, "first answer CONTINUE");
-  ExpectShownOnce(kFirstTitle, "in an unattended run");
+  ExpectMadeHidden(kFirstTitle, "in an unattended run");
   ExpectCentredOnFrame(kFirstTitle);
 
   Check(Show(IDD_TEST_SECOND) != FALSE, "second dialog answered");
   Check(Symbol(kDialogEventSymbol) == kEventCancel, "second answer CANCEL");
   Check(Symbol("TestAnswer") == "from the answers", "answer's symbol applied");
-  const WindowSearch first = FindShown(kFirstTitle);
+  const WindowSearch first = FindMade(kFirstTitle);
   Check(first.window != nullptr && !IsWindowEnabled(first.window),
         "dialog below the top is disabled");
 
   Check(Show(IDD_TEST_SECOND) != FALSE, "second dialog shown again on top");
   Check(Symbol(kDialogEventSymbol) == kEventExit, "third answer EXIT");
-  ExpectShownOnce(kSecondTitle, "after it was shown again on top");
+  ExpectMadeHidden(kSecondTitle, "after it was shown again on top");
 
   Check(FKillNDialogs(1) != FALSE, "FKillNDialogs(1) with two dialogs");
   Pump();
-  Check(FindShown(kSecondTitle).count == 0, "top dialog removed");
-  ExpectShownOnce(kFirstTitle, "after the top was removed");
+  Check(FindMade(kSecondTitle).count == 0, "top dialog removed");
+  ExpectMadeHidden(kFirstTitle, "after the top was removed");
 
   Check(Show(IDD_TEST_FIRST) != FALSE, "first dialog shown again");
-  ExpectShownOnce(kFirstTitle, "after it was shown again");
-  Check(first.window == FindShown(kFirstTitle).window && IsWindowEnabled(first.window),
+  ExpectMadeHidden(kFirstTitle, "after it was shown again");
+  Check(first.window == FindMade(kFirstTitle).window && IsWindowEnabled(first.window),
         "shown again: the same window, enabled");
 
   Check(FKillNDialogs(5) == FALSE, "FKillNDialogs(5) with one dialog fails");
-  ExpectShownOnce(kFirstTitle, "after a failed removal");
+  ExpectMadeHidden(kFirstTitle, "after a failed removal");
   Check(FKillNDialogs(-1) != FALSE, "FKillNDialogs(-1)");
   Pump();
-  Check(FindShown(kFirstTitle).count == 0, "all dialogs removed");
+  Check(FindMade(kFirstTitle).count == 0, "all dialogs removed");
   Check(FKillNDialogs(-1) != FALSE, "FKillNDialogs(-1) on an empty stack");
 
   Check(Show(IDD_TEST_FIRST) == FALSE, "FDoDialogExt fails when the answers are used up");
-  Check(FindShown(kFirstTitle).count == 0, "an unanswered dialog does not stay");
+  Check(FindMade(kFirstTitle).count == 0, "an unanswered dialog does not stay");
   Check(FDoDialogExt(HwndFrame(), "nosuchlib.dll", IDD_TEST_FIRST, kTestDlgProc, nullptr, 0,
                      nullptr) == FALSE,
         "FDoDialogExt fails on a missing library");
@@ -203,7 +214,7 @@ void RunAnswers() {
 
   Check(Show(IDD_TEST_FAILURE) != FALSE, "failure dialog answers itself");
   Check(Symbol(kDialogEventSymbol) == kEventContinue, "failure dialog's answer CONTINUE");
-  ExpectShownOnce(kFailureTitle, "in an unattended run");
+  ExpectMadeHidden(kFailureTitle, "in an unattended run");
   Check(FKillNDialogs(1) != FALSE, "failure dialog removed");
   Pump();
 }
