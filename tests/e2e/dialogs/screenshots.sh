@@ -35,7 +35,8 @@ shoot() {  # shoot DIALOG [ARGS...]
 
 shoot 100
 shoot 200
-shoot 400
+shoot 400 'sym:STF_FAILURE_REASON=The file D:\SETUP\dispmodes.exe cannot be copied to C:\Program Files\Display Utility\dispmodes.exe: File not found.' \
+  'sym:STF_TRANSCRIPT=C:\users\admin\Temp\setup-transcript.txt'
 shoot 6200
 shoot 6201
 shoot 6400 'sym:EditTextOut=D:\SETUP'
