@@ -195,9 +195,8 @@ void InitFailure(HWND dialog) {
   char transcript[kValueSize * 2];
   ReadSymbolValue(kTranscriptSymbol, transcript, sizeof transcript);
   char text[sizeof transcript + 128];
-  const int prefix = transcript[0] != '\0'
-                         ? LoadStringA(g_module, IDS_TRANSCRIPT_IN, text, sizeof text - 2)
-                         : 0;
+  const int prefix =
+      transcript[0] != '\0' ? LoadStringA(g_module, IDS_TRANSCRIPT_IN, text, sizeof text - 2) : 0;
   if (prefix > 0) {
     // The path as it is, then the sentence's full stop.
     lstrcpynA(text + prefix, transcript, static_cast<int>(sizeof text) - prefix - 1);

@@ -103,9 +103,9 @@ int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer) {
                                 reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver))) {
       Trace("error: answered driver not on the medium", answer.InfName);
       char named[sizeof DriverFailureReason];
-      const bool fits = Formed(std::snprintf(named, sizeof named, "%s in %s", answer.Model,
-                                             answer.InfName),
-                               sizeof named);
+      const bool fits =
+          Formed(std::snprintf(named, sizeof named, "%s in %s", answer.Model, answer.InfName),
+                 sizeof named);
       return DriverFails("the driver that the answer file names is not on the medium",
                          fits ? named : nullptr);
     }

@@ -21,9 +21,9 @@ int DriverChoiceCancelled = 0;
 int DriverFails(LPCSTR phrase, LPCSTR detail) {
   // A detail that does not fit is left out rather than cut.
   if (detail == nullptr || detail[0] == '\0' ||
-      !Formed(std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s: %s", phrase,
-                            detail),
-              sizeof DriverFailureReason))
+      !Formed(
+          std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s: %s", phrase, detail),
+          sizeof DriverFailureReason))
     (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s", phrase);
   return 0;
 }

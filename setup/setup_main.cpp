@@ -143,8 +143,9 @@ void TellDriverNotInstalled(void) {
     return;
   }
   (void)std::snprintf(text, sizeof text, "The display driver was not installed: %s.%s%s%s",
-                      DriverFailureReason, transcript[0] != '\0' ? " The transcript of this run is in " : "",
-                      transcript, transcript[0] != '\0' ? "." : "");
+                      DriverFailureReason,
+                      transcript[0] != '\0' ? " The transcript of this run is in " : "", transcript,
+                      transcript[0] != '\0' ? "." : "");
   DoMsgBox(text, kSetupCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -165,8 +166,9 @@ UINT RestartForTheDriver(bool answered) {
   char restart[kOptionTextSize];
   ReadSymbol(kAnswerRestartSymbol, restart, kOptionReadBound);
   if (std::strcmp(restart, kAnswerYes) != 0) {
-    AddTranscriptLine(restart[0] != '\0' ? "restart needed: not done, the answer file says Restart = no"
-                                         : "restart needed: not done, the answer file gives no Restart");
+    AddTranscriptLine(restart[0] != '\0'
+                          ? "restart needed: not done, the answer file says Restart = no"
+                          : "restart needed: not done, the answer file gives no Restart");
     return kExitRestartNeeded;
   }
   if (RestartComputer()) {
@@ -191,7 +193,8 @@ UINT InstallDriverAndOfferRestart(void) {
     ReadSymbol(kAnswerDriverModelSymbol, model, kTextReadBound);
     char line[2 * kPathTextSize + 32];
     (void)std::snprintf(line, sizeof line, "driver answered: %s / %s",
-                        infName[0] != '\0' ? infName : "(none)", model[0] != '\0' ? model : "(none)");
+                        infName[0] != '\0' ? infName : "(none)",
+                        model[0] != '\0' ? model : "(none)");
     AddTranscriptLine(line);
   }
   if (InstallDisplayDriver(HwndFrame(), SetupState.SourceDir, answered ? &answer : nullptr) == 0) {

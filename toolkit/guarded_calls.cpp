@@ -14,7 +14,8 @@ constexpr int kCopyCancelled = 48;
 }  // namespace
 
 void SetFrameBitmap(LPCSTR library, int bitmapId) {
-  if (!FSetBitmap(library, bitmapId)) FailBecause("The frame bitmap cannot be loaded from ", library, ".");
+  if (!FSetBitmap(library, bitmapId))
+    FailBecause("The frame bitmap cannot be loaded from ", library, ".");
 }
 
 void OpenSetupInf(LPCSTR path) {

@@ -1,11 +1,11 @@
 // Start and end of the toolkit and the failure exit.
 #include "toolkit/setup_session.h"
 
+#include <cstdio>
+
 #include "toolkit/dialog_library.h"
 #include "toolkit/guarded.h"
 #include "toolkit/toolkit_api.h"
-
-#include <cstdio>
 
 int SetupHandle = 0;
 int FailureExitActive = 0;

@@ -24,7 +24,9 @@ void CheckFitted(UINT length, int size, LPCSTR what, LPCSTR name) {
   }
 }
 
-[[noreturn]] void FailWithoutName(void) { FailBecause("A symbol or list was asked for without a name."); }
+[[noreturn]] void FailWithoutName(void) {
+  FailBecause("A symbol or list was asked for without a name.");
+}
 
 }  // namespace
 

@@ -164,8 +164,8 @@ bool OpenInf(const char* path, bool mustExist) {
   ParseError error;
   if (!ParseInf(bytes, &content, &error)) {
     WriteTranscript("inf failed " + shown + " " + LineText(error));
-    SetFailureReason("The setup information file " + shown + " cannot be used: " +
-                     LineText(error) + ".");
+    SetFailureReason("The setup information file " + shown + " cannot be used: " + LineText(error) +
+                     ".");
     return false;
   }
   for (const auto& symbol : content.symbols)

@@ -135,9 +135,10 @@ bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
       if (available.QuadPart >= required) break;
       Transcript("space short " + root + " needs " + std::to_string(required) + " has " +
                  std::to_string(available.QuadPart));
-      const std::string reason = "There is too little free space on " + root + " for the files: " +
-                                 mssetup::ByteText(required) + " are needed, " +
-                                 mssetup::ByteText(available.QuadPart) + " are free.";
+      const std::string reason = "There is too little free space on " + root +
+                                 " for the files: " + mssetup::ByteText(required) +
+                                 " are needed, " + mssetup::ByteText(available.QuadPart) +
+                                 " are free.";
       if (MsSetupIsUnattended()) {
         MsSetupSetFailureReason(reason.c_str());
         return false;

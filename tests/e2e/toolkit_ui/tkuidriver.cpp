@@ -62,8 +62,7 @@ BOOL CALLBACK CountTitled(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<WindowSearch*>(param);  // NOLINT(performance-no-int-to-ptr)
   char title[128];
   if ((!search->visibleOnly || IsWindowVisible(window)) &&
-      GetWindowTextA(window, title, sizeof title) > 0 &&
-      std::strcmp(title, search->title) == 0) {
+      GetWindowTextA(window, title, sizeof title) > 0 && std::strcmp(title, search->title) == 0) {
     ++search->count;
     search->window = window;
   }

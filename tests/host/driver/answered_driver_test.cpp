@@ -118,14 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "Adapter in wemdisp.inf",
                    {TraceText("answered driver choice", "Example VGA Adapter"),
                     TraceText("error: answered driver not on the medium", "wemdisp.inf")}},
-        AnswerCase{"NoDriverNamed",
-                   "",
-                   "",
-                   0,
-                   "",
-                   "",
-                   "the answer file names no driver to install",
-                   {TraceText("answered driver choice", ""), TraceText("error: no driver answered")}}),
+        AnswerCase{
+            "NoDriverNamed",
+            "",
+            "",
+            0,
+            "",
+            "",
+            "the answer file names no driver to install",
+            {TraceText("answered driver choice", ""), TraceText("error: no driver answered")}}),
     CaseName());
 
 TEST_F(DriverTest, NoDriverNamedAsksTheDeviceInstallerNothing) {

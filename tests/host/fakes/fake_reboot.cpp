@@ -48,8 +48,8 @@ BOOL WINAPI LookupPrivilegeValueA(LPCSTR system, LPCSTR name, PLUID luid) {
   return TRUE;
 }
 
-BOOL WINAPI AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState,
-                                  DWORD, PTOKEN_PRIVILEGES, PDWORD) {
+BOOL WINAPI AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD,
+                                  PTOKEN_PRIVILEGES, PDWORD) {
   RecordCall("AdjustTokenPrivileges",
              {token == kToken ? "token" : ArgPtr(token), ArgText(disableAll),
               ArgText(newState->PrivilegeCount), ArgText(newState->Privileges[0].Luid.LowPart),

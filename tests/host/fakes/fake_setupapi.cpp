@@ -884,9 +884,9 @@ BOOL WINAPI SetupDiBuildDriverInfoList(HDEVINFO handle, PSP_DEVINFO_DATA record,
 
 BOOL WINAPI SetupDiEnumDriverInfoA(HDEVINFO handle, PSP_DEVINFO_DATA record, DWORD driverType,
                                    DWORD index, PSP_DRVINFO_DATA_A driver) {
-  RecordCall("SetupDiEnumDriverInfoA", {SetText(handle), DeviceText(handle, record),
-                                        ArgHex(driverType), ArgText(index),
-                                        driver ? ArgText(driver->cbSize) : std::string("<null>")});
+  RecordCall("SetupDiEnumDriverInfoA",
+             {SetText(handle), DeviceText(handle, record), ArgHex(driverType), ArgText(index),
+              driver ? ArgText(driver->cbSize) : std::string("<null>")});
   if (Fails("SetupDiEnumDriverInfoA")) return FALSE;
   Set* set = FindSet(handle);
   if (set == nullptr) return Fail(ERROR_INVALID_HANDLE);

@@ -42,7 +42,7 @@ struct FakeSelection {
   DWORD flags;             // the install parameters' flags
   HWND owner;
   std::vector<std::string> drivers;  // descriptions, in the order listed
-  bool shown = true;  // the selection window; false for a list built without one
+  bool shown = true;                 // the selection window; false for a list built without one
 };
 // Every driver selection shown and every driver list built, in order.
 const std::vector<FakeSelection>& FakeSetupSelections();

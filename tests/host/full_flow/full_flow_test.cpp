@@ -121,8 +121,9 @@ TEST_F(FullFlowTest, AnsweredRunInstallsTheNamedDriverAndAnswersTheRestart) {
     ASSERT_TRUE(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &device)) << c.restart;
     EXPECT_EQ(device.installedDriver, "Example VGA Adapter") << c.restart;
     // Nothing waits for a person: no selection window, no restart prompt.
-    EXPECT_EQ(CallTexts({"SetupDiCallClassInstaller"}),
-              std::vector<std::string>{"SetupDiCallClassInstaller(0x2,set1,ROOT\\LEGACY_VGASVC\\0000)"})
+    EXPECT_EQ(
+        CallTexts({"SetupDiCallClassInstaller"}),
+        std::vector<std::string>{"SetupDiCallClassInstaller(0x2,set1,ROOT\\LEGACY_VGASVC\\0000)"})
         << c.restart;
     for (const FakeSelection& list : FakeSetupSelections()) EXPECT_FALSE(list.shown) << c.restart;
     EXPECT_EQ(CallNames({"SetupPromptReboot"}).size(), 0u) << c.restart;

@@ -40,16 +40,17 @@ DialogAnswer E(const char* event) { return SpineTest::Event(event); }
 
 TEST_F(Screens, ConfirmQuitOutcomes) {
   RunScreenCases(
-      *this, {
-                 {"continue stays", ConfirmQuit, {{200, {E("CONTINUE")}}}, -1, {"200", "pop 1"}},
-                 {"cancel stays", ConfirmQuit, {{200, {E("CANCEL")}}}, -1, {"200", "pop 1"}},
-                 {"exit leaves", ConfirmQuit, {{200, {E("EXIT")}}}, kExitUserQuit, {"200", "pop -1"}},
-                 {"other shows again",
-                  ConfirmQuit,
-                  {{200, {E("HELP"), E("ZZ"), E(""), E("CA")}}},
-                  -1,
-                  {"200", "200", "200", "200", "pop 1"}},
-             });
+      *this,
+      {
+          {"continue stays", ConfirmQuit, {{200, {E("CONTINUE")}}}, -1, {"200", "pop 1"}},
+          {"cancel stays", ConfirmQuit, {{200, {E("CANCEL")}}}, -1, {"200", "pop 1"}},
+          {"exit leaves", ConfirmQuit, {{200, {E("EXIT")}}}, kExitUserQuit, {"200", "pop -1"}},
+          {"other shows again",
+           ConfirmQuit,
+           {{200, {E("HELP"), E("ZZ"), E(""), E("CA")}}},
+           -1,
+           {"200", "200", "200", "200", "pop 1"}},
+      });
 }
 
 TEST_F(Screens, WelcomeOutcomes) {
@@ -134,7 +135,8 @@ TEST_F(Screens, ManyUnhandledShowingsAreShownAgainWithoutLimit) {
 TEST_F(Screens, OverlongEventTextEndsThroughTheOverflowBox) {
   ScriptDialog(100, {E("CONTINUE-LONGER")});  // 15 characters
   EXPECT_EQ(RunToExit(ShowWelcome), kExitFailed);
-  EXPECT_EQ(FailureReason(), "The value of DLGEVENT is too long for its field (at most 14 characters).");
+  EXPECT_EQ(FailureReason(),
+            "The value of DLGEVENT is too long for its field (at most 14 characters).");
   EXPECT_THAT(CallTexts({"DoMsgBox"}), ElementsAre("DoMsgBox(Buffer Overflow,MS-Setup Error,16)"));
   EXPECT_THAT(DialogTrail(), ElementsAre("100", "pop -1", "400", "pop 1"));
 }

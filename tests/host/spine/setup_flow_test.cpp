@@ -59,14 +59,13 @@ TEST_F(SetupFlow, ReadsTheConfigurationInOrderWithItsBounds) {
   for (const RecordedCall& call : CallsOf("CbGetSymbolValue"))
     if (call.args[0] != "DLGEVENT" && call.args[0] != "EditTextOut")
       reads.push_back(call.args[0] + "/" + call.args[1]);
-  EXPECT_THAT(
-      reads,
-      ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
-                  "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
-                  "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
-                  "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255", "APP_STARTUP/255",
-                  "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10", "STF_SRCDIR/255",
-                  "STF_UNATTENDED/10"));
+  EXPECT_THAT(reads,
+              ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
+                          "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
+                          "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
+                          "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255",
+                          "APP_STARTUP/255", "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10",
+                          "STF_SRCDIR/255", "STF_UNATTENDED/10"));
   EXPECT_EQ(SetupState.ItemCount, 2);
   EXPECT_STREQ(SetupState.ItemNames[1], "Readme");
   EXPECT_STREQ(SetupState.ItemFiles[1], "readme.txt");
@@ -209,25 +208,48 @@ TEST_F(SetupFlow, DriverOutcomesAndTheirExitStatus) {
   const char* driver = "InstallDisplayDriver(frame,D:\\SETUP\\,asks)";
   const char* reboot = "SetupPromptReboot(<null>,frame,0)";
   const Case cases[] = {
-      {"installed, restart later", 1, 0, 0, {driver, reboot}, {},
+      {"installed, restart later",
+       1,
+       0,
+       0,
+       {driver, reboot},
+       {},
        {"driver installed", "restart needed: asked",
         "restart needed: not done, the user chose to restart later",
         "setup ended with exit status 3010"},
        kExitRestartNeeded},
-      {"installed, prompt recommends a restart", 1, 0, SPFILEQ_REBOOT_RECOMMENDED,
-       {driver, reboot}, {}, {}, kExitRestartNeeded},
-      {"installed, restart begun", 1, 0, SPFILEQ_REBOOT_IN_PROGRESS | SPFILEQ_REBOOT_RECOMMENDED,
-       {driver, reboot}, {},
+      {"installed, prompt recommends a restart",
+       1,
+       0,
+       SPFILEQ_REBOOT_RECOMMENDED,
+       {driver, reboot},
+       {},
+       {},
+       kExitRestartNeeded},
+      {"installed, restart begun",
+       1,
+       0,
+       SPFILEQ_REBOOT_IN_PROGRESS | SPFILEQ_REBOOT_RECOMMENDED,
+       {driver, reboot},
+       {},
        {"driver installed", "restart needed: asked", "restart needed: restarting",
         "setup ended with exit status 0"},
        kExitDone},
       {"installed, prompt failed", 1, 0, -1, {driver, reboot}, {}, {}, kExitRestartNeeded},
-      {"not installed", 0, 0, 0, {driver},
+      {"not installed",
+       0,
+       0,
+       0,
+       {driver},
        {"DoMsgBox(The display driver was not installed: the device installer failed. The "
         "transcript of this run is in C:\\TEMP\\setup-transcript.txt.,Display Adapter Setup,48)"},
        {"driver not installed: the device installer failed", "setup ended with exit status 1603"},
        kExitFailed},
-      {"selection cancelled", 0, 1, 0, {driver},
+      {"selection cancelled",
+       0,
+       1,
+       0,
+       {driver},
        {"DoMsgBox(The display driver was not installed, because the driver selection was "
         "cancelled. Run Setup again to install it.,Display Adapter Setup,64)"},
        {"driver not installed: the driver selection was cancelled",
@@ -270,21 +292,39 @@ TEST_F(SetupFlow, AnsweredRunNamesTheDriverAndAnswersTheRestart) {
   const Strings restartCalls = {"OpenProcessToken", "LookupPrivilegeValueA",
                                 "AdjustTokenPrivileges", "CloseHandle", "ExitWindowsEx"};
   const Case cases[] = {
-      {"Restart = no", "wemdisp.inf", "WEM Display", "NO", true,
-       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)", {},
-       "restart needed: not done, the answer file says Restart = no", kExitRestartNeeded},
-      {"no Restart given", "wemdisp.inf", "WEM Display", "", true,
-       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)", {},
-       "restart needed: not done, the answer file gives no Restart", kExitRestartNeeded},
-      {"Restart = yes", "wemdisp.inf", "WEM Display", "YES", true,
+      {"Restart = no",
+       "wemdisp.inf",
+       "WEM Display",
+       "NO",
+       true,
        "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)",
-       restartCalls, "restart needed: restarting, the answer file says Restart = yes", kExitDone},
-      {"Restart = yes, refused", "wemdisp.inf", "WEM Display", "YES", false,
-       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)",
-       restartCalls, "restart needed: not done, the restart could not be started",
+       {},
+       "restart needed: not done, the answer file says Restart = no",
        kExitRestartNeeded},
-      {"no driver named", "", "", "NO", true, "InstallDisplayDriver(frame,D:\\SETUP\\,answered /)",
-       {}, "restart needed: not done, the answer file says Restart = no", kExitRestartNeeded},
+      {"no Restart given",
+       "wemdisp.inf",
+       "WEM Display",
+       "",
+       true,
+       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)",
+       {},
+       "restart needed: not done, the answer file gives no Restart",
+       kExitRestartNeeded},
+      {"Restart = yes", "wemdisp.inf", "WEM Display", "YES", true,
+       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)", restartCalls,
+       "restart needed: restarting, the answer file says Restart = yes", kExitDone},
+      {"Restart = yes, refused", "wemdisp.inf", "WEM Display", "YES", false,
+       "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)", restartCalls,
+       "restart needed: not done, the restart could not be started", kExitRestartNeeded},
+      {"no driver named",
+       "",
+       "",
+       "NO",
+       true,
+       "InstallDisplayDriver(frame,D:\\SETUP\\,answered /)",
+       {},
+       "restart needed: not done, the answer file says Restart = no",
+       kExitRestartNeeded},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -384,10 +424,10 @@ TEST_F(SetupFlow, FailingOpenStillRemovesAllDialogsBeforeTheFailureScreen) {
   EXPECT_EQ(RunSetup(), static_cast<int>(kExitFailed));
   EXPECT_THAT(DialogTrail(), ElementsAre("pop -1", "400", "pop 1"));
   // Only the failure screen's event, beside the failure reason.
-  EXPECT_THAT(CallTexts({"CbGetSymbolValue"}),
-              ElementsAre("CbGetSymbolValue(STF_FAILURE_REASON,2)",
-                          "CbGetSymbolValue(STF_FAILURE_REASON,1024)",
-                          "CbGetSymbolValue(DLGEVENT,15)"));
+  EXPECT_THAT(
+      CallTexts({"CbGetSymbolValue"}),
+      ElementsAre("CbGetSymbolValue(STF_FAILURE_REASON,2)",
+                  "CbGetSymbolValue(STF_FAILURE_REASON,1024)", "CbGetSymbolValue(DLGEVENT,15)"));
 }
 
 TEST_F(SetupFlow, ProgramPathsThatDoNotFitEndOnTheFailureScreen) {

@@ -1,11 +1,11 @@
 // Recording doubles of the utility and driver installations' entry routines.
+#include <cstdio>
+
 #include "driver/display_driver.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/spine/spine_fixture.h"
 #include "utility/utility_install.h"
-
-#include <cstdio>
 
 int FakeDriverResult = 1;
 int FakeDriverCancelled = 0;
@@ -23,7 +23,7 @@ int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answe
                                 : std::string("asks")});
   DriverChoiceCancelled = FakeDriverResult == 0 ? FakeDriverCancelled : 0;
   (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s",
-                      FakeDriverResult != 0      ? ""
+                      FakeDriverResult != 0        ? ""
                       : DriverChoiceCancelled != 0 ? "the driver selection was cancelled"
                                                    : "the device installer failed");
   return FakeDriverResult;

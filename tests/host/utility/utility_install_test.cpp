@@ -193,7 +193,7 @@ class CopyResultTest : public UtilityTest, public testing::WithParamInterface<Co
 TEST_P(CopyResultTest, OnlyACopyThatSucceededGoesOn) {
   Toolkit().copyResult = GetParam().result;
   // The copy's Cancel (48) is the user quitting; every other stop a failure.
-  EXPECT_EQ(Install(), GetParam().goesOn           ? -1
+  EXPECT_EQ(Install(), GetParam().goesOn         ? -1
                        : GetParam().result == 48 ? static_cast<int>(kExitUserQuit)
                                                  : static_cast<int>(kExitFailed));
   EXPECT_EQ(FailureScreenShown(), !GetParam().goesOn);
