@@ -160,6 +160,7 @@ stage_medium() {
   cp -a "$1"/. "$2/SETUP/"
 }
 
+SETUP_OPTIONS=()
 # run_setup PREFIX CD ANSWERS TRANSCRIPT RELAY SECONDS [LOCALE]: runs
 # D:\SETUP\setup.exe from CD unattended with ANSWERS (attended when ANSWERS is
 # empty), writing TRANSCRIPT (the default transcript when TRANSCRIPT is empty),
@@ -170,12 +171,14 @@ stage_medium() {
 # at most SECONDS; a run still going then is photographed (RELAY.png), ended,
 # and reported as status 124. Sets RUN_STATUS to the program's exit status.
 # shellcheck disable=SC2034
-SETUP_OPTIONS=()
 run_setup() {
   local prefix=$1 cd=$2 answers=$3 transcript=$4 relay=$5 seconds=$6 locale=${7:-C.UTF-8}
   wine_map_drive "$prefix" d "$cd"
   local options=("${SETUP_OPTIONS[@]}")
-  [ -n "$transcript" ] && rm -f "$transcript" && options=(/transcript "$(dos_path "$transcript")" "${options[@]}")
+  if [ -n "$transcript" ]; then
+    rm -f "$transcript"
+    options=(/transcript "$(dos_path "$transcript")" "${options[@]}")
+  fi
   [ -n "$answers" ] && options=(/answers "$(dos_path "$answers")" "${options[@]}")
   (
     cd "$cd/SETUP" &&

@@ -72,8 +72,11 @@ expect_windows_only() {
   local seen
   seen=$(sort -u "$WINDOWS" 2>/dev/null)
   if [ -z "$1" ]; then
-    [ -z "$seen" ] && pass "no window shown at any time" ||
+    if [ -z "$seen" ]; then
+      pass "no window shown at any time"
+    else
       fail "windows shown although none may be: $(echo "$seen" | tr '\n' ';')"
+    fi
     return
   fi
   local others
