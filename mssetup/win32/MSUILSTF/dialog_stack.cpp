@@ -1,6 +1,7 @@
 #include "mssetup/win32/MSUILSTF/dialog_stack.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace mssetup {
@@ -9,7 +10,28 @@ namespace {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+constexpr std::uint32_t kVisibleStyle = 0x10000000;  // WS_VISIBLE
+// A plain template's fixed part (style, extended style, item count, x, y,
+// width, height); no dialog template comes near the upper bound.
+constexpr std::size_t kSmallestTemplate = 18;
+constexpr std::size_t kLargestTemplate = 0x10000;
+
 }  // namespace
+
+std::vector<std::uint32_t> HiddenDialogTemplate(const void* bytes, std::size_t size) {
+  if (bytes == nullptr || size < kSmallestTemplate || size > kLargestTemplate) return {};
+  std::vector<std::uint32_t> copy((size + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t));
+  std::memcpy(copy.data(), bytes, size);
+  // An extended template starts with version 1 and the signature 0xFFFF, and
+  // has its style after the help ID and the extended style; a plain one
+  // starts with its style.
+  std::uint16_t head[2];
+  std::memcpy(head, copy.data(), sizeof head);
+  const bool extended = head[0] == 1 && head[1] == 0xFFFF;
+  static_assert(kSmallestTemplate >= 4 * sizeof(std::uint32_t), "an extended style fits");
+  copy[extended ? 3 : 0] &= ~kVisibleStyle;
+  return copy;
+}
 
 DialogHelp MakeDialogHelp(const char* library, int dialogId, const char* procName) {
   DialogHelp help;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ bool HasHelp(const DialogHelp& help);
 
 // Library names are file names: compared without regard to ASCII case.
 bool SameLibraryName(const std::string& a, const std::string& b);
+
+// A copy of a dialog template resource (DLGTEMPLATE or DLGTEMPLATEEX) whose
+// dialog does not show itself when it is created: WS_VISIBLE cleared in its
+// style. Whole DWORDs, so the copy has the alignment the template needs.
+// Empty when the bytes are too few for a template or implausibly many.
+std::vector<std::uint32_t> HiddenDialogTemplate(const void* bytes, std::size_t size);
 
 class DialogStack {
  public:

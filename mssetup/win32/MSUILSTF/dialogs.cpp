@@ -10,7 +10,7 @@
 // do not wait: the next answer for that dialog gives its symbols, list items
 // and event. The frame and the copy gauge stay, to show progress.
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,21 +111,12 @@ HWND CreateHiddenDialog(HMODULE module, int dialogId, HWND owner, DLGPROC proc) 
   HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(dialogId), MAKEINTRESOURCEA(5));
   if (resource == nullptr) return nullptr;
   HGLOBAL loaded = LoadResource(module, resource);
-  const DWORD size = SizeofResource(module, resource);
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  constexpr DWORD kLargestTemplate = 0x10000;  // far above any dialog's
-  if (bytes == nullptr || size < sizeof(DLGTEMPLATE) || size > kLargestTemplate) return nullptr;
-  std::vector<DWORD> copy((size + sizeof(DWORD) - 1) / sizeof(DWORD));
-  std::memcpy(copy.data(), bytes, size);
-  // An extended template starts with version 1 and the signature 0xFFFF, and
-  // has its style after the help ID and the extended style; a plain one
-  // starts with its style.
-  WORD head[2];
-  std::memcpy(head, copy.data(), sizeof head);
-  DWORD& style = head[0] == 1 && head[1] == 0xFFFF ? copy[3] : copy[0];
-  style &= ~static_cast<DWORD>(WS_VISIBLE);
-  return CreateDialogIndirectParamA(module, reinterpret_cast<LPCDLGTEMPLATEA>(copy.data()), owner,
-                                    proc, 0);
+  const std::vector<std::uint32_t> hidden =
+      mssetup::HiddenDialogTemplate(bytes, SizeofResource(module, resource));
+  if (hidden.empty()) return nullptr;
+  return CreateDialogIndirectParamA(module, reinterpret_cast<LPCDLGTEMPLATEA>(hidden.data()),
+                                    owner, proc, 0);
 }
 
 // Creates the dialog and puts it on the stack above the current top, which is

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,40 @@ TEST(DialogStack, RemoveDropsOneWindowAndKeepsTheOrder) {
   std::vector<DialogEntry> removed;
   ASSERT_TRUE(s.Pop(-1, &removed));
   EXPECT_EQ(Ids(removed), (std::vector<int>{6400, 100}));
+}
+
+// An answered run makes each dialog from a copy of its template that does
+// not show itself: only WS_VISIBLE goes, in the style of either form, and
+// every other byte stays.
+TEST(DialogTemplate, HiddenCopyClearsOnlyTheVisibleStyle) {
+  constexpr std::uint32_t kStyle = 0x90C800C4;  // WS_POPUP|WS_VISIBLE|WS_CAPTION|...
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::size_t styleAt;  // byte offset of the style
+  };
+  auto plain = std::vector<std::uint8_t>(24, 0x11);
+  std::memcpy(plain.data(), &kStyle, sizeof kStyle);
+  auto extended = std::vector<std::uint8_t>(30, 0x22);  // not a whole number of DWORDs
+  const std::uint16_t head[2] = {1, 0xFFFF};
+  std::memcpy(extended.data(), head, sizeof head);
+  std::memcpy(extended.data() + 12, &kStyle, sizeof kStyle);
+  const Case cases[] = {{"DLGTEMPLATE", plain, 0}, {"DLGTEMPLATEEX", extended, 12}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint32_t> copy = HiddenDialogTemplate(c.bytes.data(), c.bytes.size());
+    ASSERT_EQ(copy.size() * 4, (c.bytes.size() + 3) / 4 * 4) << c.name;
+    std::vector<std::uint8_t> expected = c.bytes;
+    const std::uint32_t hidden = kStyle & ~0x10000000u;
+    std::memcpy(expected.data() + c.styleAt, &hidden, sizeof hidden);
+    EXPECT_EQ(std::memcmp(copy.data(), expected.data(), expected.size()), 0) << c.name;
+  }
+  // Too few bytes for a template, none, or far too many: no copy to make a
+  // dialog from.
+  EXPECT_TRUE(HiddenDialogTemplate(plain.data(), 17).empty());
+  EXPECT_FALSE(HiddenDialogTemplate(plain.data(), 18).empty());
+  EXPECT_TRUE(HiddenDialogTemplate(nullptr, 24).empty());
+  const std::vector<std::uint8_t> huge(0x10001, 0);
+  EXPECT_TRUE(HiddenDialogTemplate(huge.data(), huge.size()).empty());
 }
 
 }  // namespace
