@@ -1,0 +1,55 @@
+// Loading the libraries that come with the toolkit on the medium (the dialog
+// library, mscuistf.dll): always by the full path of the toolkit's own folder,
+// never by a search, and with their own imports looked for in the system
+// folder alone. setup.exe runs elevated from a folder others may write to; a
+// search could find a planted DLL first.
+
+#include <cstring>
+
+#include "mssetup/win32/toolkit_internal.h"
+
+namespace {
+
+// The folder of MSCOMSTF.dll, with its trailing backslash, into folder.
+bool ToolkitFolder(char* folder, DWORD size) {
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(&MsSetupLoadLibrary), &self))
+    return false;
+  const DWORD length = GetModuleFileNameA(self, folder, size);
+  if (length == 0 || length >= size) return false;
+  char* lastBackslash = std::strrchr(folder, '\\');
+  if (lastBackslash == nullptr) return false;
+  lastBackslash[1] = '\0';
+  return true;
+}
+
+// A plain file name: no folder, no drive, nothing a search could widen.
+bool BareFileName(LPCSTR name) { return *name != '\0' && std::strpbrk(name, "\\/:") == nullptr; }
+
+// Systems with SetDefaultDllDirectories (Windows 8, or 7 and Vista updated)
+// take LOAD_LIBRARY_SEARCH_SYSTEM32 for the library's imports; older ones
+// refuse the flag and search as they always did.
+bool SearchFlagsKnown(void) {
+  static const bool known =
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories") != nullptr;
+  return known;
+}
+
+}  // namespace
+
+HMODULE WINAPI MsSetupLoadLibrary(LPCSTR name, DWORD flags) {
+  if (name == nullptr || !BareFileName(name)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  char path[MAX_PATH];
+  if (!ToolkitFolder(path, sizeof path) || std::strlen(path) + std::strlen(name) >= sizeof path) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  std::strcat(path, name);
+  if (SearchFlagsKnown()) flags |= LOAD_LIBRARY_SEARCH_SYSTEM32;
+  return LoadLibraryExA(path, nullptr, flags);
+}
