@@ -116,6 +116,11 @@ endfunction()
 # high-entropy ASLR on x86_64 and the full 4 GB address space for the 32-bit
 # images on 64-bit Windows.
 function(setup_harden_windows_images)
+  # The guard and the failure routines are ours (platform/stack_guard.c), in
+  # every image; libssp still gives the fortified calls.
+  add_library(setup_stack_guard OBJECT ${CMAKE_SOURCE_DIR}/platform/stack_guard.c)
+  target_compile_options(setup_stack_guard PRIVATE -fno-stack-protector)
+  link_libraries(setup_stack_guard)
   add_compile_options(-fstack-protector-strong -D_FORTIFY_SOURCE=2)
   add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
