@@ -55,8 +55,9 @@ endfunction()
 
 # setup_add_delay_imports(target DLL-TARGETS ... SYSTEM name=file.def ...)
 # target imports the named DLLs through delay-import libraries: nothing of
-# them is loaded until the first call into one, and then by the loader hook
-# of the program (setup/dll_loading.cpp), which loads each by its full path.
+# them is loaded until the first call into one, and then by the delay-load
+# hooks (platform/delay_load.cpp, added to the target), which load each by its
+# full path.
 # Our own DLLs use the .def they are built from; a system DLL (SYSTEM) uses a
 # .def of the calls the program makes, in the same form. The same dlltool
 # switches as the import libraries of setup_add_dll: the i686 symbols keep
@@ -105,6 +106,7 @@ function(setup_add_delay_imports target)
       DEPENDS ${def} VERBATIM)
     list(APPEND libs ${lib})
   endforeach()
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/delay_load.cpp)
   add_custom_target(${target}_delay_imports DEPENDS ${libs})
   add_dependencies(${target} ${target}_delay_imports)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${libs})

@@ -63,6 +63,8 @@ bool Gauge::RegisterWindowClass() {
 
 void Gauge::Create() {
   if (!RegisterWindowClass()) return;
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
   HWND frame = OwnerWindow();
   // On the frame the gauge is a child: no top-level window comes and goes
   // (which some X11 window managers make slow) and it stays above the
