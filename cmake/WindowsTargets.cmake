@@ -27,16 +27,24 @@ endfunction()
 # again by dlltool -k, whose symbols keep the decoration while importing the
 # undecorated name. On x86_64 there is no decoration; a copy of the .def
 # without it is used.
-function(setup_add_dll target description)
-  cmake_parse_arguments(ARG "" "DEF" "SOURCES" ${ARGN})
-  get_filename_component(def ${ARG_DEF} ABSOLUTE)
+# setup_def_for_this_abi(out def name): the .def to use on this target: def
+# itself on i686, a copy without the stdcall decoration (name.def in the
+# binary folder) on x86_64.
+function(setup_def_for_this_abi out def name)
+  get_filename_component(def ${def} ABSOLUTE)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     file(READ ${def} def_text)
     string(REGEX REPLACE "@[0-9]+" "" def_text "${def_text}")
-    set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
     file(CONFIGURE OUTPUT ${def} CONTENT "${def_text}" @ONLY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_DEF})
   endif()
+  set(${out} ${def} PARENT_SCOPE)
+endfunction()
+
+function(setup_add_dll target description)
+  cmake_parse_arguments(ARG "" "DEF" "SOURCES" ${ARGN})
+  setup_def_for_this_abi(def ${ARG_DEF} ${target})
   add_library(${target} SHARED ${ARG_SOURCES} ${def})
   set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" OUTPUT_NAME ${target})
   set_target_properties(${target} PROPERTIES SETUP_EXPORTS_DEF ${def})
@@ -59,12 +67,11 @@ endfunction()
 # hooks (platform/delay_load.cpp, added to the target), which load each by its
 # full path.
 # Our own DLLs use the .def they are built from; a system DLL (SYSTEM) uses a
-# .def of the calls the program makes, in the same form. The same dlltool
+# .def of the calls the target makes, in the same form. The same dlltool
 # switches as the import libraries of setup_add_dll: the i686 symbols keep
 # their stdcall decoration and import the undecorated names. The libraries
-# come after the program's own libraries on the link line, so that they, and not the
-# system's import libraries linked for the other targets, answer the calls:
-# call it before the target links setup_platform.
+# must come before the system's import libraries on the link line, so that
+# they answer the calls: call this before the target links setup_platform.
 function(setup_add_delay_imports target)
   cmake_parse_arguments(ARG "" "" "SYSTEM" ${ARGN})
   set(imports)
@@ -77,13 +84,7 @@ function(setup_add_delay_imports target)
     string(REPLACE "=" ";" pair ${system})
     list(GET pair 0 name)
     list(GET pair 1 def)
-    get_filename_component(def ${def} ABSOLUTE)
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-      file(READ ${def} def_text)
-      string(REGEX REPLACE "@[0-9]+" "" def_text "${def_text}")
-      set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
-      file(CONFIGURE OUTPUT ${def} CONTENT "${def_text}" @ONLY)
-    endif()
+    setup_def_for_this_abi(def ${def} ${name})
     list(APPEND imports "${name}=${def}")
   endforeach()
   set(kill_at)
@@ -114,7 +115,7 @@ function(setup_add_delay_imports target)
 endfunction()
 
 # Hardening of every Windows image: stack protector and fortified C library
-# calls (libssp, linked statically like the rest of the runtime), ASLR, DEP,
+# calls (libssp's, linked statically like the rest of the runtime), ASLR, DEP,
 # high-entropy ASLR on x86_64 and the full 4 GB address space for the 32-bit
 # images on 64-bit Windows.
 function(setup_harden_windows_images)

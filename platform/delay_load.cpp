@@ -44,7 +44,10 @@ bool FolderOf(LPCSTR name, char* folder, UINT size) {
   }
   const UINT length = GetSystemDirectoryA(folder, size);
   if (length == 0 || length + 1 >= size) return false;
-  if (folder[length - 1] != '\\') std::strcat(folder, "\\");
+  if (folder[length - 1] != '\\') {
+    folder[length] = '\\';
+    folder[length + 1] = '\0';
+  }
   return true;
 }
 
@@ -61,10 +64,11 @@ bool FolderOf(LPCSTR name, char* folder, UINT size) {
 }
 
 HMODULE LoadByFullPath(LPCSTR name) {
+  char folder[MAX_PATH];
   char path[MAX_PATH];
-  if (!FolderOf(name, path, sizeof path) || std::strlen(path) + std::strlen(name) >= sizeof path)
-    EndForMissingDll(name, nullptr);
-  std::strcat(path, name);
+  if (!FolderOf(name, folder, sizeof folder)) EndForMissingDll(name, nullptr);
+  const int formed = std::snprintf(path, sizeof path, "%s%s", folder, name);
+  if (formed < 0 || formed >= static_cast<int>(sizeof path)) EndForMissingDll(name, nullptr);
   HMODULE module = LoadLibraryA(path);
   if (module == nullptr) EndForMissingDll(name, nullptr);
   return module;

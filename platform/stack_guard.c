@@ -17,12 +17,13 @@ __attribute__((constructor(101), no_stack_protector)) static void SeedStackGuard
   LARGE_INTEGER counter;
   GetSystemTimeAsFileTime(&now);
   QueryPerformanceCounter(&counter);
-  uintptr_t seed = (uintptr_t)now.dwLowDateTime ^ ((uintptr_t)now.dwHighDateTime << 7);
-  seed ^= (uintptr_t)counter.QuadPart ^ ((uintptr_t)(counter.QuadPart >> 32) << 13);
-  seed ^= (uintptr_t)GetCurrentProcessId() << 16 ^ (uintptr_t)GetCurrentThreadId();
-  seed ^= (uintptr_t)GetTickCount() << 3 ^ (uintptr_t)&now;
-  if (seed == 0) seed = (uintptr_t)0x2B992DDFA232ull;
-  __stack_chk_guard = seed;
+  const uint64_t time = ((uint64_t)now.dwHighDateTime << 32) | now.dwLowDateTime;
+  uint64_t seed = time ^ (uint64_t)counter.QuadPart ^ ((uint64_t)counter.QuadPart << 32);
+  seed ^= (uint64_t)GetCurrentProcessId() << 16 ^ (uint64_t)GetCurrentThreadId() << 40;
+  seed ^= (uint64_t)GetTickCount() << 24 ^ (uint64_t)(uintptr_t)&now;
+  /* Folded, so that a 32-bit guard takes in both halves. */
+  const uintptr_t guard = (uintptr_t)(seed ^ (seed >> 32));
+  __stack_chk_guard = guard != 0 ? guard : (uintptr_t)0x2B992DDFA232ull;
 }
 
 /* A smashed stack or an overflowing fortified call: end at once, trusting

@@ -4,6 +4,7 @@
 // folder alone. setup.exe runs elevated from a folder others may write to; a
 // search could find a planted DLL first.
 
+#include <cstdio>
 #include <cstring>
 
 #include "mssetup/win32/toolkit_internal.h"
@@ -44,12 +45,15 @@ HMODULE WINAPI MsSetupLoadLibrary(LPCSTR name, DWORD flags) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;
   }
+  char folder[MAX_PATH];
   char path[MAX_PATH];
-  if (!ToolkitFolder(path, sizeof path) || std::strlen(path) + std::strlen(name) >= sizeof path) {
+  const int formed = ToolkitFolder(folder, sizeof folder)
+                         ? std::snprintf(path, sizeof path, "%s%s", folder, name)
+                         : -1;
+  if (formed < 0 || formed >= static_cast<int>(sizeof path)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
-  std::strcat(path, name);
   if (SearchFlagsKnown()) flags |= LOAD_LIBRARY_SEARCH_SYSTEM32;
   return LoadLibraryExA(path, nullptr, flags);
 }
