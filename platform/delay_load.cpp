@@ -1,15 +1,16 @@
 // The delay-load hooks of the images that delay-load DLLs (setup.exe, and the
 // toolkit's install engine for the system DLLs only its copy and its links
-// use). The delay-load helper would load a DLL by its bare name, through a
-// search; these hooks load each by its full path instead: the toolkit's own
-// DLLs from the folder of the image that asks for them, every other DLL from
-// the system folder. A DLL or a call that is missing ends the process, with
+// use). The delay-load helper would load a DLL by its bare name, through the
+// process's search; these hooks load the toolkit's own DLLs by their full
+// paths in the folder of the image that asks for them, and every other DLL
+// from the system folder alone. A DLL or a call that is missing ends the process, with
 // the reason for a debugger, instead of the helper's exception. See
 // docs/start-up.md.
 
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dll_search.h"
 #include "platform/platform.h"
 // After the platform's headers, whose types it uses.
 #include <delayimp.h>
@@ -74,13 +75,26 @@ HMODULE LoadByFullPath(LPCSTR name) {
   return module;
 }
 
+// A system DLL by its name, looked for in the system folder alone: a
+// side-by-side assembly that the program's manifest asks for (the common
+// controls 6) still comes first, as for any load by name. Systems without the
+// search flags get the system folder's file by its full path.
+HMODULE LoadSystemDll(LPCSTR name) {
+  if (!DllSearchFlagsKnown()) return LoadByFullPath(name);
+  HMODULE module = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) EndForMissingDll(name, nullptr);
+  return module;
+}
+
 // Called by the delay-load helper before it would load a DLL by its bare name.
 FARPROC WINAPI LoadDelayedDll(unsigned notification, PDelayLoadInfo info) {
   if (notification != dliNotePreLoadLibrary) return nullptr;
   if (IsToolkitDll(info->szDll) && lstrcmpiA(info->szDll, kToolkitBase) != 0 &&
       GetModuleHandleA(kToolkitBase) == nullptr)
     LoadByFullPath(kToolkitBase);
-  return reinterpret_cast<FARPROC>(LoadByFullPath(info->szDll));
+  HMODULE module =
+      IsToolkitDll(info->szDll) ? LoadByFullPath(info->szDll) : LoadSystemDll(info->szDll);
+  return reinterpret_cast<FARPROC>(module);
 }
 
 // Called by the delay-load helper when a DLL or one of its calls is missing;

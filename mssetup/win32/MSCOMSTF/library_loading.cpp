@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "mssetup/win32/toolkit_internal.h"
+#include "platform/dll_search.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ bool ToolkitFolder(char* folder, DWORD size) {
 // A plain file name: no folder, no drive, nothing a search could widen.
 bool BareFileName(LPCSTR name) { return *name != '\0' && std::strpbrk(name, "\\/:") == nullptr; }
 
-// Systems with SetDefaultDllDirectories (Windows 8, or 7 and Vista updated)
-// take LOAD_LIBRARY_SEARCH_SYSTEM32 for the library's imports; older ones
-// refuse the flag and search as they always did.
-bool SearchFlagsKnown(void) {
-  static const bool known =
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories") != nullptr;
-  return known;
-}
-
 }  // namespace
 
 HMODULE WINAPI MsSetupLoadLibrary(LPCSTR name, DWORD flags) {
@@ -54,6 +46,8 @@ HMODULE WINAPI MsSetupLoadLibrary(LPCSTR name, DWORD flags) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
-  if (SearchFlagsKnown()) flags |= LOAD_LIBRARY_SEARCH_SYSTEM32;
+  // Its imports from the system folder alone, where the system takes the
+  // flag; older ones search as they always did.
+  if (DllSearchFlagsKnown()) flags |= LOAD_LIBRARY_SEARCH_SYSTEM32;
   return LoadLibraryExA(path, nullptr, flags);
 }
