@@ -8,11 +8,15 @@
 #include "platform/platform.h"
 #include "toolkit/toolkit_api.h"
 
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace {
 
 constexpr char kFrameClass[] = "MsSetupFrame";
 
-HINSTANCE g_instance = nullptr;  // this DLL: the frame's window class lives here
+// The toolkit's module (MSCOMSTF.dll, which holds this code): the frame's
+// window class lives here.
+const HINSTANCE g_instance = reinterpret_cast<HINSTANCE>(&__ImageBase);
 HWND g_frame = nullptr;
 HBITMAP g_bitmap = nullptr;
 bool g_toolkitStarted = false;  // MsSetupStart was called: TerminateFrame stops it
@@ -165,14 +169,6 @@ bool ProgramFolder(char* folder, DWORD size) {
 }  // namespace
 
 extern "C" {
-
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_instance = instance;
-    DisableThreadLibraryCalls(instance);
-  }
-  return TRUE;
-}
 
 // -1: nothing was started (a second call, or the program's folder is unknown);
 // 0: the toolkit could not be started or the frame not made, and
