@@ -224,6 +224,10 @@ BOOL WINAPI FSetBitmap(LPCSTR library, INT bitmapId) {
   if (module == nullptr) return FALSE;
   HANDLE image =
       LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  // A run-length encoded bitmap (the dialog library's is one) may not make a
+  // DIB section everywhere; a bitmap for the display shows it as well.
+  if (image == nullptr)
+    image = LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, 0);
   FreeLibrary(module);
   if (image == nullptr) return FALSE;
   if (g_bitmap != nullptr) DeleteObject(g_bitmap);
