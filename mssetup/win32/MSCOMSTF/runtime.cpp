@@ -40,7 +40,8 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
-namespace std {
+// The library's own helpers, declared by its headers, defined here instead.
+namespace std {  // NOLINT(cert-dcl58-cpp)
 void __throw_bad_alloc() { throw bad_alloc(); }
 void __throw_bad_array_new_length() { throw bad_array_new_length(); }
 void __throw_bad_cast() { throw bad_cast(); }
@@ -51,7 +52,9 @@ void __throw_domain_error(const char* text) { throw LibraryFault(text); }
 void __throw_invalid_argument(const char* text) { throw LibraryFault(text); }
 void __throw_length_error(const char* text) { throw LibraryFault(text); }
 void __throw_out_of_range(const char* text) { throw LibraryFault(text); }
-void __throw_out_of_range_fmt(const char* format, ...) { throw LibraryFault(format); }
+void __throw_out_of_range_fmt(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): its signature
+  throw LibraryFault(format);
+}
 void __throw_runtime_error(const char* text) { throw LibraryFault(text); }
 void __throw_range_error(const char* text) { throw LibraryFault(text); }
 void __throw_overflow_error(const char* text) { throw LibraryFault(text); }

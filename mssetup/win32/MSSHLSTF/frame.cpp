@@ -16,7 +16,7 @@ constexpr char kFrameClass[] = "MsSetupFrame";
 
 // The toolkit's module (MSCOMSTF.dll, which holds this code): the frame's
 // window class lives here.
-const HINSTANCE g_instance = reinterpret_cast<HINSTANCE>(&__ImageBase);
+HINSTANCE g_instance = reinterpret_cast<HINSTANCE>(&__ImageBase);
 HWND g_frame = nullptr;
 HBITMAP g_bitmap = nullptr;
 bool g_toolkitStarted = false;  // MsSetupStart was called: TerminateFrame stops it
