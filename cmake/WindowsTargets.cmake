@@ -106,11 +106,15 @@ function(setup_add_forwarding_dll target description)
   target_link_options(${ARG_BODY} PRIVATE ${bodies_def})
   set_property(TARGET ${ARG_BODY} APPEND PROPERTY LINK_DEPENDS ${bodies_def})
 
-  # The forwarding DLL: no C runtime, no imports and no entry point.
+  # The forwarding DLL: no C runtime, no imports and no entry point, and none
+  # of what a directory links into every target.
   add_library(${target} SHARED ${forwards_def})
   set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" OUTPUT_NAME ${target}
-                                             LINKER_LANGUAGE C)
+                                             LINKER_LANGUAGE C LINK_LIBRARIES "")
   target_link_options(${target} PRIVATE -nostdlib -Wl,-e,0)
+  # The exports as callers import them, for anyone who makes an import
+  # library of their own (a delay-load library, say).
+  set_target_properties(${target} PROPERTIES SETUP_EXPORTS_DEF ${imports_def})
   add_dependencies(${target} ${ARG_BODY})
   # Its import library names the operations as callers declare them (on i686
   # with their stdcall decoration, importing the undecorated names).
