@@ -18,15 +18,6 @@ function(setup_add_version_resource target description file_name)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
 
-# setup_add_dll(target "description" DEF file.def SOURCES ...)
-# The DLL is named exactly <target>.dll and exports its WINAPI calls by their
-# undecorated names. The .def file lists each export with its i686 stdcall
-# decoration (FOpenInf@12: the bytes of its arguments), because callers
-# compiled for i686 refer to the decorated symbols: on i686 the DLL is linked
-# with --kill-at (undecorated export names) and the import library is made
-# again by dlltool -k, whose symbols keep the decoration while importing the
-# undecorated name. On x86_64 there is no decoration; a copy of the .def
-# without it is used.
 # setup_def_for_this_abi(out def name): the .def to use on this target: def
 # itself on i686, a copy without the stdcall decoration (name.def in the
 # binary folder) on x86_64.
@@ -42,6 +33,15 @@ function(setup_def_for_this_abi out def name)
   set(${out} ${def} PARENT_SCOPE)
 endfunction()
 
+# setup_add_dll(target "description" DEF file.def SOURCES ...)
+# The DLL is named exactly <target>.dll and exports its WINAPI calls by their
+# undecorated names. The .def file lists each export with its i686 stdcall
+# decoration (FOpenInf@12: the bytes of its arguments), because callers
+# compiled for i686 refer to the decorated symbols: on i686 the DLL is linked
+# with --kill-at (undecorated export names) and the import library is made
+# again by dlltool -k, whose symbols keep the decoration while importing the
+# undecorated name. On x86_64 there is no decoration; a copy of the .def
+# without it is used.
 function(setup_add_dll target description)
   cmake_parse_arguments(ARG "" "DEF" "SOURCES" ${ARGN})
   setup_def_for_this_abi(def ${ARG_DEF} ${target})
@@ -64,8 +64,8 @@ endfunction()
 # setup_add_delay_imports(target DLL-TARGETS ... SYSTEM name=file.def ...)
 # target imports the named DLLs through delay-import libraries: nothing of
 # them is loaded until the first call into one, and then by the delay-load
-# hooks (platform/delay_load.cpp, added to the target), which load each by its
-# full path.
+# hooks (platform/delay_load.cpp, added to the target), which load each from
+# its own folder (docs/start-up.md).
 # Our own DLLs use the .def they are built from; a system DLL (SYSTEM) uses a
 # .def of the calls the target makes, in the same form. The same dlltool
 # switches as the import libraries of setup_add_dll: the i686 symbols keep
@@ -131,4 +131,76 @@ function(setup_harden_windows_images)
   else()
     add_link_options(-Wl,--large-address-aware)
   endif()
+endfunction()
+
+# ---- Size of the shipped files -------------------------------------------
+# The Windows presets build MinSizeRel (-Os). Every function and object sits in
+# a section of its own so that the linker drops what nothing uses, and a build
+# other than Debug is stripped of its symbol tables.
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections $<$<NOT:$<CONFIG:Debug>>:-s>)
+
+# setup_add_forwarding_dll(target "description" DEF file.def BODY host
+#                          SOURCES ... [LIBRARIES ...])
+# The toolkit links the C++ runtime once: the sources of <target> are built
+# into <host>.dll, which exports each of <target>'s operations a second time
+# as <target>_<name>, and <target>.dll holds no code at all: each of its
+# exports, named as in the .def, forwards to that name in <host>.dll. Callers
+# link against <target>'s own import library and import from <target>.dll,
+# exactly as from a DLL that holds its code; the system's loader follows the
+# forwarder. The .def is written as for setup_add_dll.
+function(setup_add_forwarding_dll target description)
+  cmake_parse_arguments(ARG "" "DEF;BODY" "SOURCES;LIBRARIES" ${ARGN})
+  get_filename_component(def ${ARG_DEF} ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  file(STRINGS ${def} def_lines)
+  set(forwards "LIBRARY ${target}\nEXPORTS\n")
+  set(bodies "EXPORTS\n")
+  set(imports "LIBRARY ${target}\nEXPORTS\n")
+  foreach(line IN LISTS def_lines)
+    string(REGEX REPLACE ";.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^(LIBRARY|EXPORTS)")
+      continue()
+    endif()
+    string(REGEX MATCH "^[A-Za-z_][A-Za-z0-9_]*" name "${line}")
+    # The stdcall decoration is the i686 one; x86_64 has none.
+    set(decoration "")
+    if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+      string(REGEX MATCH "@[0-9]+$" decoration "${line}")
+    endif()
+    string(APPEND forwards "  ${name} = ${ARG_BODY}.${target}_${name}\n")
+    string(APPEND bodies "  ${target}_${name}${decoration} = ${name}${decoration}\n")
+    string(APPEND imports "  ${name}${decoration}\n")
+  endforeach()
+  set(forwards_def ${CMAKE_CURRENT_BINARY_DIR}/${target}_forwards.def)
+  set(bodies_def ${CMAKE_CURRENT_BINARY_DIR}/${target}_bodies.def)
+  set(imports_def ${CMAKE_CURRENT_BINARY_DIR}/${target}_imports.def)
+  file(CONFIGURE OUTPUT ${forwards_def} CONTENT "${forwards}" @ONLY)
+  file(CONFIGURE OUTPUT ${bodies_def} CONTENT "${bodies}" @ONLY)
+  file(CONFIGURE OUTPUT ${imports_def} CONTENT "${imports}" @ONLY)
+
+  # The code, in the host; a second .def beside the host's own names its
+  # bodies.
+  target_sources(${ARG_BODY} PRIVATE ${ARG_SOURCES})
+  target_link_libraries(${ARG_BODY} PRIVATE ${ARG_LIBRARIES})
+  target_link_options(${ARG_BODY} PRIVATE ${bodies_def})
+  set_property(TARGET ${ARG_BODY} APPEND PROPERTY LINK_DEPENDS ${bodies_def})
+
+  # The forwarding DLL: no C runtime, no imports and no entry point, and none
+  # of what a directory links into every target.
+  add_library(${target} SHARED ${forwards_def})
+  set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" OUTPUT_NAME ${target}
+                                             LINKER_LANGUAGE C LINK_LIBRARIES "")
+  target_link_options(${target} PRIVATE -nostdlib -Wl,-e,0)
+  # The exports as callers import them, for anyone who makes an import
+  # library of their own (a delay-load library, say).
+  set_target_properties(${target} PROPERTIES SETUP_EXPORTS_DEF ${imports_def})
+  add_dependencies(${target} ${ARG_BODY})
+  # Its import library names the operations as callers declare them (on i686
+  # with their stdcall decoration, importing the undecorated names).
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_DLLTOOL} -k -d ${imports_def} -D ${target}.dll -l $<TARGET_LINKER_FILE:${target}>
+    VERBATIM)
+  setup_add_version_resource(${target} "${description}" ${target}.dll)
 endfunction()
