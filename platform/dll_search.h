@@ -5,8 +5,8 @@
 
 #include "platform/platform.h"
 
+// Asked afresh each time (a few times a run): a function-local static would
+// bring the C++ runtime's guarded initialisation into setup.exe.
 inline bool DllSearchFlagsKnown(void) {
-  static const bool known =
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories") != nullptr;
-  return known;
+  return GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories") != nullptr;
 }
