@@ -19,6 +19,7 @@
 # else answered (/answers) with its windows shown.
 #
 # Usage: bench/peers/run.sh [ROUNDS]     (default 5; build the win32 preset first)
+# PEERS_BUILD=DIR takes setup from another win32 build folder.
 # Prints the load, each one's median with its range, and per round the
 # ratios ours / NSIS, ours / MSI and ours / the faster peer of that round:
 # their median and range, against the targets.
@@ -32,7 +33,7 @@ source scripts/lib/wine.sh
 source tests/e2e/lib/checks.sh
 
 rounds=${1:-5}
-build=$root/build/win32
+build=${PEERS_BUILD:-$root/build/win32}
 medium=$build/medium/disk
 CHECKER=$build/tests/e2e/e2echeck.exe
 for file in "$medium/setup.exe" "$CHECKER"; do
