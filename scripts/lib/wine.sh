@@ -23,7 +23,7 @@ WINE_RELAY_CALLS+=";setupapi.SetupInstallFromInfSectionA;setupapi.SetupDiChangeS
 WINE_RELAY_CALLS+=";setupapi.SetupDiSetClassInstallParamsA;setupapi.SetupPromptReboot"
 
 # Bumped when the pristine prefix's settings change, so old ones are remade.
-WINE_PRISTINE_FORMAT=1
+WINE_PRISTINE_FORMAT=2
 
 # wine_in PREFIX COMMAND...: runs a command in PREFIX, quietly, without desktop
 # entries, in the locale WINE_LOCALE when set. Wine takes its ANSI code page
@@ -68,6 +68,11 @@ wine_pristine() {
       /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
       /t REG_SZ /d "$WINE_RELAY_CALLS" /f >/dev/null 2>&1
+    # Runs are headless, on an X server without a window manager: there Wine
+    # waits 2 s for each managed top-level window it destroys. Unmanaged
+    # windows are destroyed at once (wine_managed turns it back on).
+    wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+      /t REG_SZ /d N /f >/dev/null 2>&1
     wine_stop "$dir"
     wine_stamp >"$dir/.pristine"
     echo "pristine Wine prefix made in $(( SECONDS - start )) s: $dir"
@@ -96,6 +101,12 @@ wine_clone() {
     esac
   done
   # dosdevices links to ../drive_c and / stay relative; nothing else points back.
+}
+
+# wine_managed PREFIX: Wine's default back in a clone, windows handed to the
+# window manager, for a run on a person's display.
+wine_managed() {
+  wine_in "$1" "$WINE" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
 }
 
 # wine_map_drive PREFIX LETTER DIR: the drive LETTER: shows DIR.
