@@ -54,6 +54,8 @@ bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
 
 bool IsValidFileName(std::string_view name) {
   if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
+  // A cut double-byte character: a backslash after it would be its second byte.
+  if (EndsInLoneLeadByte(name)) return false;
   // Only single bytes can be forbidden; trail bytes of double-byte characters
   // are skipped as part of their character.
   for (size_t at = 0; at < name.size(); at += CharLength(name, at)) {

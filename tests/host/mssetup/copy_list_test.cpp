@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,13 @@ class CopyList : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    std::map<std::string, std::vector<FileEntry>> sections;
-    sections["APP"] = {{"dispcpl.exe", "dispcpl.exe"}, {"readme.txt", "readme-display.txt"}};
-    sections["WIN"] = {{"disp.ini", "disp.ini"}};
-    sections["FONTS"] = {{"disp.ttf", "disp.ttf"}};
-    sections["EMPTY"] = {};
-    SetFileSections(sections);
+    auto content = std::make_shared<InfContent>();
+    ParseError error;
+    ASSERT_TRUE(ParseInf("[Symbols]\n[app]\ndispcpl.exe\nreadme.txt, readme-display.txt\n"
+                         "[win]\ndisp.ini\n[fonts]\ndisp.ttf\n[empty]\n",
+                         content.get(), &error))
+        << error.message;
+    SetFileSections(content);
   }
 
   static std::vector<std::string> Entries() {

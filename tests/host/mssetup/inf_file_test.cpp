@@ -20,7 +20,11 @@ using mssetup::InfContent;
 using mssetup::ParseError;
 using mssetup::ParseInf;
 
-std::vector<std::string> Names(const std::vector<FileEntry>& files) {
+// The files of a section as "source -> destination"; a missing section
+// fails the test.
+std::vector<std::string> Names(const InfContent& content, const char* section) {
+  std::vector<FileEntry> files;
+  EXPECT_TRUE(content.SectionFiles(section, &files)) << "no section " << section;
   std::vector<std::string> names;
   std::transform(files.begin(), files.end(), std::back_inserter(names),
                  [](const FileEntry& file) { return file.source + " -> " + file.destination; });
@@ -60,14 +64,14 @@ TEST(InfFile, ReadsSymbolsAndFileSections) {
       {"KEEPS_BYTES", "  a;b#c \xE9  "},
       {"BARE_WITH_BLANKS", "two words"},
   };
-  EXPECT_EQ(content.symbols, expected);
-  ASSERT_EQ(content.sections.size(), 3u);
+  EXPECT_EQ(content.Symbols(), expected);
+  ASSERT_EQ(content.SectionCount(), 3u);
   EXPECT_EQ(
-      Names(content.sections["APP"]),
+      Names(content, "APP"),
       (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe", "readme.txt -> readme-display.txt",
                                 "with space.txt -> a,b.txt"}));
-  EXPECT_TRUE(content.sections["EMPTY"].empty());
-  EXPECT_EQ(Names(content.sections["FONTS"]), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
+  EXPECT_TRUE(Names(content, "empty").empty());
+  EXPECT_EQ(Names(content, "FONTS"), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
 }
 
 TEST(InfFile, LineEndingsByteOrderMarkAndLastLineAreAllTheSame) {
@@ -81,8 +85,8 @@ TEST(InfFile, LineEndingsByteOrderMarkAndLastLineAreAllTheSame) {
     InfContent content;
     ParseError error;
     ASSERT_TRUE(ParseInf(text, &content, &error)) << text << " -> " << error.message;
-    EXPECT_EQ(content.symbols, (std::vector<std::pair<std::string, std::string>>{{"A", "1"}}));
-    EXPECT_EQ(Names(content.sections["APP"]), (std::vector<std::string>{"x.dll -> x.dll"}));
+    EXPECT_EQ(content.Symbols(), (std::vector<std::pair<std::string, std::string>>{{"A", "1"}}));
+    EXPECT_EQ(Names(content, "APP"), (std::vector<std::string>{"x.dll -> x.dll"}));
   }
 }
 
@@ -91,7 +95,7 @@ TEST(InfFile, LongestLineIsAcceptedOneMoreByteIsNot) {
   InfContent content;
   ParseError error;
   EXPECT_TRUE(ParseInf("[Symbols]\r\nA = " + value + "\r\n", &content, &error)) << error.message;
-  EXPECT_EQ(content.symbols.at(0).second, value);
+  EXPECT_EQ(content.SymbolValue(0), value);
   EXPECT_FALSE(ParseInf("[Symbols]\nA = " + value + "v\n", &content, &error));
   EXPECT_EQ(error.line, 2u);
   EXPECT_EQ(error.message, "line too long");
