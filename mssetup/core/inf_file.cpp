@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "mssetup/core/valid_dir.h"
 
@@ -72,25 +71,38 @@ uint32_t Offset(std::string_view all, std::string_view part) {
   return static_cast<uint32_t>(part.data() - all.data());
 }
 
-// Sorts order by key(index), equal keys in file order, and gives the
-// position in order of the earliest repeat of a key (the second of its
-// group with the smallest file position), or order.size() for none.
-template <typename Key, typename Position>
-size_t SortAndFindRepeat(std::vector<uint32_t>* order, Key key, Position position) {
-  std::sort(order->begin(), order->end(), [&](uint32_t a, uint32_t b) {
-    int compared = CompareNames(key(a), key(b));
-    return compared != 0 ? compared < 0 : position(a) < position(b);
-  });
-  size_t repeat = order->size();
-  for (size_t i = 1; i < order->size(); ++i) {
-    if (CompareNames(key((*order)[i - 1]), key((*order)[i])) == 0 &&
-        (repeat == order->size() || position((*order)[i]) < position((*order)[repeat])))
-      repeat = i;
-  }
-  return repeat;
+}  // namespace
+
+void NameIndex::Reset(size_t count) {
+  // At most two thirds full, so that a search ends soon.
+  slots_.assign(count + count / 2 + 1, kNone);
 }
 
-}  // namespace
+size_t NameIndex::SlotOf(std::string_view name) const {
+  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
+  return hash % slots_.size();
+}
+
+template <typename Name>
+uint32_t NameIndex::Insert(uint32_t item, std::string_view itemName, Name name) {
+  for (size_t slot = SlotOf(itemName);; slot = (slot + 1) % slots_.size()) {
+    if (slots_[slot] == kNone) {
+      slots_[slot] = item;
+      return kNone;
+    }
+    if (CompareNames(name(slots_[slot]), itemName) == 0) return slots_[slot];
+  }
+}
+
+template <typename Name>
+uint32_t NameIndex::Find(std::string_view wanted, Name name) const {
+  if (slots_.empty()) return kNone;
+  for (size_t slot = SlotOf(wanted); slots_[slot] != kNone; slot = (slot + 1) % slots_.size()) {
+    if (CompareNames(name(slots_[slot]), wanted) == 0) return slots_[slot];
+  }
+  return kNone;
+}
 
 int CompareNames(std::string_view a, std::string_view b) {
   size_t common = std::min(a.size(), b.size());
@@ -127,12 +139,9 @@ std::string_view InfContent::SymbolValue(size_t index) const {
 }
 
 bool InfContent::FindSymbolIndex(std::string_view name, size_t* index) const {
-  auto found = std::lower_bound(symbolOrder_.begin(), symbolOrder_.end(), name,
-                                [&](uint32_t at, std::string_view wanted) {
-                                  return CompareNames(SymbolName(at), wanted) < 0;
-                                });
-  if (found == symbolOrder_.end() || CompareNames(SymbolName(*found), name) != 0) return false;
-  *index = *found;
+  uint32_t found = symbolIndex_.Find(name, [&](uint32_t at) { return SymbolName(at); });
+  if (found == NameIndex::kNone) return false;
+  *index = found;
   return true;
 }
 
@@ -163,13 +172,10 @@ std::string_view InfContent::SectionName(const Section& section) const {
 }
 
 bool InfContent::SectionFiles(std::string_view name, std::vector<FileEntry>* files) const {
-  auto found = std::lower_bound(sectionOrder_.begin(), sectionOrder_.end(), name,
-                                [&](uint32_t index, std::string_view wanted) {
-                                  return CompareNames(SectionName(sections_[index]), wanted) < 0;
-                                });
-  if (found == sectionOrder_.end() || CompareNames(SectionName(sections_[*found]), name) != 0)
-    return false;
-  const Section& section = sections_[*found];
+  uint32_t found =
+      sectionIndex_.Find(name, [&](uint32_t at) { return SectionName(sections_[at]); });
+  if (found == NameIndex::kNone) return false;
+  const Section& section = sections_[found];
   files->clear();
   for (uint32_t i = section.firstFile; i < section.endFile; ++i) {
     std::string_view source;
@@ -252,30 +258,28 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
   }
   closeFiles();
 
-  // The earliest repeated symbol or section before the broken line, if any.
-  parsed.symbolOrder_.resize(parsed.symbolLines_.size());
-  std::iota(parsed.symbolOrder_.begin(), parsed.symbolOrder_.end(), 0u);
-  size_t symbolRepeat = SortAndFindRepeat(
-      &parsed.symbolOrder_, [&](uint32_t i) { return parsed.SymbolName(i); },
-      [](uint32_t i) { return i; });
-  std::vector<uint32_t>& sectionOrder = parsed.sectionOrder_;
-  sectionOrder.resize(parsed.sections_.size());
-  std::iota(sectionOrder.begin(), sectionOrder.end(), 0u);
-  size_t sectionRepeat = SortAndFindRepeat(
-      &sectionOrder, [&](uint32_t i) { return parsed.SectionName(parsed.sections_[i]); },
-      [](uint32_t i) { return i; });
+  // The earliest repeated symbol or section before the broken line, if any:
+  // added in file order, the first name found already there is that line.
   ParseError repeat;
   uint32_t repeatAt = 0;
-  if (symbolRepeat < parsed.symbolOrder_.size()) {
-    uint32_t index = parsed.symbolOrder_[symbolRepeat];
-    repeatAt = parsed.symbolLines_[index];
-    repeat.message = "symbol " + std::string(parsed.SymbolName(index)) + " defined twice";
+  auto symbolName = [&](uint32_t i) { return parsed.SymbolName(i); };
+  parsed.symbolIndex_.Reset(parsed.symbolLines_.size());
+  for (uint32_t i = 0; i < parsed.symbolLines_.size(); ++i) {
+    if (parsed.symbolIndex_.Insert(i, symbolName(i), symbolName) != NameIndex::kNone) {
+      repeatAt = parsed.symbolLines_[i];
+      repeat.message = "symbol " + std::string(symbolName(i)) + " defined twice";
+      break;
+    }
   }
-  if (sectionRepeat < sectionOrder.size()) {
-    const InfContent::Section& section = parsed.sections_[sectionOrder[sectionRepeat]];
-    if (repeat.message.empty() || section.header < repeatAt) {
-      repeatAt = section.header;
-      repeat.message = "section [" + std::string(parsed.SectionName(section)) + "] appears twice";
+  auto sectionName = [&](uint32_t i) { return parsed.SectionName(parsed.sections_[i]); };
+  parsed.sectionIndex_.Reset(parsed.sections_.size());
+  for (uint32_t i = 0; i < parsed.sections_.size(); ++i) {
+    if (parsed.sectionIndex_.Insert(i, sectionName(i), sectionName) != NameIndex::kNone) {
+      if (repeat.message.empty() || parsed.sections_[i].header < repeatAt) {
+        repeatAt = parsed.sections_[i].header;
+        repeat.message = "section [" + std::string(sectionName(i)) + "] appears twice";
+      }
+      break;
     }
   }
   if (!repeat.message.empty()) repeat.line = LineNumberAt(all, repeatAt);

@@ -42,6 +42,24 @@ class BlockList {
   size_t size_ = 0;
 };
 
+// Items found by a name compared without regard to case: open addressing
+// over item numbers, a few bytes per item. name(item) gives an item's name.
+class NameIndex {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  // Room for count items.
+  void Reset(size_t count);
+  // Adds item unless one of the same name is there; returns that one, or kNone.
+  template <typename Name>
+  uint32_t Insert(uint32_t item, std::string_view itemName, Name name);
+  template <typename Name>
+  uint32_t Find(std::string_view wanted, Name name) const;
+
+ private:
+  size_t SlotOf(std::string_view name) const;
+  std::vector<uint32_t> slots_;
+};
+
 // A checked setupNT.ini, held as the file's bytes and where its lines start
 // in them: a few bytes per line instead of a string for every name and
 // value, so a file of many short lines costs a small multiple of its own
@@ -78,11 +96,11 @@ class InfContent {
   std::string_view SectionName(const Section& section) const;
 
   std::string bytes_;
-  BlockList<uint32_t> symbolLines_;     // offsets, in file order
-  std::vector<uint32_t> symbolOrder_;   // indices into symbolLines_, by name
-  BlockList<uint32_t> fileLines_;       // offsets, in file order
-  BlockList<Section> sections_;         // file sections, in file order
-  std::vector<uint32_t> sectionOrder_;  // indices into sections_, by name
+  BlockList<uint32_t> symbolLines_;  // offsets, in file order
+  NameIndex symbolIndex_;            // of symbolLines_
+  BlockList<uint32_t> fileLines_;    // offsets, in file order
+  BlockList<Section> sections_;      // file sections, in file order
+  NameIndex sectionIndex_;           // of sections_
 };
 
 // The symbol the toolkit itself sets at start; a file may not define it.

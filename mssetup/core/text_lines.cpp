@@ -1,5 +1,6 @@
 #include "mssetup/core/text_lines.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,12 @@ bool AtLineEnd(LineCursor cursor) {
 
 bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view* value,
                    std::string* problem) {
+  // A loop, not find: stops holds a character or two, and this runs per byte.
+  auto isStop = [stops](char c) {
+    for (char stop : stops)
+      if (stop == c) return true;
+    return false;
+  };
   SkipBlanks(cursor);
   std::string_view text = cursor->text;
   if (cursor->at < text.size() && text[cursor->at] == '"') {
@@ -40,15 +47,14 @@ bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view*
     cursor->at = close + 1;
     SkipBlanks(cursor);
     if (cursor->at < text.size() && !IsCommentStart(text[cursor->at]) &&
-        stops.find(text[cursor->at]) == std::string_view::npos) {
+        !isStop(text[cursor->at])) {
       *problem = "text after closing quote";
       return false;
     }
     return true;
   }
   size_t stop = cursor->at;
-  while (stop < text.size() && !IsCommentStart(text[stop]) &&
-         stops.find(text[stop]) == std::string_view::npos) {
+  while (stop < text.size() && !IsCommentStart(text[stop]) && !isStop(text[stop])) {
     if (text[stop] == '"') {
       *problem = "quote inside an unquoted value";
       return false;
@@ -70,28 +76,14 @@ bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
 
 namespace {
 
-// True when a byte below 0x20 other than tab is in text: one branch-free pass
-// the compiler can vectorise, for the common case of a clean line.
-bool HasControlByte(std::string_view text) {
-  unsigned char found = 0;
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    found |= static_cast<unsigned char>((c < 0x20) & (c != '\t'));
-  }
-  return found != 0;
-}
-
-// What is wrong with a line (without its line feed) that holds such a byte;
-// nullptr when the only one is the CR of a CR LF.
-const char* ControlProblem(std::string_view line, bool endsInLineFeed) {
-  for (size_t at = 0; at < line.size(); ++at) {
-    unsigned char c = static_cast<unsigned char>(line[at]);
-    if (c == '\r' && endsInLineFeed && at + 1 == line.size()) return nullptr;
-    if (c == '\r') return "carriage return without line feed";
-    if (c == '\0') return "NUL byte";
-    if (c < 0x20 && c != '\t') return "control character";
-  }
-  return nullptr;
+// True when one of the 8 bytes at text is below 0x20 (a line feed, a tab, a
+// CR or another control character): a whole word tested at once, so that
+// the clean bytes of a line cost little.
+bool HasByteBelowSpace(const char* text) {
+  uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  return ((word - kOnes * 0x20) & ~word & kOnes * 0x80) != 0;
 }
 
 bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string_view* name,
@@ -129,22 +121,30 @@ LineReader::LineReader(std::string_view bytes)
     : bytes_(bytes), at_(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0) {}
 
 bool LineReader::Next(SectionedLineView* line, ParseError* error) {
-  while (at_ < bytes_.size()) {
+  const char* bytes = bytes_.data();
+  const size_t size = bytes_.size();
+  while (at_ < size) {
+    // To the line feed, checking every byte below 0x20 on the way.
     size_t start = at_;
-    const void* found = std::memchr(bytes_.data() + start, '\n', bytes_.size() - start);
-    size_t stop = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - bytes_.data())
-                                   : bytes_.size();
-    at_ = found != nullptr ? stop + 1 : bytes_.size();
+    size_t at = start;
     ++number_;
-    std::string_view text = bytes_.substr(start, stop - start);
-    if (HasControlByte(text)) {
-      const char* problem = ControlProblem(text, found != nullptr);
-      if (problem != nullptr) {
-        *error = {number_, problem};
-        return false;
+    while (at < size) {
+      while (at + 8 <= size && !HasByteBelowSpace(bytes + at)) at += 8;
+      if (at >= size) break;
+      unsigned char c = static_cast<unsigned char>(bytes[at]);
+      if (c >= 0x20 || c == '\t' || (c == '\r' && at + 1 < size && bytes[at + 1] == '\n')) {
+        ++at;
+        continue;
       }
-      text.remove_suffix(1);  // the CR of CR LF
+      if (c == '\n') break;
+      *error = {number_, c == '\r'   ? "carriage return without line feed"
+                         : c == '\0' ? "NUL byte"
+                                     : "control character"};
+      return false;
     }
+    at_ = at < size ? at + 1 : size;
+    std::string_view text = bytes_.substr(start, at - start);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (text.size() > kMaxLineLength) {
       *error = {number_, "line too long"};
       return false;

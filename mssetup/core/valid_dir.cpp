@@ -12,7 +12,12 @@ namespace {
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsForbiddenByte(unsigned char c) {
-  return c < 0x20 || std::strchr("<>:\"/\\|?*", c) != nullptr;
+  switch (c) {
+    case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+      return true;
+    default:
+      return c < 0x20;
+  }
 }
 
 bool IsDeviceName(std::string_view name) {
@@ -54,13 +59,16 @@ bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
 
 bool IsValidFileName(std::string_view name) {
   if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
-  // A cut double-byte character: a backslash after it would be its second byte.
-  if (EndsInLoneLeadByte(name)) return false;
-  // Only single bytes can be forbidden; trail bytes of double-byte characters
-  // are skipped as part of their character.
-  for (size_t at = 0; at < name.size(); at += CharLength(name, at)) {
-    if (CharLength(name, at) == 1 && IsForbiddenByte(static_cast<unsigned char>(name[at])))
+  // Only single bytes can be forbidden; the second byte of a double-byte
+  // character is skipped with its first. A lead byte with nothing after it is
+  // a cut character: a backslash joined after it would be its second byte.
+  for (size_t at = 0; at < name.size(); ++at) {
+    unsigned char c = static_cast<unsigned char>(name[at]);
+    if (c >= 0x80) {
+      if (IsLeadByte(c) && ++at == name.size()) return false;
+    } else if (IsForbiddenByte(c)) {
       return false;
+    }
   }
   return !IsDeviceName(name);
 }
