@@ -67,6 +67,17 @@ TEST_F(CopyList, MissingSectionOrFolderAddsNothing) {
   EXPECT_EQ(CopyListCount(), 0u);
 }
 
+TEST_F(CopyList, FolderEndingInALoneLeadByteAddsNothing) {
+  // The joining backslash would become the second byte of C:\Tools + 0x95.
+  SetLeadByteTest(ShiftJisLeadByte);
+  EXPECT_FALSE(AddSectionFilesToCopyList("app", "Z:\\", "C:\\Tools\x95"));
+  EXPECT_FALSE(AddSectionFilesToCopyList("app", "Z:\\m\x95", "C:\\Tools"));
+  EXPECT_EQ(CopyListCount(), 0u);
+  SetLeadByteTest(nullptr);
+  EXPECT_TRUE(AddSectionFilesToCopyList("win", "Z:\\", "C:\\Tools\x95"));
+  EXPECT_EQ(CopyListEntry(0)->destination, "C:\\Tools\x95\\disp.ini") << "a letter in 1252";
+}
+
 TEST_F(CopyList, PathThatWouldNotFitMaxPathFailsTheWholeSection) {
   // "readme-display.txt" is the longest name of "app": 18 bytes.
   std::string fits(kMaxPath - 1 - 18 - 1, 'd');  // folder + "\" + name = 259

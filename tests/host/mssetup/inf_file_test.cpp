@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mssetup/core/code_page.h"
 #include "mssetup/core/symbols.h"
 #include "tests/host/mssetup/core_fixture.h"
 
@@ -99,6 +100,30 @@ TEST(InfFile, LongestLineIsAcceptedOneMoreByteIsNot) {
   EXPECT_FALSE(ParseInf("[Symbols]\nA = " + value + "v\n", &content, &error));
   EXPECT_EQ(error.line, 2u);
   EXPECT_EQ(error.message, "line too long");
+}
+
+TEST(InfFile, FileNameEndingInALoneLeadByteIsRefusedInCodePage932) {
+  // x + 0x95: the backslash joined after it would be the character's second
+  // byte. 0x95 0x5C is a whole character; in 1252 0x95 is a letter.
+  struct Case {
+    std::string line;
+    bool japanese;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"x\x95", true, false},        {"a.txt, x\x95", true, false}, {"\"x\x95\"", true, false},
+      {"x\x95\\.txt", true, true}, {"x\x95", false, true},
+  };
+  for (const Case& c : cases) {
+    mssetup::SetLeadByteTest(c.japanese ? ShiftJisLeadByte : nullptr);
+    InfContent content;
+    ParseError error;
+    EXPECT_EQ(ParseInf("[Symbols]\n[app]\n" + c.line + "\n", &content, &error), c.valid) << c.line;
+    if (!c.valid) {
+      EXPECT_EQ(error.line, 3u) << c.line;
+    }
+  }
+  mssetup::SetLeadByteTest(nullptr);
 }
 
 TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
