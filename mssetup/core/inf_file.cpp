@@ -36,10 +36,10 @@ bool ParseSymbolLine(std::string_view line, std::string_view* name, std::string_
 }
 
 bool ParseFileName(LineCursor* cursor, std::string_view* name, std::string* problem) {
-  size_t start = cursor->at;
+  SkipBlanks(cursor);
+  bool quoted = cursor->at < cursor->text.size() && cursor->text[cursor->at] == '"';
   if (!ReadValueView(cursor, ",", name, problem)) return false;
-  std::string_view raw = cursor->text.substr(start, cursor->at - start);
-  if (raw.find('"') == std::string_view::npos && name->find('=') != std::string_view::npos) {
+  if (!quoted && name->find('=') != std::string_view::npos) {
     *problem = "= in a file line (a symbol outside [Symbols]?); quote such a name";
     return false;
   }

@@ -29,11 +29,10 @@ bool AtLineEnd(LineCursor cursor) {
 
 bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view* value,
                    std::string* problem) {
-  // A loop, not find: stops holds a character or two, and this runs per byte.
-  auto isStop = [stops](char c) {
-    for (char stop : stops)
-      if (stop == c) return true;
-    return false;
+  // This runs per byte: the one stop the readers use is compared directly.
+  const char single = stops.size() == 1 ? stops[0] : '\0';
+  auto isStop = [stops, single](char c) {
+    return stops.size() == 1 ? c == single : stops.find(c) != std::string_view::npos;
   };
   SkipBlanks(cursor);
   std::string_view text = cursor->text;
@@ -54,12 +53,14 @@ bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view*
     return true;
   }
   size_t stop = cursor->at;
-  while (stop < text.size() && !IsCommentStart(text[stop]) && !isStop(text[stop])) {
-    if (text[stop] == '"') {
-      *problem = "quote inside an unquoted value";
-      return false;
-    }
+  while (stop < text.size()) {
+    char c = text[stop];
+    if (c == '"' || IsCommentStart(c) || isStop(c)) break;
     ++stop;
+  }
+  if (stop < text.size() && text[stop] == '"') {
+    *problem = "quote inside an unquoted value";
+    return false;
   }
   *value = TrimBlanks(text.substr(cursor->at, stop - cursor->at));
   cursor->at = stop;

@@ -1,5 +1,6 @@
 #include "mssetup/core/valid_dir.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,18 +12,19 @@ namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Below 0x80: the control characters and < > : " / \\ | ? *. One bit a byte
+// for the first 64, as this runs for every byte of every name.
 bool IsForbiddenByte(unsigned char c) {
-  switch (c) {
-    case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
-      return true;
-    default:
-      return c < 0x20;
-  }
+  constexpr uint64_t kBelow64 = 0xFFFFFFFFu | (uint64_t{1} << '"') | (uint64_t{1} << '*') |
+                                (uint64_t{1} << '/') | (uint64_t{1} << ':') |
+                                (uint64_t{1} << '<') | (uint64_t{1} << '>') | (uint64_t{1} << '?');
+  return c < 64 ? ((kBelow64 >> c) & 1) != 0 : c == '\\' || c == '|';
 }
 
-bool IsDeviceName(std::string_view name) {
+// stemEnd: where the first dot is, or the name's length.
+bool IsDeviceName(std::string_view name, size_t stemEnd) {
   // The system ignores blanks between a device name and its extension.
-  std::string_view stem = name.substr(0, name.find('.'));
+  std::string_view stem = name.substr(0, stemEnd);
   while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t')) stem.remove_suffix(1);
   if (stem.size() != 3 && stem.size() != 4) return false;
   std::string base = NameKey(stem);
@@ -62,15 +64,18 @@ bool IsValidFileName(std::string_view name) {
   // Only single bytes can be forbidden; the second byte of a double-byte
   // character is skipped with its first. A lead byte with nothing after it is
   // a cut character: a backslash joined after it would be its second byte.
+  size_t dot = std::string_view::npos;
   for (size_t at = 0; at < name.size(); ++at) {
     unsigned char c = static_cast<unsigned char>(name[at]);
     if (c >= 0x80) {
       if (IsLeadByte(c) && ++at == name.size()) return false;
     } else if (IsForbiddenByte(c)) {
       return false;
+    } else if (c == '.' && dot == std::string_view::npos) {
+      dot = at;
     }
   }
-  return !IsDeviceName(name);
+  return !IsDeviceName(name, dot == std::string_view::npos ? name.size() : dot);
 }
 
 bool IsValidDir(const char* path) {
