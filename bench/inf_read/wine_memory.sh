@@ -32,7 +32,8 @@ if [ "$limit" -gt 0 ]; then
   printf '\r\n[bulk]\r\n' >>"$ini"
   line=${INF_LINE:-'f%05d\r\n'}
   width=$(awk -v f="$line" 'BEGIN { printf f, 0 }' | wc -c)
-  awk -v n=$(( (limit - $(stat -c %s "$ini")) / width )) -v f="$line" \
+  have=$(stat -c %s "$ini")
+  awk -v n=$(( (limit - have) / width )) -v f="$line" \
     'BEGIN { for (i = 0; i < n; i++) printf f, i % 100000 }' >>"$ini"
 fi
 size=$(stat -c %s "$ini")

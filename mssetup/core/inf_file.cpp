@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "mssetup/core/valid_dir.h"
 
@@ -79,8 +80,10 @@ void NameIndex::Reset(size_t count) {
 }
 
 size_t NameIndex::SlotOf(std::string_view name) const {
-  uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased bytes
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
+  // FNV-1a over the upper-cased bytes.
+  uint32_t hash = std::accumulate(name.begin(), name.end(), 2166136261u, [](uint32_t h, char c) {
+    return (h ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
+  });
   return hash % slots_.size();
 }
 

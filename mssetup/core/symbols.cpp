@@ -30,10 +30,8 @@ bool FindSymbolValue(std::string_view name, std::string_view* value) {
     *value = found->second;
     return true;
   }
-  for (auto file = FileSymbols().rbegin(); file != FileSymbols().rend(); ++file) {
-    if ((*file)->FindSymbol(name, value)) return true;
-  }
-  return false;
+  return std::any_of(FileSymbols().rbegin(), FileSymbols().rend(),
+                     [&](const auto& file) { return file->FindSymbol(name, value); });
 }
 
 std::map<std::string, std::vector<std::string>>& Lists() {
@@ -91,7 +89,7 @@ std::string SymbolValue(std::string_view name) {
   return FindSymbolValue(name, &value) ? std::string(value) : std::string();
 }
 
-void AddFileSymbols(std::shared_ptr<const InfContent> content) {
+void AddFileSymbols(const std::shared_ptr<const InfContent>& content) {
   FileSymbols().push_back(content);  // the one step that can fail: nothing changed yet
   std::map<std::string, std::string>& set = Symbols();
   std::string_view ignored;

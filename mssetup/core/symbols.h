@@ -43,7 +43,7 @@ bool ReplaceListItem(const char* list, unsigned index, const char* value);
 // by name: the file's values replace earlier ones of the same names (set
 // values of those names are dropped, an earlier file's are hidden), and a
 // value set later replaces the file's. Not null.
-void AddFileSymbols(std::shared_ptr<const InfContent> content);
+void AddFileSymbols(const std::shared_ptr<const InfContent>& content);
 
 // Empties every symbol and list (a new session, and tests).
 void ClearSymbols();

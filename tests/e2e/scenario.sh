@@ -204,14 +204,19 @@ scenario_non-ascii() {
   expect_driver_ended_at_set_parameters
 }
 
-scenario_japanese() {
+# The run in Japanese, code page 932; fails the scenario when the locale is missing.
+use_japanese_locale() {
   if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
     fail "the locale ja_JP.UTF-8 is not installed (scripts/bootstrap makes it)"
-    return
+    return 1
   fi
   LOCALE=ja_JP.UTF-8
   CODEPAGE=CP932
   OEM_CODEPAGE=CP932
+}
+
+scenario_japanese() {
+  use_japanese_locale || return
   run "$here/answers/japanese.ini"
   expect_status 0
   expect_utility_installed 'C:\Program Files\表示 ソ\'
@@ -223,13 +228,7 @@ scenario_japanese() {
 }
 
 scenario_cut-lead-byte() {
-  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
-    fail "the locale ja_JP.UTF-8 is not installed (scripts/bootstrap makes it)"
-    return
-  fi
-  LOCALE=ja_JP.UTF-8
-  CODEPAGE=CP932
-  OEM_CODEPAGE=CP932
+  use_japanese_locale || return
   # C:\Tools and the lead byte 0x95 alone: with the backslash setup adds, it
   # would be the folder C:\Tools表. No UTF-8 text spells the lone byte, so
   # the answers are written as bytes.

@@ -15,20 +15,21 @@ size_t g_limit = 0;
 bool g_watching = false;
 bool g_failAll = false;
 
-void* Allocate(size_t size, bool nothrow) {
-  if (g_failAll || (g_watching && g_limit != 0 && g_held + size > g_base + g_limit)) {
-    if (nothrow) return nullptr;
-    throw std::bad_alloc();
-  }
+// Null when the heap is to look exhausted, or is.
+void* TryAllocate(size_t size) noexcept {
+  if (g_failAll || (g_watching && g_limit != 0 && g_held + size > g_base + g_limit)) return nullptr;
   void* block = std::malloc(size + kHeader);
-  if (block == nullptr) {
-    if (nothrow) return nullptr;
-    throw std::bad_alloc();
-  }
+  if (block == nullptr) return nullptr;
   *static_cast<size_t*>(block) = size;
   g_held += size;
   if (g_watching && g_held > g_peak) g_peak = g_held;
   return static_cast<char*>(block) + kHeader;
+}
+
+void* Allocate(size_t size) {
+  void* memory = TryAllocate(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
 }
 
 void Release(void* pointer) {
@@ -53,10 +54,10 @@ void FailAllAllocations(bool fail) { g_failAll = fail; }
 
 size_t PeakAllocatedBytes() { return g_peak - g_base; }
 
-void* operator new(size_t size) { return Allocate(size, false); }
-void* operator new[](size_t size) { return Allocate(size, false); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size, true); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size, true); }
+void* operator new(size_t size) { return Allocate(size); }
+void* operator new[](size_t size) { return Allocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return TryAllocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return TryAllocate(size); }
 void operator delete(void* pointer) noexcept { Release(pointer); }
 void operator delete[](void* pointer) noexcept { Release(pointer); }
 void operator delete(void* pointer, size_t) noexcept { Release(pointer); }

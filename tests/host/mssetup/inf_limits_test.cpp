@@ -98,8 +98,11 @@ TEST_F(InfLimits, GroupAndItemNamesTheInstallEngineRefusesAreRefusedAtOpening) {
 std::string ShortLines(const std::string& head, const std::string& before, bool numbered,
                        const std::string& after, size_t size) {
   std::string text = head;
-  for (unsigned i = 0; text.size() < size; ++i)
-    text += before + (numbered ? std::to_string(i) : std::string()) + after;
+  for (unsigned i = 0; text.size() < size; ++i) {
+    text += before;
+    if (numbered) text += std::to_string(i);
+    text += after;
+  }
   return text;
 }
 
