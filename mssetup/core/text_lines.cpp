@@ -77,14 +77,16 @@ bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
 
 namespace {
 
-// True when one of the 8 bytes at text is below 0x20 (a line feed, a tab, a
-// CR or another control character): a whole word tested at once, so that
-// the clean bytes of a line cost little.
-bool HasByteBelowSpace(const char* text) {
+// How far into the 8 bytes at text the first byte below 0x20 lies (a line
+// feed, a tab, a CR or another control character), 8 when there is none: a
+// whole word tested at once, so that the clean bytes of a line cost little.
+// The lowest flagged byte is exact; borrows only reach bytes above it.
+size_t SpanAboveSpace(const char* text) {
   uint64_t word;
-  std::memcpy(&word, text, sizeof word);
+  std::memcpy(&word, text, sizeof word);  // little-endian: text[0] is the low byte
   constexpr uint64_t kOnes = 0x0101010101010101u;
-  return ((word - kOnes * 0x20) & ~word & kOnes * 0x80) != 0;
+  uint64_t below = (word - kOnes * 0x20) & ~word & kOnes * 0x80;
+  return below == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(below)) / 8;
 }
 
 bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string_view* name,
@@ -130,7 +132,7 @@ bool LineReader::Next(SectionedLineView* line, ParseError* error) {
     size_t at = start;
     ++number_;
     while (at < size) {
-      while (at + 8 <= size && !HasByteBelowSpace(bytes + at)) at += 8;
+      for (size_t span = 8; span == 8 && at + 8 <= size; at += span) span = SpanAboveSpace(bytes + at);
       if (at >= size) break;
       unsigned char c = static_cast<unsigned char>(bytes[at]);
       if (c >= 0x20 || c == '\t' || (c == '\r' && at + 1 < size && bytes[at + 1] == '\n')) {
