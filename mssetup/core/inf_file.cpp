@@ -206,8 +206,8 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
   const std::string_view all = parsed.bytes_;
 
   // One pass in file order up to the first broken line, keeping where each
-  // line starts; repeated names are found afterwards by sorting, so no name
-  // is copied.
+  // line starts; repeated names are found afterwards through the name
+  // indexes, so no name is copied.
   LineReader reader(all);
   SectionedLineView line;
   ParseError broken;
