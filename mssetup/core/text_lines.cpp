@@ -1,5 +1,7 @@
 #include "mssetup/core/text_lines.h"
 
+#include "mssetup/core/byte_classes.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,7 @@
 namespace mssetup {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return (ClassOf(c) & kBlankByte) != 0; }
 bool IsCommentStart(char c) { return c == ';' || c == '#'; }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -29,11 +31,10 @@ bool AtLineEnd(LineCursor cursor) {
 
 bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view* value,
                    std::string* problem) {
-  // This runs per byte: the one stop the readers use is compared directly.
-  const char single = stops.size() == 1 ? stops[0] : '\0';
-  auto isStop = [stops, single](char c) {
-    return stops.size() == 1 ? c == single : stops.find(c) != std::string_view::npos;
-  };
+  // The readers' stops are none or a comma: one table test a byte then.
+  const bool table = stops.empty() || stops == ",";
+  const unsigned char ends = kCommentByte | kQuoteByte | (stops.empty() ? 0 : kCommaByte);
+  auto isStop = [stops](char c) { return stops.find(c) != std::string_view::npos; };
   SkipBlanks(cursor);
   std::string_view text = cursor->text;
   if (cursor->at < text.size() && text[cursor->at] == '"') {
@@ -53,10 +54,12 @@ bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view*
     return true;
   }
   size_t stop = cursor->at;
-  while (stop < text.size()) {
-    char c = text[stop];
-    if (c == '"' || IsCommentStart(c) || isStop(c)) break;
-    ++stop;
+  if (table) {
+    while (stop < text.size() && (ClassOf(text[stop]) & ends) == 0) ++stop;
+  } else {
+    while (stop < text.size() && text[stop] != '"' && !IsCommentStart(text[stop]) &&
+           !isStop(text[stop]))
+      ++stop;
   }
   if (stop < text.size() && text[stop] == '"') {
     *problem = "quote inside an unquoted value";

@@ -1,9 +1,8 @@
 #include "mssetup/core/valid_dir.h"
 
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/symbols.h"
 
@@ -11,15 +10,6 @@ namespace mssetup {
 namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Below 0x80: the control characters and < > : " / \\ | ? *. One bit a byte
-// for the first 64, as this runs for every byte of every name.
-bool IsForbiddenByte(unsigned char c) {
-  constexpr uint64_t kBelow64 = 0xFFFFFFFFu | (uint64_t{1} << '"') | (uint64_t{1} << '*') |
-                                (uint64_t{1} << '/') | (uint64_t{1} << ':') |
-                                (uint64_t{1} << '<') | (uint64_t{1} << '>') | (uint64_t{1} << '?');
-  return c < 64 ? ((kBelow64 >> c) & 1) != 0 : c == '\\' || c == '|';
-}
 
 // stemEnd: where the first dot is, or the name's length.
 bool IsDeviceName(std::string_view name, size_t stemEnd) {
@@ -66,12 +56,12 @@ bool IsValidFileName(std::string_view name) {
   // a cut character: a backslash joined after it would be its second byte.
   size_t dot = std::string_view::npos;
   for (size_t at = 0; at < name.size(); ++at) {
-    unsigned char c = static_cast<unsigned char>(name[at]);
-    if (c >= 0x80) {
-      if (IsLeadByte(c) && ++at == name.size()) return false;
-    } else if (IsForbiddenByte(c)) {
-      return false;
-    } else if (c == '.' && dot == std::string_view::npos) {
+    unsigned char kind = ClassOf(name[at]);
+    if ((kind & (kForbiddenNameByte | kHighByte | kDotByte)) == 0) continue;
+    if (kind & kForbiddenNameByte) return false;
+    if (kind & kHighByte) {
+      if (IsLeadByte(static_cast<unsigned char>(name[at])) && ++at == name.size()) return false;
+    } else if (dot == std::string_view::npos) {
       dot = at;
     }
   }
