@@ -53,7 +53,8 @@ bool FolderOf(LPCSTR name, char* folder, UINT size) {
 }
 
 // Setup cannot start, or cannot go on. Ended as a failed start ends, without
-// a screen (the toolkit may be what is missing).
+// a screen (the toolkit may be what is missing), with the failed run's status
+// 1603 (README.md, "Deploying").
 [[noreturn]] void EndForMissingDll(LPCSTR dll, LPCSTR call) {
   char reason[MAX_PATH + 128];
   if (call != nullptr)
@@ -61,7 +62,7 @@ bool FolderOf(LPCSTR name, char* folder, UINT size) {
   else
     (void)std::snprintf(reason, sizeof reason, "setup: %s cannot be loaded\n", dll);
   OutputDebugStringA(reason);
-  ExitProcess(0);
+  ExitProcess(1603);
 }
 
 HMODULE LoadByFullPath(LPCSTR name) {

@@ -84,7 +84,7 @@ run_arch() {
   stage_medium "$medium" "$work/cd"
   RUN_SETUP_WINEDEBUG=-all,+loaddll run_setup "$PREFIX" "$work/cd" "$work/answers.ini" \
     "$TRANSCRIPT" "$RELAY" 120
-  expect_status 0
+  expect_status 1603  # both components: under Wine the chosen driver is not installed
   local name names=("${planted_names[@]}")
   for name in $(loaded_dlls "$RELAY" | cut -d' ' -f1 | grep -i '^C:\\windows\\system32\\' |
     sed 's/.*\\//; s/\.dll$//I' | tr 'A-Z' 'a-z' | sort -u); do
@@ -99,7 +99,7 @@ run_arch() {
   RELAY=$work/planted.log
   RUN_SETUP_WINEDEBUG=-all,+loaddll run_setup "$PREFIX" "$work/cd" "$work/answers.ini" \
     "$TRANSCRIPT" "$RELAY" 120
-  expect_status 0
+  expect_status 1603
   expect_transcript "item created Display Utility / Display Control Panel -> C:\\Program Files\\Display Utility\\dispcpl.exe"
   if [ -f "$PREFIX/drive_c/Program Files/Display Utility/dispcpl.exe" ]; then
     pass "$arch: the utility was installed"
@@ -123,7 +123,12 @@ run_arch() {
   RELAY=$work/missing.log
   RUN_SETUP_WINEDEBUG=-all,+debugstr run_setup "$PREFIX" "$work/cd" "$work/answers.ini" \
     "$TRANSCRIPT" "$RELAY" 60
-  expect_status 0
+  # No toolkit, so no transcript to end: the status alone (1603's low byte).
+  if [ "$RUN_STATUS" = $(( 1603 % 256 )) ]; then
+    pass "$arch: a missing MSINSSTF.dll ends setup with status 1603"
+  else
+    fail "$arch: a missing MSINSSTF.dll ended setup with status $RUN_STATUS, not 1603's 67"
+  fi
   if grep -aq 'setup: MSINSSTF.dll cannot be loaded' "$RELAY"; then
     pass "$arch: a missing MSINSSTF.dll ends setup as a failed start, with its reason"
   else
