@@ -49,6 +49,7 @@ typedef UINT DI_FUNCTION;
 #define DICS_FLAG_CONFIGSPECIFIC 0x00000002
 
 #define SPDIT_CLASSDRIVER 0x00000001
+#define SPDIT_COMPATDRIVER 0x00000002
 
 #define INF_STYLE_WIN4 0x00000002
 #define SPSVCINST_ASSOCSERVICE 0x00000002
@@ -139,8 +140,7 @@ BOOL WINAPI SetupDiGetDeviceInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device
                                            PSP_DEVINSTALL_PARAMS_A params);
 BOOL WINAPI SetupDiSetDeviceInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device,
                                            PSP_DEVINSTALL_PARAMS_A params);
-BOOL WINAPI SetupDiCallClassInstaller(DI_FUNCTION function, HDEVINFO set,
-                                      PSP_DEVINFO_DATA device);
+BOOL WINAPI SetupDiCallClassInstaller(DI_FUNCTION function, HDEVINFO set, PSP_DEVINFO_DATA device);
 BOOL WINAPI SetupDiGetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device,
                                       PSP_DRVINFO_DATA_A driver);
 BOOL WINAPI SetupDiGetDriverInfoDetailA(HDEVINFO set, PSP_DEVINFO_DATA device,
@@ -156,21 +156,30 @@ BOOL WINAPI SetupDiRegisterDeviceInfo(HDEVINFO set, PSP_DEVINFO_DATA device, DWO
                                       PSP_DETSIG_CMPPROC compare, PVOID context,
                                       PSP_DEVINFO_DATA duplicate);
 BOOL WINAPI SetupDiSetSelectedDevice(HDEVINFO set, PSP_DEVINFO_DATA device);
-BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA device,
-                                              DWORD property, PDWORD valueType, PBYTE buffer,
-                                              DWORD size, PDWORD requiredSize);
+BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD property,
+                                              PDWORD valueType, PBYTE buffer, DWORD size,
+                                              PDWORD requiredSize);
 BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, PSP_DEVINFO_DATA device);
 BOOL WINAPI SetupDiSetClassInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device,
                                           PSP_CLASSINSTALL_HEADER params, DWORD size);
 BOOL WINAPI SetupDiChangeState(HDEVINFO set, PSP_DEVINFO_DATA device);
+// Not called by the program; the device installer's table uses them to set
+// up the state it compares.
+BOOL WINAPI SetupDiBuildDriverInfoList(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD driverType);
+BOOL WINAPI SetupDiEnumDriverInfoA(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD driverType,
+                                   DWORD index, PSP_DRVINFO_DATA_A driver);
+BOOL WINAPI SetupDiSetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device,
+                                      PSP_DRVINFO_DATA_A driver);
+BOOL WINAPI SetupDiSetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD property,
+                                              const BYTE* buffer, DWORD size);
 
 HINF WINAPI SetupOpenInfFileA(PCSTR fileName, PCSTR infClass, DWORD style, PUINT errorLine);
 void WINAPI SetupCloseInfFile(HINF inf);
 BOOL WINAPI SetupInstallServicesFromInfSectionA(HINF inf, PCSTR section, DWORD flags);
 BOOL WINAPI SetupInstallFromInfSectionA(HWND owner, HINF inf, PCSTR section, UINT flags,
-                                        HKEY relativeKeyRoot, PCSTR sourceRootPath,
-                                        UINT copyFlags, PSP_FILE_CALLBACK_A msgHandler,
-                                        PVOID context, HDEVINFO set, PSP_DEVINFO_DATA device);
+                                        HKEY relativeKeyRoot, PCSTR sourceRootPath, UINT copyFlags,
+                                        PSP_FILE_CALLBACK_A msgHandler, PVOID context, HDEVINFO set,
+                                        PSP_DEVINFO_DATA device);
 INT WINAPI SetupPromptReboot(HSPFILEQ fileQueue, HWND owner, BOOL scanOnly);
 
 CONFIGRET WINAPI CM_Get_DevNode_Status(PULONG status, PULONG problemNumber, DEVINST devInst,

@@ -9,6 +9,7 @@
 
 WINE=${WINE:-/usr/lib/wine/wine}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
+WINE64=${WINE64:-/usr/lib/wine/wine64}
 
 # Platform calls of the driver path that a run records (Wine's relay trace), to
 # tell how that path ended: where it stopped, and that no restart was offered.
@@ -24,7 +25,8 @@ WINE_RELAY_CALLS+=";setupapi.SetupDiSetClassInstallParamsA;setupapi.SetupPromptR
 # Bumped when the pristine prefix's settings change, so old ones are remade.
 WINE_PRISTINE_FORMAT=1
 
-# wine_in PREFIX COMMAND...: runs a command in PREFIX, quietly, without desktop
+# wine_in PREFIX COMMAND...: runs a command in PREFIX (of the architecture
+# WINE_ARCH, win32 unless set; win64 prefixes run under $WINE64), quietly, without desktop
 # entries, in the locale WINE_LOCALE when set. Wine takes its ANSI code page
 # from the locale's name, but converts file names and the command line with the
 # system's locale, so a locale with non-ASCII text must be installed.
@@ -33,7 +35,7 @@ wine_in() {
   shift
   local locale_env=()
   [ -n "${WINE_LOCALE:-}" ] && locale_env=("LANG=$WINE_LOCALE" "LC_ALL=$WINE_LOCALE")
-  env "${locale_env[@]}" WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" \
+  env "${locale_env[@]}" WINEPREFIX="$prefix" WINEARCH="${WINE_ARCH:-win32}" WINEDEBUG="${WINEDEBUG:--all}" \
     WINEDLLOVERRIDES=winemenubuilder.exe=d "$@"
 }
 

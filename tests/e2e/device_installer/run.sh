@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs the device installer's table (device_installer_table.exe) in a fresh
+# Wine prefix of the build's architecture against Wine's own device
+# installer, and compares its records with the ones the host's double is held
+# to (tests/host/driver/device_installer_wine.txt), row by row.
+#   run.sh BUILD_DIR            compare
+#   run.sh BUILD_DIR --record   write Wine's records there instead
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+# shellcheck source-path=SCRIPTDIR/../../..
+source "$root/scripts/lib/wine.sh"
+
+build=$(cd "${1:?usage: run.sh BUILD_DIR [--record]}" && pwd)
+table=$build/bin/device_installer_table.exe
+expected=$root/tests/host/driver/device_installer_wine.txt
+[ -f "$table" ] || { echo "device_installer: no $table" >&2; exit 1; }
+
+wine=$WINE
+export WINE_ARCH=win32
+# The build's compiler names its architecture.
+if grep -q '^CMAKE_CXX_COMPILER[A-Z_]*:.*x86_64-w64-mingw32' "$build/CMakeCache.txt"; then
+  wine=$WINE64
+  WINE_ARCH=win64
+fi
+
+work=$build/tests/e2e/work/device_installer
+prefix=$work/prefix
+rm -rf "$work"
+mkdir -p "$work"
+cleanup() { wine_stop "$prefix"; }
+trap cleanup EXIT
+
+start=$SECONDS
+wine_in "$prefix" "$wine" wineboot -i >/dev/null 2>&1
+wine_in "$prefix" timeout 120 "$WINESERVER" -w
+# An entry that raises ends the run at once instead of waiting at a crash dialog.
+wine_in "$prefix" "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+  /t REG_DWORD /d 0 /f >/dev/null 2>&1
+mkdir -p "$prefix/drive_c/table"
+cp "$table" "$prefix/drive_c/device_installer_table.exe"
+status=0
+(cd "$prefix/drive_c" &&
+  wine_in "$prefix" timeout 120 "$wine" 'C:\device_installer_table.exe' 'C:\table\' \
+    >"$work/records.txt" 2>"$work/stderr.txt") || status=$?
+tr -d '\r' <"$work/records.txt" >"$work/wine.txt"
+if [ "$status" -ne 0 ]; then
+  echo "device_installer: the table ended with status $status" >&2
+  cat "$work/stderr.txt" >&2
+  exit 1
+fi
+
+if [ "${2:-}" = --record ]; then
+  cp "$work/wine.txt" "$expected"
+  echo "device_installer: $(wc -l <"$expected") records written to $expected"
+  exit 0
+fi
+if ! diff -u "$expected" "$work/wine.txt" >"$work/diff.txt"; then
+  echo "device_installer: Wine ($WINE_ARCH) no longer gives the records the double is held to:" >&2
+  cat "$work/diff.txt" >&2
+  exit 1
+fi
+echo "device_installer: $(wc -l <"$expected") records as expected under Wine ($WINE_ARCH), $(( SECONDS - start )) s"
