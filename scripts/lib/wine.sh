@@ -39,6 +39,20 @@ wine_in() {
     WINEDLLOVERRIDES=winemenubuilder.exe=d "$@"
 }
 
+# wine_exe: the launcher for programs of WINE_ARCH (win32 unless set).
+wine_exe() {
+  if [ "${WINE_ARCH:-win32}" = win64 ]; then echo "$WINE64"; else echo "$WINE"; fi
+}
+
+# build_arch BUILD_DIR: win64 for a build of the win64 preset, else win32.
+build_arch() {
+  if grep -q '^CMAKE_CXX_COMPILER[A-Z_]*:.*x86_64-w64-mingw32' "$1/CMakeCache.txt" 2>/dev/null; then
+    echo win64
+  else
+    echo win32
+  fi
+}
+
 # wine_stop PREFIX: ends the processes of that prefix (only a prefix we made).
 wine_stop() {
   wine_in "$1" "$WINESERVER" -k 2>/dev/null || true
@@ -61,13 +75,13 @@ wine_pristine() {
     fi
     local start=$SECONDS
     rm -rf "$dir"
-    wine_in "$dir" "$WINE" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed in $dir" >&2; exit 1; }
+    wine_in "$dir" "$(wine_exe)" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed in $dir" >&2; exit 1; }
     wine_in "$dir" timeout 120 "$WINESERVER" -w
     # A crash ends the process at once with a non-zero status instead of
     # waiting for a person at the crash dialog.
-    wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+    wine_in "$dir" "$(wine_exe)" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
       /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
+    wine_in "$dir" "$(wine_exe)" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
       /t REG_SZ /d "$WINE_RELAY_CALLS" /f >/dev/null 2>&1
     wine_stop "$dir"
     wine_stamp >"$dir/.pristine"
@@ -169,6 +183,8 @@ stage_medium() {
 # program's ANSI code page; C.UTF-8, code page 1252, unless given). Waits
 # at most SECONDS; a run still going then is photographed (RELAY.png), ended,
 # and reported as status 124. Sets RUN_STATUS to the program's exit status.
+# SETUP_LAUNCH, when set, is an array of Windows command words put before
+# setup.exe (a launcher and its arguments).
 # shellcheck disable=SC2034
 run_setup() {
   local prefix=$1 cd=$2 answers=$3 transcript=$4 relay=$5 seconds=$6 locale=${7:-C.UTF-8}
@@ -179,7 +195,8 @@ run_setup() {
   (
     cd "$cd/SETUP" &&
       WINE_LOCALE=$locale WINEDEBUG=-all,+relay \
-        wine_in "$prefix" "$WINE" 'D:\SETUP\setup.exe' "${options[@]}"
+        wine_in "$prefix" "$(wine_exe)" ${SETUP_LAUNCH[@]+"${SETUP_LAUNCH[@]}"} 'D:\SETUP\setup.exe' \
+          "${options[@]}"
   ) >/dev/null 2>"$relay" &
   local pid=$! ticks=$(( seconds * 10 ))
   while [ "$ticks" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do

@@ -5,6 +5,7 @@
 # to (tests/host/driver/device_installer_wine.txt), row by row.
 #   run.sh BUILD_DIR            compare
 #   run.sh BUILD_DIR --record   write Wine's records there instead
+# shellcheck disable=SC1003  # Windows folders end in a backslash
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,13 +18,9 @@ table=$build/bin/device_installer_table.exe
 expected=$root/tests/host/driver/device_installer_wine.txt
 [ -f "$table" ] || { echo "device_installer: no $table" >&2; exit 1; }
 
-wine=$WINE
-export WINE_ARCH=win32
-# The build's compiler names its architecture.
-if grep -q '^CMAKE_CXX_COMPILER[A-Z_]*:.*x86_64-w64-mingw32' "$build/CMakeCache.txt"; then
-  wine=$WINE64
-  WINE_ARCH=win64
-fi
+WINE_ARCH=$(build_arch "$build")
+export WINE_ARCH
+wine=$(wine_exe)
 
 work=$build/tests/e2e/work/device_installer
 prefix=$work/prefix
@@ -33,11 +30,12 @@ cleanup() { wine_stop "$prefix"; }
 trap cleanup EXIT
 
 start=$SECONDS
-wine_in "$prefix" "$wine" wineboot -i >/dev/null 2>&1
-wine_in "$prefix" timeout 120 "$WINESERVER" -w
-# An entry that raises ends the run at once instead of waiting at a crash dialog.
-wine_in "$prefix" "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
-  /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# The pristine prefix has no crash dialog: an entry that raises outside the
+# table's guard ends the run at once.
+pristine=$root/build/wine/pristine
+[ "$WINE_ARCH" = win64 ] && pristine+=-win64
+wine_pristine "$pristine"
+wine_clone "$pristine" "$prefix"
 mkdir -p "$prefix/drive_c/table"
 cp "$table" "$prefix/drive_c/device_installer_table.exe"
 status=0
