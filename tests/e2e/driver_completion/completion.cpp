@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -236,15 +237,67 @@ BOOL WINAPI GetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINF
   return TRUE;
 }
 
+// The details of a driver of a device's list stay Wine's, through its wide
+// entry: the record and the details converted each way.
+BOOL DeviceDriverDetailA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINFO_DATA_A driver,
+                         PSP_DRVINFO_DETAIL_DATA_A details, DWORD size, PDWORD requiredSize) {
+  SP_DRVINFO_DATA_W wideDriver;
+  std::memset(&wideDriver, 0, sizeof wideDriver);
+  wideDriver.cbSize = sizeof wideDriver;
+  wideDriver.DriverType = driver->DriverType;
+  wideDriver.Reserved = driver->Reserved;
+  MultiByteToWideChar(CP_ACP, 0, driver->Description, -1, wideDriver.Description, LINE_LEN);
+  MultiByteToWideChar(CP_ACP, 0, driver->MfgName, -1, wideDriver.MfgName, LINE_LEN);
+  MultiByteToWideChar(CP_ACP, 0, driver->ProviderName, -1, wideDriver.ProviderName, LINE_LEN);
+  if (details != nullptr && (details->cbSize != sizeof *details || size < sizeof *details))
+    return Fail(ERROR_INVALID_USER_BUFFER);
+  std::vector<BYTE> buffer(sizeof(SP_DRVINFO_DETAIL_DATA_W) + 2 * size_t{size});
+  auto* wide = reinterpret_cast<PSP_DRVINFO_DETAIL_DATA_W>(buffer.data());
+  wide->cbSize = sizeof *wide;
+  DWORD wideRequired = 0;
+  BOOL read = SetupDiGetDriverInfoDetailW(set, device, &wideDriver, wide,
+                                          static_cast<DWORD>(buffer.size()), &wideRequired);
+  DWORD error = GetLastError();
+  if (!read && error != ERROR_INSUFFICIENT_BUFFER) return Fail(error);
+  // The hardware-ID list in the ANSI code page, two NULs at its end.
+  std::string ids;
+  if (read)
+    for (const wchar_t* id = wide->HardwareID; *id != L'\0'; id += wcslen(id) + 1) {
+      char text[LINE_LEN * 2] = {};
+      WideCharToMultiByte(CP_ACP, 0, id, -1, text, sizeof text, nullptr, nullptr);
+      ids += std::string(text) + '\0';
+    }
+  ids += '\0';
+  DWORD needed = static_cast<DWORD>(offsetof(SP_DRVINFO_DETAIL_DATA_A, HardwareID) + ids.size());
+  if (!read)
+    needed = static_cast<DWORD>(offsetof(SP_DRVINFO_DETAIL_DATA_A, HardwareID) +
+                                (wideRequired - offsetof(SP_DRVINFO_DETAIL_DATA_W, HardwareID)) /
+                                    sizeof(wchar_t));
+  if (requiredSize) *requiredSize = needed;
+  if (details == nullptr) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  details->InfDate = wide->InfDate;
+  details->CompatIDsOffset = 0;
+  details->CompatIDsLength = 0;
+  details->Reserved = wide->Reserved;
+  WideCharToMultiByte(CP_ACP, 0, wide->SectionName, -1, details->SectionName, LINE_LEN, nullptr,
+                      nullptr);
+  WideCharToMultiByte(CP_ACP, 0, wide->InfFileName, -1, details->InfFileName, MAX_PATH, nullptr,
+                      nullptr);
+  WideCharToMultiByte(CP_ACP, 0, wide->DrvDescription, -1, details->DrvDescription, LINE_LEN,
+                      nullptr, nullptr);
+  if (!read || needed > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(details->HardwareID, ids.data(), ids.size());
+  return TRUE;
+}
+
 // The details of a driver of the set's list: the fixed part whenever the
 // buffer holds it, the hardware-ID list only whole, the size it needs.
 BOOL WINAPI GetDriverInfoDetailA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINFO_DATA_A driver,
                                  PSP_DRVINFO_DETAIL_DATA_A details, DWORD size,
                                  PDWORD requiredSize) {
-  if (device != nullptr || driver == nullptr || driver->Reserved < kSetDriverTag) {
-    // Only the set's own list is this file's; Wine has no other of its own here.
-    return Fail(ERROR_INVALID_PARAMETER);
-  }
+  if (driver == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (device != nullptr || driver->Reserved < kSetDriverTag)
+    return DeviceDriverDetailA(set, device, driver, details, size, requiredSize);
   const SetLevel& level = LevelOf(set);
   size_t index = driver->Reserved - kSetDriverTag;
   if (index >= level.drivers.size()) return Fail(ERROR_INVALID_PARAMETER);
