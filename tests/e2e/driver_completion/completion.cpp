@@ -446,9 +446,15 @@ CONFIGRET WINAPI GetDevNodeStatus(PULONG status, PULONG problem, DEVINST node, U
 
 // Asks whether to restart now, owned by owner. Yes starts the restart and
 // reports it in progress; No leaves it recommended. No file queue is looked
-// at when none is given.
+// at when none is given. An unattended run with DRIVER_RESTART_ANSWER=no
+// gets the answer No without the question being shown.
 INT WINAPI PromptReboot(HSPFILEQ, HWND owner, BOOL scanOnly) {
   if (scanOnly) return 0;
+  const char* given = std::getenv("DRIVER_RESTART_ANSWER");
+  if (given != nullptr && std::strcmp(given, "no") == 0) {
+    Note("restart prompt answered no unattended");
+    return SPFILEQ_REBOOT_RECOMMENDED;
+  }
   Note("restart prompt shown");
   int answer = MessageBoxA(owner,
                            "You must restart your computer before the new settings will take "
