@@ -76,9 +76,9 @@ BOOL Fail(DWORD error) {
 
 // ---- A and W forms of the install parameters, for the device's own level
 
-void ToWide(const SP_DEVINSTALL_PARAMS_A& from, SP_DEVINSTALL_PARAMS_W* to) {
-  std::memset(to, 0, sizeof *to);
-  to->cbSize = sizeof *to;
+// Every field but cbSize and the path, which only the text differs in.
+template <class From, class To>
+void CopyParams(const From& from, To* to) {
   to->Flags = from.Flags;
   to->FlagsEx = from.FlagsEx;
   to->hwndParent = from.hwndParent;
@@ -87,6 +87,12 @@ void ToWide(const SP_DEVINSTALL_PARAMS_A& from, SP_DEVINSTALL_PARAMS_W* to) {
   to->FileQueue = from.FileQueue;
   to->ClassInstallReserved = from.ClassInstallReserved;
   to->Reserved = from.Reserved;
+}
+
+void ToWide(const SP_DEVINSTALL_PARAMS_A& from, SP_DEVINSTALL_PARAMS_W* to) {
+  std::memset(to, 0, sizeof *to);
+  to->cbSize = sizeof *to;
+  CopyParams(from, to);
   MultiByteToWideChar(CP_ACP, 0, from.DriverPath, -1, to->DriverPath, MAX_PATH);
 }
 
@@ -94,14 +100,7 @@ void ToAnsi(const SP_DEVINSTALL_PARAMS_W& from, SP_DEVINSTALL_PARAMS_A* to) {
   DWORD size = to->cbSize;
   std::memset(to, 0, sizeof *to);
   to->cbSize = size;
-  to->Flags = from.Flags;
-  to->FlagsEx = from.FlagsEx;
-  to->hwndParent = from.hwndParent;
-  to->InstallMsgHandler = from.InstallMsgHandler;
-  to->InstallMsgHandlerContext = from.InstallMsgHandlerContext;
-  to->FileQueue = from.FileQueue;
-  to->ClassInstallReserved = from.ClassInstallReserved;
-  to->Reserved = from.Reserved;
+  CopyParams(from, to);
   WideCharToMultiByte(CP_ACP, 0, from.DriverPath, -1, to->DriverPath, MAX_PATH, nullptr, nullptr);
 }
 
@@ -564,7 +563,7 @@ bool RedirectAll() {
     if (target == nullptr) return false;
     // A forwarded entry is the same code as the one it forwards to.
     bool seen = false;
-    for (void* address : done) seen = seen || address == target;
+    for (const void* address : done) seen = seen || address == target;
     if (!seen && !Redirect(target, entry.replacement)) return false;
     done.push_back(target);
     Note("redirected", entry.name);

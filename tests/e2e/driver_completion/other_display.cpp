@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
               SetupDiSetDeviceRegistryPropertyA(set, &device, SPDRP_SERVICE,
                                                 reinterpret_cast<const BYTE*>(argv[2]),
                                                 static_cast<DWORD>(std::strlen(argv[2]) + 1));
-  if (!made) std::fprintf(stderr, "other_display: error 0x%08lX\n", GetLastError());
+  if (!made)
+    std::fprintf(stderr, "other_display: error 0x%08lX\n",
+                 static_cast<unsigned long>(GetLastError()));
   SetupDiDestroyDeviceInfoList(set);
   return made ? 0 : 1;
 }

@@ -415,7 +415,9 @@ void ApplyAddReg(const std::string& path, const std::string& section, HKEY keyRo
   Entries lines;
   if (!FakeProfileSection(path, section, &lines)) return;
   for (const auto& [key, value] : lines) {
-    std::vector<std::string> fields = Fields(value.empty() ? key : key + "=" + value);
+    std::string line = key;
+    if (!value.empty()) line.append("=").append(value);
+    std::vector<std::string> fields = Fields(line);
     if (fields.size() < 5) fields.resize(5);
     HKEY root = SameText(fields[0], "HKR")    ? keyRoot
                 : SameText(fields[0], "HKLM") ? HKEY_LOCAL_MACHINE
@@ -430,6 +432,19 @@ void ApplyAddReg(const std::string& path, const std::string& section, HKEY keyRo
     else
       FakeRegistryWriteValue(root, fields[1], fields[2], REG_SZ, data + '\0');
   }
+}
+
+// A driver record names the index-th driver of its list (Reserved, counted
+// from 1); only the first form's fields, whatever form the record has.
+void FillDriverRecord(const Driver& driver, DWORD type, size_t index, PSP_DRVINFO_DATA_A record) {
+  auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(record);
+  first->DriverType = type;
+  first->Reserved = static_cast<ULONG_PTR>(index) + 1;
+  (void)std::snprintf(first->Description, sizeof first->Description, "%s",
+                      driver.description.c_str());
+  (void)std::snprintf(first->MfgName, sizeof first->MfgName, "%s", driver.manufacturer.c_str());
+  (void)std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s",
+                      driver.provider.c_str());
 }
 
 SP_DEVINSTALL_PARAMS_A* InstallParamsOf(Set* set, PSP_DEVINFO_DATA record) {
@@ -632,16 +647,8 @@ BOOL WINAPI SetupDiGetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
     selected = element->selectedDriver;
   }
   if (selected < 0) return Fail(ERROR_NO_DRIVER_SELECTED);
-  const Driver& chosen = (*drivers)[static_cast<size_t>(selected)];
-  // Only the first form's fields when the record is of the first form.
-  auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(driver);
-  first->DriverType = SPDIT_CLASSDRIVER;
-  first->Reserved = static_cast<ULONG_PTR>(selected) + 1;
-  (void)std::snprintf(first->Description, sizeof first->Description, "%s",
-                      chosen.description.c_str());
-  (void)std::snprintf(first->MfgName, sizeof first->MfgName, "%s", chosen.manufacturer.c_str());
-  (void)std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s",
-                      chosen.provider.c_str());
+  FillDriverRecord((*drivers)[static_cast<size_t>(selected)], SPDIT_CLASSDRIVER,
+                   static_cast<size_t>(selected), driver);
   return selectedDriverResult;
 }
 
@@ -960,15 +967,7 @@ BOOL WINAPI SetupDiEnumDriverInfoA(HDEVINFO handle, PSP_DEVINFO_DATA record, DWO
                             driver->cbSize != sizeof(SP_DRVINFO_DATA_V2_A)))
     return Fail(ERROR_INVALID_USER_BUFFER);
   if (index >= element->drivers.size()) return Fail(ERROR_NO_MORE_ITEMS);
-  const Driver& listed = element->drivers[index];
-  auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(driver);
-  first->DriverType = driverType;
-  first->Reserved = static_cast<ULONG_PTR>(index) + 1;
-  (void)std::snprintf(first->Description, sizeof first->Description, "%s",
-                      listed.description.c_str());
-  (void)std::snprintf(first->MfgName, sizeof first->MfgName, "%s", listed.manufacturer.c_str());
-  (void)std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s",
-                      listed.provider.c_str());
+  FillDriverRecord(element->drivers[index], driverType, index, driver);
   return TRUE;
 }
 
