@@ -583,34 +583,48 @@ const std::vector<KnownWineDifference>& KnownWineDifferences() {
       {"selected-of-set:",
        "SetupDiGetSelectedDriver: with no device it \"retrieves the selected driver for the "
        "global class driver list\"; with none selected that is ERROR_NO_DRIVER_SELECTED, Wine "
-       "refuses the null device with ERROR_INVALID_PARAMETER."},
+       "refuses the null device with ERROR_INVALID_PARAMETER.",
+       true},
+      {"status-created:",
+       "CM_Get_DevNode_Status, pulStatus: \"Address of a location to receive status bit flags.\" "
+       "Wine returns CR_SUCCESS and leaves it as it was for a device not registered yet; the "
+       "double answers CR_NO_SUCH_DEVINST there, as for a device node that is not present, where "
+       "the completion reports the device not started.",
+       false},
       {"status=unwritten",
        "CM_Get_DevNode_Status, pulStatus: \"Address of a location to receive status bit flags.\" "
-       "Wine returns CR_SUCCESS and leaves the location as it was."},
+       "Wine returns CR_SUCCESS and leaves the location as it was.",
+       true},
       {"set-install-params ",
        "SetupDiGetDeviceInstallParams: \"If this parameter is NULL, the function retrieves the "
        "global device installation parameters that are associated with DeviceInfoSet.\" "
        "SetupDiSetDeviceInstallParams: \"If this parameter is NULL, SetupDiSetDeviceInstallParams "
        "sets the installation parameters that are associated with the global class driver list "
-       "for DeviceInfoSet.\""},
+       "for DeviceInfoSet.\"",
+       true},
       {"select-device-default ",
        "SetupDiSelectDevice: \"The SetupDiSelectDevice function is the default handler for the "
        "DIF_SELECTDEVICE request.\" ... \"If this parameter is NULL, SetupDiSelectDevice sets the "
-       "selected driver in the global class driver list for DeviceInfoSet.\""},
+       "selected driver in the global class driver list for DeviceInfoSet.\"",
+       true},
       {"class-driver-list ",
        "SetupDiBuildDriverInfoList, DriverType: \"SPDIT_CLASSDRIVER: Build a list of class "
-       "drivers.\" Wine answers ERROR_CALL_NOT_IMPLEMENTED, so nothing of the list follows."},
+       "drivers.\" Wine answers ERROR_CALL_NOT_IMPLEMENTED, so nothing of the list follows.",
+       false},
       {"compatible-driver-list select",
        "SetupDiSetSelectedDriver: \"sets, or resets, the selected driver for a device "
        "information element\"; Wine's ANSI entry is not implemented and raises an exception, so "
-       "no driver is selected afterwards."},
+       "no driver is selected afterwards.",
+       false},
       {"change-state attach:",
        "SetupDiSetClassInstallParams \"sets or clears class install parameters for a device "
        "information set or a particular device information element\"; Wine returns FALSE "
-       "without setting a last error."},
+       "without setting a last error.",
+       true},
       {"change-state change:",
        "SetupDiChangeState: \"the default handler for the DIF_PROPERTYCHANGE installation "
-       "request\"; Wine's entry is not implemented and raises an exception."},
+       "request\"; Wine's entry is not implemented and raises an exception.",
+       true},
   };
   return differences;
 }

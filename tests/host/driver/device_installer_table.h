@@ -18,11 +18,14 @@ using TableRecords = std::vector<std::string>;
 TableRecords RunDeviceInstallerTable(const std::string& folder);
 
 // A record on which Wine departs from the documented behaviour: the records
-// whose text holds `record` are not compared, and `reason` quotes the
-// documentation.
+// whose text holds `record` are not compared with Wine's, and `reason` quotes
+// the documentation. Where `completed`, the end-to-end suite's completion of
+// Wine's device installer supplies the call, and the double's records there
+// are the completed run's (tests/e2e/device_installer/completed.txt).
 struct KnownWineDifference {
   const char* record;
   const char* reason;
+  bool completed;
 };
 const std::vector<KnownWineDifference>& KnownWineDifferences();
 // The difference a record falls under, or null.

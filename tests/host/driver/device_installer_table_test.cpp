@@ -41,13 +41,15 @@ bool TableCallGuarded(void (*call)(void*), void* context) {
 
 namespace {
 
-TableRecords WineRecords() {
-  std::ifstream file(DEVICE_INSTALLER_WINE_RECORDS);
+TableRecords ReadRecords(const char* path) {
+  std::ifstream file(path);
   TableRecords records;
   for (std::string line; std::getline(file, line);)
     if (!line.empty()) records.push_back(line);
   return records;
 }
+
+TableRecords WineRecords() { return ReadRecords(DEVICE_INSTALLER_WINE_RECORDS); }
 
 // "row call", the part of a record before its ":".
 std::string KeyOf(const std::string& record) { return record.substr(0, record.find(':')); }
@@ -93,6 +95,23 @@ TEST(DeviceInstallerTable, EveryKnownDifferenceIsARecordWhereTheDoubleDiffers) {
       if (KnownWineDifferenceOf(record) == &difference && fake[key] != record) differs = true;
     EXPECT_TRUE(differs) << difference.record;
   }
+}
+
+// Where the completion supplies what Wine lacks, the double and the
+// completed Wine give the same documented records.
+TEST(DeviceInstallerTable, WhereTheCompletionSuppliesACallTheDoubleGivesItsRecords) {
+  TableRecords completedRecords = ReadRecords(DEVICE_INSTALLER_COMPLETED_RECORDS);
+  ASSERT_FALSE(completedRecords.empty()) << "no records in " << DEVICE_INSTALLER_COMPLETED_RECORDS;
+  std::map<std::string, std::string> fake = ByKey(DoubleRecords());
+  std::map<std::string, std::string> completed = ByKey(completedRecords);
+  int compared = 0;
+  for (const std::string& record : WineRecords()) {
+    const KnownWineDifference* difference = KnownWineDifferenceOf(record);
+    if (difference == nullptr || !difference->completed) continue;
+    EXPECT_EQ(fake[KeyOf(record)], completed[KeyOf(record)]) << difference->record;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
 }
 
 }  // namespace
