@@ -140,7 +140,8 @@ BOOL WINAPI SetupDiGetDeviceInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device
                                            PSP_DEVINSTALL_PARAMS_A params);
 BOOL WINAPI SetupDiSetDeviceInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device,
                                            PSP_DEVINSTALL_PARAMS_A params);
-BOOL WINAPI SetupDiCallClassInstaller(DI_FUNCTION function, HDEVINFO set, PSP_DEVINFO_DATA device);
+BOOL WINAPI SetupDiCallClassInstaller(DI_FUNCTION function, HDEVINFO set,
+                                      PSP_DEVINFO_DATA device);
 BOOL WINAPI SetupDiGetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device,
                                       PSP_DRVINFO_DATA_A driver);
 BOOL WINAPI SetupDiGetDriverInfoDetailA(HDEVINFO set, PSP_DEVINFO_DATA device,
@@ -156,9 +157,9 @@ BOOL WINAPI SetupDiRegisterDeviceInfo(HDEVINFO set, PSP_DEVINFO_DATA device, DWO
                                       PSP_DETSIG_CMPPROC compare, PVOID context,
                                       PSP_DEVINFO_DATA duplicate);
 BOOL WINAPI SetupDiSetSelectedDevice(HDEVINFO set, PSP_DEVINFO_DATA device);
-BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD property,
-                                              PDWORD valueType, PBYTE buffer, DWORD size,
-                                              PDWORD requiredSize);
+BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA device,
+                                              DWORD property, PDWORD valueType, PBYTE buffer,
+                                              DWORD size, PDWORD requiredSize);
 BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, PSP_DEVINFO_DATA device);
 BOOL WINAPI SetupDiSetClassInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device,
                                           PSP_CLASSINSTALL_HEADER params, DWORD size);
@@ -177,9 +178,9 @@ HINF WINAPI SetupOpenInfFileA(PCSTR fileName, PCSTR infClass, DWORD style, PUINT
 void WINAPI SetupCloseInfFile(HINF inf);
 BOOL WINAPI SetupInstallServicesFromInfSectionA(HINF inf, PCSTR section, DWORD flags);
 BOOL WINAPI SetupInstallFromInfSectionA(HWND owner, HINF inf, PCSTR section, UINT flags,
-                                        HKEY relativeKeyRoot, PCSTR sourceRootPath, UINT copyFlags,
-                                        PSP_FILE_CALLBACK_A msgHandler, PVOID context, HDEVINFO set,
-                                        PSP_DEVINFO_DATA device);
+                                        HKEY relativeKeyRoot, PCSTR sourceRootPath,
+                                        UINT copyFlags, PSP_FILE_CALLBACK_A msgHandler,
+                                        PVOID context, HDEVINFO set, PSP_DEVINFO_DATA device);
 INT WINAPI SetupPromptReboot(HSPFILEQ fileQueue, HWND owner, BOOL scanOnly);
 
 CONFIGRET WINAPI CM_Get_DevNode_Status(PULONG status, PULONG problemNumber, DEVINST devInst,
