@@ -2,7 +2,8 @@
 # Shared by scripts/demo and tests/e2e: Wine prefixes, a display, the medium on
 # a drive of its own, and one run of setup.exe. Source it; it sets no options.
 #
-# Prefixes are 32-bit (the product is x86, NT-class). A pristine prefix is made
+# Prefixes are 32-bit (the product is x86, NT-class), or 64-bit for the win64
+# build when WINE_ARCH=win64 is set for every call on them. A pristine prefix is made
 # once (wineboot) and cloned for each run: the large, read-only DLL folders are
 # hard-linked, everything a run may write (registry, profile files, user
 # folders) is copied, so no run can change the pristine one.
@@ -23,7 +24,7 @@ WINE_RELAY_CALLS+=";setupapi.SetupInstallFromInfSectionA;setupapi.SetupDiChangeS
 WINE_RELAY_CALLS+=";setupapi.SetupDiSetClassInstallParamsA;setupapi.SetupPromptReboot"
 
 # Bumped when the pristine prefix's settings change, so old ones are remade.
-WINE_PRISTINE_FORMAT=1
+WINE_PRISTINE_FORMAT=2
 
 # wine_in PREFIX COMMAND...: runs a command in PREFIX (of the architecture
 # WINE_ARCH, win32 unless set; win64 prefixes run under $WINE64), quietly, without desktop
@@ -83,6 +84,11 @@ wine_pristine() {
       /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wine_in "$dir" "$(wine_exe)" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
       /t REG_SZ /d "$WINE_RELAY_CALLS" /f >/dev/null 2>&1
+    # Runs are headless, on an X server without a window manager: there Wine
+    # waits 2 s for each managed top-level window it destroys. Unmanaged
+    # windows are destroyed at once (wine_managed turns it back on).
+    wine_in "$dir" "$(wine_exe)" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+      /t REG_SZ /d N /f >/dev/null 2>&1
     wine_stop "$dir"
     wine_stamp >"$dir/.pristine"
     echo "pristine Wine prefix made in $(( SECONDS - start )) s: $dir"
@@ -111,6 +117,12 @@ wine_clone() {
     esac
   done
   # dosdevices links to ../drive_c and / stay relative; nothing else points back.
+}
+
+# wine_managed PREFIX: Wine's default back in a clone, windows handed to the
+# window manager, for a run on a person's display.
+wine_managed() {
+  wine_in "$1" "$WINE" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
 }
 
 # wine_map_drive PREFIX LETTER DIR: the drive LETTER: shows DIR.
@@ -183,6 +195,7 @@ stage_medium() {
 # program's ANSI code page; C.UTF-8, code page 1252, unless given). Waits
 # at most SECONDS; a run still going then is photographed (RELAY.png), ended,
 # and reported as status 124. Sets RUN_STATUS to the program's exit status.
+# RUN_SETUP_WINEDEBUG, when set, replaces the relay trace's Wine channels.
 # SETUP_LAUNCH, when set, is an array of Windows command words put before
 # setup.exe (a launcher and its arguments).
 # shellcheck disable=SC2034
@@ -194,7 +207,7 @@ run_setup() {
   [ -n "$answers" ] && options=(/answers "$(dos_path "$answers")" "${options[@]}")
   (
     cd "$cd/SETUP" &&
-      WINE_LOCALE=$locale WINEDEBUG=-all,+relay \
+      WINE_LOCALE=$locale WINEDEBUG=${RUN_SETUP_WINEDEBUG:--all,+relay} \
         wine_in "$prefix" "$(wine_exe)" ${SETUP_LAUNCH[@]+"${SETUP_LAUNCH[@]}"} 'D:\SETUP\setup.exe' \
           "${options[@]}"
   ) >/dev/null 2>"$relay" &
