@@ -122,7 +122,7 @@ wine_clone() {
 # wine_managed PREFIX: Wine's default back in a clone, windows handed to the
 # window manager, for a run on a person's display.
 wine_managed() {
-  wine_in "$1" "$WINE" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
+  wine_in "$1" "$(wine_exe)" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
 }
 
 # wine_map_drive PREFIX LETTER DIR: the drive LETTER: shows DIR.
