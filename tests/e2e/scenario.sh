@@ -276,13 +276,13 @@ scenario_quiet() {
 }
 
 # A deployment of both components that names the driver (medium/answers/
-# deploy.ini), quiet: nothing may wait or show. Under Wine the driver path ends
-# at the set's install parameters, so the driver is told as not installed and
-# the run ends with 1603. With a completed device installer under Wine the
-# same run is the answered driver installation: expect status 3010, the
-# transcript's "driver installed" and "restart needed: not done, the answer
-# file says Restart = no", the device ROOT\LEGACY_WEMDISP\0000 and no
-# restart prompt, in place of the last three checks here.
+# deploy.ini), quiet: nothing may wait or show. Wine's own device installer
+# ends the driver path at the set's install parameters, so the driver is told
+# as not installed and the run ends with 1603. Run through the test
+# completion of Wine's device installer (tests/e2e/driver_completion) it
+# would end with 3010, the driver installed, once the completion also gives a
+# device set its own driver list (SetupDiBuildDriverInfoList without a
+# device), which the answered choice reads; the host tests cover that path.
 scenario_answered-driver() {
   SETUP_OPTIONS=(/quiet)
   RUN_WATCH=watch_windows run "$source_root/medium/answers/deploy.ini"

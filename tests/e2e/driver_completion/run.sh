@@ -3,14 +3,16 @@
 # build's medium, started through launch.exe with the test environment's
 # completion of Wine's device installer (README.md), in a prefix of the
 # build's architecture that already has a running display device of another
-# service. Three runs:
-#   installed  both components; the driver chosen, installed, its settings
-#              written, the other display device disabled, the restart
-#              prompt answered "No" with xdotool
+# service. Each run has a person (xdotool) at setup's screens: an answered
+# run never calls the device installer's selection, which the completion
+# answers here. Three runs:
+#   installed  a person accepts both components; the driver chosen,
+#              installed, its settings written, the other display device
+#              disabled, the restart prompt answered "No" with xdotool
 #   again      the same again on the same prefix: the already-exists path,
 #              the same end state
 #   cancelled  a fresh prefix, the driver selection cancelled: the driver
-#              path ends with 0, no restart prompt
+#              path ends with 0, the person told so, no restart prompt
 #   run.sh BUILD_DIR
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 set -uo pipefail
@@ -27,8 +29,8 @@ WINE_ARCH=$(build_arch "$build")
 export WINE_ARCH
 
 # The exit statuses setup.exe must end with, in one place.
-STATUS_AFTER_RESTART_DECLINED=0
-STATUS_AFTER_SELECTION_CANCELLED=0
+STATUS_AFTER_RESTART_DECLINED=3010     # installed, the restart not done
+STATUS_AFTER_SELECTION_CANCELLED=1602  # the user quit (the utility stays installed)
 
 MEDIUM=$build/medium/disk
 WORK=$build/tests/e2e/work/driver_completion
@@ -36,6 +38,7 @@ PREFIX=$WORK/prefix
 CD=$WORK/cd
 TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
+WINDOWS=$WORK/windows.log
 NOTES=$WORK/completion.log
 LOCALE=C.UTF-8
 # shellcheck disable=SC2034  # the code pages are for checks.sh
@@ -150,10 +153,32 @@ answer_restart_prompt() {
   xdotool key n 2>/dev/null || true
 }
 
-# run SELECTION: one run of the medium's demo answers (both components) with
-# the driver selection answered SELECTION ("cancel" cancels it).
+# A person: Enter on each window of setup's that comes up, once: Continue on
+# the custom installation screen (the proposed folder, both components), OK
+# on the message that the driver was not installed.
+PERSON_PRESSED=" "
+person_continues() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Display Adapter Setup$' 2>/dev/null); do
+    # The frame covers the screen; a dialog is a smaller window.
+    xdotool getwindowgeometry "$id" 2>/dev/null | grep -Eq 'Geometry: 10[0-9]{2}x7[0-9]{2}' &&
+      continue
+    case $PERSON_PRESSED in *" $id "*) continue ;; esac
+    sleep 1
+    xdotool windowfocus "$id" 2>/dev/null
+    xdotool key Return
+    PERSON_PRESSED+="$id "
+    return
+  done
+}
+
+# run SELECTION [ANSWERS]: one run with the driver selection answered
+# SELECTION ("cancel" cancels it). Without ANSWERS a person accepts the
+# custom installation screen (both components).
 run() {
-  rm -f "$NOTES" "$WORK/restart-prompt.window"
+  rm -f "$NOTES" "$WORK/restart-prompt.window" "$WINDOWS"
+  local answers=${2:-}
+  PERSON_PRESSED=" "
   answer_restart_prompt &
   local answerer=$!
   SETUP_LAUNCH=('C:\tests\driver_launch.exe' 'C:\tests\driver_completion.dll')
@@ -161,8 +186,12 @@ run() {
   DRIVER_SELECTION=$1
   DRIVER_COMPLETION_LOG=$(dos_path "$NOTES")
   export DRIVER_SELECTION DRIVER_COMPLETION_LOG
-  run_setup "$PREFIX" "$CD" "$root/medium/answers/demo.ini" "$TRANSCRIPT" "$RELAY" \
-    "$RUN_SECONDS" "$LOCALE"
+  if [ -n "$answers" ]; then
+    run_setup "$PREFIX" "$CD" "$answers" "$TRANSCRIPT" "$RELAY" "$RUN_SECONDS" "$LOCALE"
+  else
+    RUN_WATCH=person_continues run_setup "$PREFIX" "$CD" "" "$TRANSCRIPT" "$RELAY" \
+      "$RUN_SECONDS" "$LOCALE"
+  fi
   unset DRIVER_SELECTION DRIVER_COMPLETION_LOG
   kill "$answerer" 2>/dev/null || true
   wait "$answerer" 2>/dev/null || true
