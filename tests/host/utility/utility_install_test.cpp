@@ -11,6 +11,7 @@
 
 #include "setup/setup_state.h"
 #include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_files.h"
 #include "tests/host/fakes/fake_kernel.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_registry.h"
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kEntryKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Display Utility";
+constexpr char kRecord[] = "C:\\Util\\wemunins.ini";
 
 void SetText(char* field, size_t size, const std::string& text) {
   ASSERT_LT(text.size(), size);
@@ -39,6 +43,7 @@ class UtilityTest : public testing::Test {
     SetupState.ItemCount = 2;
     SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, "disptray.exe");
     FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
+    FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ uninstaller");
   }
 
   static void SetItem(int index, const std::string& name, const std::string& file) {
@@ -76,6 +81,22 @@ class UtilityTest : public testing::Test {
   }
 
   static bool Called(const char* name) { return !CallsOf(name).empty(); }
+
+  // The profile writes to the install log alone (the record has its own file).
+  static std::vector<RecordedCall> LogWrites() {
+    std::vector<RecordedCall> writes;
+    for (const RecordedCall& call : CallsOf("WritePrivateProfileStringA"))
+      if (call.args[3] == "wemsetup.log") writes.push_back(call);
+    return writes;
+  }
+
+  // Calls that reached the logon "Run" key.
+  static bool RunKeyTouched() {
+    for (const RecordedCall& call : CallLog())
+      for (const std::string& arg : call.args)
+        if (arg.find(kRunKey) != std::string::npos) return true;
+    return false;
+  }
 };
 
 // The Windows directory and the destinations of "win" and "fonts".
@@ -135,12 +156,23 @@ TEST_F(UtilityTest, TheCopyListIsEmptiedThenFilledInOrderUnderTheWaitCursor) {
             }));
 }
 
+// The calls of a sequence but those of the install record and the entry,
+// which have their own tests.
+std::vector<std::string> LogAndRunTexts(const std::vector<std::string>& texts) {
+  std::vector<std::string> kept;
+  for (const std::string& text : texts)
+    if (text.find("wemunins") == std::string::npos && text.find("Uninstall") == std::string::npos)
+      kept.push_back(text);
+  return kept;
+}
+
 TEST_F(UtilityTest, InstallsGroupItemsLogAndLogonValueInOrder) {
   EXPECT_EQ(Install(), -1);
   EXPECT_EQ(
-      CallTexts({"GrcCopyFilesInCopyList", "HShowWaitCursor", "FRestoreCursor",
-                 "FCreateProgManGroup", "FShowProgManGroup", "FCreateProgManItem",
-                 "WritePrivateProfileStringA", "RegOpenKeyExA", "RegSetValueExA", "RegCloseKey"}),
+      LogAndRunTexts(CallTexts({"GrcCopyFilesInCopyList", "HShowWaitCursor", "FRestoreCursor",
+                                "FCreateProgManGroup", "FShowProgManGroup", "FCreateProgManItem",
+                                "WritePrivateProfileStringA", "RegOpenKeyExA", "RegSetValueExA",
+                                "RegCloseKey"})),
       (std::vector<std::string>{
           "HShowWaitCursor(cursor1)",
           "FRestoreCursor(cursor1)",
@@ -213,24 +245,26 @@ TEST_F(UtilityTest, NoItemsStillMakeTheGroupTheLogAndTheLogonValue) {
   EXPECT_TRUE(Called("FCreateProgManGroup"));
   EXPECT_TRUE(Called("FShowProgManGroup"));
   EXPECT_FALSE(Called("FCreateProgManItem"));
-  EXPECT_EQ(CallsOf("WritePrivateProfileStringA").size(), 2u);
-  EXPECT_TRUE(Called("RegSetValueExA"));
+  EXPECT_EQ(LogWrites().size(), 2u);
+  EXPECT_TRUE(RunKeyTouched());
 }
 
 TEST_F(UtilityTest, NoStartupFileTouchesNoRegistryKey) {
   SetupState.StartupFile[0] = '\0';
   EXPECT_EQ(Install(), -1);
   EXPECT_FALSE(Called("RegOpenKeyExA"));
-  EXPECT_FALSE(Called("RegSetValueExA"));
+  EXPECT_FALSE(RunKeyTouched());
 }
 
 TEST_F(UtilityTest, AMissingRunKeyIsSkippedSilentlyAndNeverCreated) {
   ResetAllFakes();  // no "Run" key this time
+  FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ uninstaller");
   SetupState.ItemCount = 0;
   EXPECT_EQ(Install(), -1);
   EXPECT_TRUE(Called("RegOpenKeyExA"));
-  EXPECT_FALSE(Called("RegCreateKeyExA"));
-  EXPECT_FALSE(Called("RegSetValueExA"));
+  for (const RecordedCall& call : CallsOf("RegCreateKeyExA")) EXPECT_EQ(call.args[1], kEntryKey);
+  for (const RecordedCall& call : CallsOf("RegSetValueExA"))
+    EXPECT_EQ(call.args[0], "HKLM\\" + std::string(kEntryKey));
   EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kRunKey));
   EXPECT_FALSE(FailureScreenShown());
 }
