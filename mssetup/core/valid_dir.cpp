@@ -15,17 +15,6 @@ bool IsForbiddenByte(unsigned char c) {
   return c < 0x20 || std::strchr("<>:\"/\\|?*", c) != nullptr;
 }
 
-bool IsDeviceName(std::string_view name) {
-  // The system ignores blanks between a device name and its extension.
-  std::string_view stem = name.substr(0, name.find('.'));
-  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t')) stem.remove_suffix(1);
-  if (stem.size() != 3 && stem.size() != 4) return false;
-  std::string base = NameKey(stem);
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
-}
-
 // Splits at one-byte backslashes, stepping characters in the code page.
 std::vector<std::string_view> SplitComponents(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -51,6 +40,17 @@ bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
 }
 
 }  // namespace
+
+bool IsDeviceName(std::string_view name) {
+  // The system ignores blanks between a device name and its extension.
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t')) stem.remove_suffix(1);
+  if (stem.size() != 3 && stem.size() != 4) return false;
+  std::string base = NameKey(stem);
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
 
 bool IsValidFileName(std::string_view name) {
   if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
