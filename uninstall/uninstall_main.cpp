@@ -184,6 +184,8 @@ int Uninstall(HINSTANCE instance, const uninstall::Options& options, const std::
   }
   const uninstall::Place place = FindPlace(self);
   SysTranscript("uninstall started " + self);
+  // A program started from its own folder would keep that folder in use.
+  if (!place.roots.windows.empty()) SetCurrentDirectoryA(place.roots.windows.c_str());
 
   std::string bytes;
   bool missing = false;
