@@ -1,5 +1,6 @@
 #include "uninstall/uninstall_rules.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "mssetup/core/code_page.h"
@@ -214,8 +215,9 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
     return Verdict::kDeviceName;
   if (path.find('/') != std::string_view::npos) return Verdict::kNotFullPath;
   const std::vector<std::string_view> parts = Components(path);
-  for (std::string_view part : parts)
-    if (part == "." || part == "..") return Verdict::kParentStep;
+  if (std::any_of(parts.begin(), parts.end(),
+                  [](std::string_view part) { return part == "." || part == ".."; }))
+    return Verdict::kParentStep;
   if (!IsDriveFullPath(path) && !IsUncPath(path)) return Verdict::kNotFullPath;
   for (size_t index = 1; index < parts.size(); ++index)
     if (mssetup::IsDeviceName(parts[index])) return Verdict::kDeviceName;
@@ -232,11 +234,11 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
   if (InSystemFolder(folder, roots) || InSystemFolder(path, roots)) return Verdict::kSystemFolder;
   const std::vector<std::string_view> keys = RootKeys(roots);
   // A root itself (the fonts folder inside the Windows directory) is no file.
-  for (std::string_view root : keys)
-    if (SameText(root, path)) return Verdict::kOutside;
-  for (std::string_view root : keys)
-    if (SameText(root, folder)) return Verdict::kAllowed;
-  return Verdict::kOutside;
+  const auto isRoot = [&keys](std::string_view text) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [text](std::string_view root) { return SameText(root, text); });
+  };
+  return isRoot(folder) && !isRoot(path) ? Verdict::kAllowed : Verdict::kOutside;
 }
 
 Verdict CheckShellName(std::string_view name) {

@@ -33,8 +33,10 @@ void CopyUninstaller(void) {
   char* lastBackslash = length > 0 && length < sizeof source ? std::strrchr(source, '\\') : nullptr;
   if (lastBackslash == nullptr) FailureExit();
   lastBackslash[1] = '\0';
-  if (std::strlen(source) + std::strlen(kUninstallerName) >= sizeof source) FailureExit();
-  std::strcat(source, kUninstallerName);
+  const size_t folderLength = std::strlen(source);
+  const int formed = std::snprintf(source + folderLength, sizeof source - folderLength, "%s",
+                                   kUninstallerName);
+  if (formed < 0 || static_cast<size_t>(formed) >= sizeof source - folderLength) FailureExit();
 
   char destination[MAX_PATH];
   InstallFolderPath(kUninstallerName, destination);

@@ -9,36 +9,36 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: run_uninstall_entry KEY VALUE\n");
+    (void)std::fprintf(stderr, "usage: run_uninstall_entry KEY VALUE\n");
     return 2;
   }
   char key[512];
-  std::snprintf(key, sizeof key, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s",
+  (void)std::snprintf(key, sizeof key, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s",
                 argv[1]);
   char command[1024];
   DWORD size = sizeof command - 1;
   DWORD type = REG_NONE;
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
-    std::fprintf(stderr, "no key %s\n", key);
+    (void)std::fprintf(stderr, "no key %s\n", key);
     return 2;
   }
   const LONG read = RegQueryValueExA(handle, argv[2], nullptr, &type,
                                      reinterpret_cast<BYTE*>(command), &size);
   RegCloseKey(handle);
   if (read != ERROR_SUCCESS || type != REG_SZ) {
-    std::fprintf(stderr, "no value %s\n", argv[2]);
+    (void)std::fprintf(stderr, "no value %s\n", argv[2]);
     return 2;
   }
   command[size] = '\0';
-  std::printf("command line: %s\n", command);
-  std::fflush(stdout);
+  (void)std::printf("command line: %s\n", command);
+  (void)std::fflush(stdout);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    std::fprintf(stderr, "CreateProcess failed: %lu\n", GetLastError());
+    (void)std::fprintf(stderr, "CreateProcess failed: %lu\n", GetLastError());
     return 2;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -46,6 +46,6 @@ int main(int argc, char** argv) {
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  std::printf("exit status: %lu\n", status);
+  (void)std::printf("exit status: %lu\n", status);
   return static_cast<int>(status);
 }

@@ -1,5 +1,7 @@
 #include "tests/host/uninstall/fake_system.h"
 
+#include <algorithm>
+
 #include "uninstall/uninstall_system.h"
 
 namespace {
@@ -8,8 +10,8 @@ FakeSystem state;
 
 std::string Key(std::string path) {
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
-  for (char& c : path)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::transform(path.begin(), path.end(), path.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
   return path;
 }
 
@@ -24,12 +26,13 @@ bool Fails(const std::string& path, std::string* error) {
   return true;
 }
 
-auto* FindSection(const std::string& file, const std::string& section) {
+std::map<std::string, std::string>* FindSection(const std::string& file,
+                                                const std::string& section) {
   auto found = state.profiles.find(Key(file));
-  if (found == state.profiles.end()) return static_cast<std::map<std::string, std::string>*>(nullptr);
-  for (auto& each : found->second)
-    if (Key(each.first) == Key(section)) return &each.second;
-  return static_cast<std::map<std::string, std::string>*>(nullptr);
+  if (found == state.profiles.end()) return nullptr;
+  auto each = std::find_if(found->second.begin(), found->second.end(),
+                           [&section](const auto& entry) { return Key(entry.first) == Key(section); });
+  return each == found->second.end() ? nullptr : &each->second;
 }
 
 }  // namespace
@@ -160,11 +163,8 @@ void SysDeleteProfileValue(const std::string& file, const std::string& section,
   entries->erase(key);
   if (!entries->empty()) return;
   auto& sections = state.profiles[Key(file)];
-  for (auto each = sections.begin(); each != sections.end(); ++each)
-    if (&each->second == entries) {
-      sections.erase(each);
-      break;
-    }
+  sections.erase(std::find_if(sections.begin(), sections.end(),
+                              [entries](const auto& each) { return &each.second == entries; }));
 }
 
 bool SysProfileIsEmpty(const std::string& file) {
