@@ -15,32 +15,18 @@
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/sample_setup.h"
+#include "tests/host/utility/utility_fixture.h"
 #include "utility/utility_install.h"
 
 namespace {
 
-constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char kEntryKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Display Utility";
-
-void SetText(char* field, size_t size, const std::string& text) {
-  ASSERT_LT(text.size(), size);
-  (void)std::snprintf(field, size, "%s", text.c_str());
-}
-
-class RecordTest : public testing::Test {
+class RecordTest : public UtilityTest {
  protected:
   void SetUp() override {
-    ResetProgram();
-    SetDestDir("C:\\Util\\");
+    UtilityTest::SetUp();
     SetText(SetupState.SourceDir, sizeof SetupState.SourceDir, "E:\\OTHER\\");  // a /srcdir
-    SetText(SetupState.GroupName, sizeof SetupState.GroupName, "Display Utility");
     SetItem(0, "Read Me", "readme.txt");
     SetItem(1, "Display Control Panel", "dispcpl.exe");
-    SetupState.ItemCount = 2;
-    SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, "disptray.exe");
-    FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
-    FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ uninstaller");
     Toolkit().symbols["APP_TITLE"] = "Display Adapter Setup";
     Toolkit().symbols["STF_COPIED_BYTES"] = "5000";
     Toolkit().lists["STF_COPIED_FILES"] = {"C:\\Util\\dispcpl.exe", "C:\\WINNT\\disptray.ini",
@@ -49,17 +35,6 @@ class RecordTest : public testing::Test {
 
   static void SetDestDir(const std::string& dir) {
     SetText(SetupState.DestDir, sizeof SetupState.DestDir, dir);
-  }
-  static void SetItem(int index, const std::string& name, const std::string& file) {
-    SetText(SetupState.ItemNames[index], sizeof SetupState.ItemNames[index], name);
-    SetText(SetupState.ItemFiles[index], sizeof SetupState.ItemFiles[index], file);
-  }
-
-  static int Install() {
-    return RunToExit([] {
-      BuildUtilityFileList();
-      InstallUtilityFiles();
-    });
   }
 
   static std::string EntryText(const char* name) {
@@ -77,11 +52,7 @@ class RecordTest : public testing::Test {
     return value.data.substr(0, value.data.size() - 1);
   }
 
-  static bool FailureScreenShown() {
-    for (const RecordedCall& call : CallsOf("FDoDialogExt"))
-      if (call.args[2] == "400") return true;
-    return false;
-  }
+
 };
 
 TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
