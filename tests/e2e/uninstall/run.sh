@@ -12,6 +12,8 @@
 #   interactive  the entry's UninstallString in a Wine desktop, driven with
 #                xdotool: the question (screenshot), Remove, the summary
 #   cancel       the same, Cancel: status 1602 and nothing removed
+#   japanese     code page 932, a folder ending in a double-byte character
+#                whose second byte is 0x5C: pristine again
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 set -uo pipefail
@@ -26,7 +28,7 @@ source "$here/../lib/checks.sh"
 BUILD=$(cd "$1" && pwd)
 shift
 PARTS=("$@")
-[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person entry interactive cancel)
+[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person entry interactive cancel japanese)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -35,8 +37,6 @@ LOCALE=C.UTF-8
 CODEPAGE=CP1252
 OEM_CODEPAGE=CP437
 ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Display Utility'
-UNINSTALLER="${PROPOSED}wemunins.exe"
-RECORD="${PROPOSED}wemunins.ini"
 
 cleanup() {
   [ -n "${PREFIX:-}" ] && wine_stop "$PREFIX"
@@ -80,8 +80,13 @@ expect_same_as_pristine() {
   fi
 }
 
-# A fresh prefix with the utility installed; its pristine state kept first.
+# install_utility NAME [ANSWERS DEST]: a fresh prefix with the utility
+# installed (the proposed folder, or DEST); its pristine state kept first.
 install_utility() {
+  local answers=${2:-$source_root/medium/answers/demo.ini}
+  DEST=${3:-$PROPOSED}
+  UNINSTALLER="${DEST}wemunins.exe"
+  RECORD="${DEST}wemunins.ini"
   WORK=$WORK_ROOT/$1
   PREFIX=$WORK/prefix
   TRANSCRIPT=$WORK/setup-transcript.txt
@@ -92,10 +97,10 @@ install_utility() {
   wine_clone "$WINE_DIR/pristine" "$PREFIX"
   stage_medium "$MEDIUM" "$WORK/cd"
   snapshot "$WORK/pristine"
-  to_ansi <"$source_root/medium/answers/demo.ini" >"$WORK/answers.ini"
+  to_ansi <"$answers" >"$WORK/answers.ini"
   run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
   expect_status 0
-  expect_utility_installed "$PROPOSED"
+  expect_utility_installed "$DEST"
 }
 
 entry_value() {
@@ -121,7 +126,7 @@ run_uninstaller() {
   UN_TRANSCRIPT=$WORK/uninstall-transcript.txt
   rm -f "$UN_TRANSCRIPT"
   UN_STATUS=0
-  (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$UNINSTALLER" "$@" \
+  (cd "$WORK" && WINE_LOCALE=$LOCALE wine_in "$PREFIX" timeout 120 "$WINE" "$UNINSTALLER" "$@" \
     /transcript "$(dos_path "$UN_TRANSCRIPT")" >/dev/null 2>&1) || UN_STATUS=$?
   wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
 }
@@ -185,9 +190,31 @@ part_quiet() {
   expect_same_as_pristine
 }
 
+# Code page 932, and a folder whose last character's second byte has the
+# backslash's code (ソ 0x83 0x5C): the safety rule must still find the
+# recorded files inside it.
+part_japanese() {
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    fail "the locale ja_JP.UTF-8 is not installed (scripts/bootstrap makes it)"
+    return
+  fi
+  LOCALE=ja_JP.UTF-8 CODEPAGE=CP932 OEM_CODEPAGE=CP932
+  install_utility japanese "$here/../answers/japanese.ini" 'C:\Program Files\表示 ソ\'
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q ' refused \| failed '; then
+    fail "refused or failed: $(from_ansi <"$UN_TRANSCRIPT" | grep ' refused \| failed ')"
+  else
+    pass "nothing refused or failed in code page 932"
+  fi
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+  LOCALE=C.UTF-8 CODEPAGE=CP1252 OEM_CODEPAGE=CP437
+}
+
 part_person() {
   install_utility person
-  local notes="${PROPOSED}my notes.txt"
+  local notes="${DEST}my notes.txt"
   echo "a person's notes" >"$(c_path "$PREFIX" "$notes")"
   cp "$(c_path "$PREFIX" "$UNINSTALLER")" "$(c_path "$PREFIX" "$RECORD")" "$WORK/"
   run_uninstaller /quiet
