@@ -241,6 +241,17 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
   return isRoot(folder) && !isRoot(path) ? Verdict::kAllowed : Verdict::kOutside;
 }
 
+bool IsRemovableInstallFolder(std::string_view folder, const Roots& roots) {
+  const std::string_view key = FolderKey(folder);
+  // A drive root ("C:") or a share's root ("\\server\share").
+  if (Components(key).size() <= (IsUncPath(key) ? 4u : 1u)) return false;
+  if (InSystemFolder(key, roots)) return false;
+  for (const std::string* system :
+       {&roots.windows, &roots.fonts, &roots.commonPrograms, &roots.userPrograms})
+    if (!system->empty() && SameText(FolderKey(*system), key)) return false;
+  return true;
+}
+
 Verdict CheckShellName(std::string_view name) {
   if (name == "." || name == "..") return Verdict::kParentStep;
   if (mssetup::IsDeviceName(name)) return Verdict::kDeviceName;

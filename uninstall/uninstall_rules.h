@@ -66,6 +66,10 @@ enum class Verdict {
 // directly inside one of the roots (setup copies single names to those
 // folders, never into folders below them), outside the system folders.
 Verdict CheckRecordedFile(std::string_view path, const Roots& roots);
+// The install folder may go once empty, unless it is a folder of the
+// system's own: a drive root, the Windows directory or a folder in it that
+// setup writes to, a Programs folder. Setup never made those.
+bool IsRemovableInstallFolder(std::string_view folder, const Roots& roots);
 // A group or item name from the record: one name inside the Programs folder.
 Verdict CheckShellName(std::string_view name);
 // Why a path or name was refused, for the transcript: "holds . or ..".

@@ -194,6 +194,12 @@ void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
     Say("uninstaller removed " + place.uninstaller);
   }
   if (!SysFolderExists(place.roots.install)) return;
+  // Installed into the Windows directory or a drive root, say: that folder
+  // stays, and what else is in it is not setup's to list.
+  if (!IsRemovableInstallFolder(place.roots.install, place.roots)) {
+    Say("folder kept " + place.roots.install + ": a folder of the system's");
+    return;
+  }
   if (!outcome->atRestart) {
     RemoveFolderIfEmpty("folder", place.roots.install, outcome);
     return;

@@ -118,6 +118,18 @@ TEST(SafetyRule, ASecondByteWithTheBackslashsCodeIsNoSeparator) {
   mssetup::SetLeadByteTest(nullptr);
 }
 
+TEST(InstallFolder, GoesOnlyWhenItIsNoFolderOfTheSystems) {
+  const Roots roots = SampleRoots();
+  EXPECT_TRUE(IsRemovableInstallFolder("C:\\Program Files\\Display Utility\\", roots));
+  EXPECT_TRUE(IsRemovableInstallFolder("C:\\Util", roots));
+  EXPECT_TRUE(IsRemovableInstallFolder("\\\\server\\share\\Util\\", roots));
+  for (const char* system : {"C:\\", "C:", "\\\\server\\share\\", "C:\\windows\\",
+                             "c:\\WINDOWS", "C:\\windows\\Fonts", "C:\\windows\\System32\\",
+                             "C:\\windows\\system32\\drivers",
+                             "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"})
+    EXPECT_FALSE(IsRemovableInstallFolder(system, roots)) << system;
+}
+
 struct NameCase {
   const char* name;
   std::string text;

@@ -238,6 +238,30 @@ TEST(RemoveInstallation, APersonsFileKeepsItsFolder) {
   EXPECT_EQ(outcome.ExitStatus(), kExitDone);
 }
 
+// Installed into the Windows directory: its own files go, the directory and
+// everything else in it stay, unnamed.
+TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
+  MakeInstalledSystem();
+  Place place = SamplePlace();
+  place.roots.install = "C:\\windows\\";
+  place.record = "C:\\windows\\wemunins.ini";
+  place.uninstaller = "C:\\windows\\wemunins.exe";
+  AddFile(place.record);
+  AddFile(place.uninstaller);
+  Record record = SampleRecord();
+  record.files = {"C:\\windows\\dispcpl.exe", "C:\\windows\\disptray.ini"};
+  AddFile("C:\\windows\\dispcpl.exe");
+  const Outcome outcome = RemoveInstallation(record, place);
+  EXPECT_FALSE(HasFile("C:\\windows\\dispcpl.exe"));
+  EXPECT_FALSE(HasFile(place.uninstaller));
+  EXPECT_FALSE(HasFile(place.record));
+  EXPECT_TRUE(HasFile("C:\\windows\\win.ini"));
+  EXPECT_TRUE(HasFolder("C:\\windows"));
+  EXPECT_TRUE(outcome.kept.empty());
+  EXPECT_TRUE(Said("folder kept C:\\windows\\: a folder of the system's"));
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+}
+
 TEST(RemoveInstallation, ALogThatNamesAnotherInstallationKeepsThoseValues) {
   MakeInstalledSystem();
   System().profiles["C:\\WINDOWS\\WEMSETUP.LOG"] = {
