@@ -12,6 +12,8 @@
 #   interactive  the entry's UninstallString in a Wine desktop, driven with
 #                xdotool: the question (screenshot), Remove, the summary
 #   cancel       the same, Cancel: status 1602 and nothing removed
+#   tampered     a record edited to name System32, "..", the medium, NUL:
+#                refused, those files stay, status 1603
 #   japanese     code page 932, a folder ending in a double-byte character
 #                whose second byte is 0x5C: pristine again
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
@@ -28,7 +30,7 @@ source "$here/../lib/checks.sh"
 BUILD=$(cd "$1" && pwd)
 shift
 PARTS=("$@")
-[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person entry interactive cancel japanese)
+[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person entry interactive cancel japanese tampered)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -210,6 +212,39 @@ part_japanese() {
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
   LOCALE=C.UTF-8 CODEPAGE=CP1252 OEM_CODEPAGE=CP437
+}
+
+# A record edited to name what setup never made: those lines are refused
+# with a transcript line, the system's files stay, the rest goes, and the run
+# ends with 1603 (Wine hands on its low byte, 67).
+part_tampered() {
+  install_utility tampered
+  local record
+  record=$(c_path "$PREFIX" "$RECORD")
+  {
+    printf '90=C:\\windows\\system32\\kernel32.dll\r\n'
+    printf '91=%s..\\..\\windows\\win.ini\r\n' "$DEST"
+    printf '92=D:\\SETUP\\setup.exe\r\n'
+    printf '93=C:\\windows\\NUL\r\n'
+  } >"$WORK/extra.txt"
+  sed -i "/^\[group\]/e cat $WORK/extra.txt" "$record"
+  run_uninstaller /quiet
+  if [ "$UN_STATUS" = 67 ]; then pass "the run ended with status 1603 (67 through Wine)"; else
+    fail "the run ended with status $UN_STATUS"; fi
+  expect_uninstall_result 1603
+  expect_un_line 'file refused C:\windows\system32\kernel32.dll: in a system folder'
+  expect_un_line "file refused ${DEST}..\..\windows\win.ini: holds . or .."
+  expect_un_line 'file refused D:\SETUP\setup.exe: outside the folders setup wrote to'
+  expect_un_line 'file refused C:\windows\NUL: names a device'
+  local file
+  for file in 'C:\windows\system32\kernel32.dll' 'C:\windows\win.ini'; do
+    if [ -f "$(c_path "$PREFIX" "$file")" ]; then pass "still there: $file"; else
+      fail "removed: $file"; fi
+  done
+  if [ -f "$SETUP_DIR/setup.exe" ]; then pass "the medium's setup.exe is still there"; else
+    fail "the medium's setup.exe was removed"; fi
+  expect_absent "${DEST}dispcpl.exe"
+  expect_no_group "$GROUP"
 }
 
 part_person() {
