@@ -18,13 +18,14 @@
 #                whose second byte is 0x5C: pristine again
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
+# shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source_root=$(cd "$here/../../.." && pwd)
 # shellcheck source-path=SCRIPTDIR/../../..
 source "$source_root/scripts/lib/wine.sh"
-# shellcheck source-path=SCRIPTDIR/..
+# shellcheck source=tests/e2e/lib/checks.sh
 source "$here/../lib/checks.sh"
 
 BUILD=$(cd "$1" && pwd)
@@ -322,7 +323,8 @@ attended_run() {
 attended_end() {
   wait "$DESKTOP_PID" 2>/dev/null || true
   wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
-  UN_TRANSCRIPT=$(ls "$PREFIX"/drive_c/users/*/Temp/wemunins-transcript.txt 2>/dev/null | head -n 1)
+  UN_TRANSCRIPT=$(find "$PREFIX"/drive_c/users/*/Temp -name wemunins-transcript.txt 2>/dev/null |
+    head -n 1)
   if [ -n "$UN_TRANSCRIPT" ]; then pass "the default transcript: ${UN_TRANSCRIPT#"$PREFIX/"}"; else
     fail "no transcript in the user's temporary folder"; UN_TRANSCRIPT=/dev/null; fi
 }
