@@ -3,6 +3,7 @@
 // ANSI code page (docs/uninstall.md):
 //
 //   [files]           1=C:\Program Files\Display Utility\dispcpl.exe ...
+//   [folders]         1=C:\Program Files\Display Utility (made by the copy)
 //   [group]           name=Display Utility, item1=Display Control Panel ...
 //   [logon]           name=Display Utility, command="C:\...\disptray.exe"
 //   [entry]           key=Display Utility
@@ -14,6 +15,7 @@ constexpr char kUninstallerName[] = "wemunins.exe";
 constexpr char kRecordName[] = "wemunins.ini";
 
 constexpr char kRecordFiles[] = "files";
+constexpr char kRecordFolders[] = "folders";
 constexpr char kRecordGroup[] = "group";
 constexpr char kRecordGroupName[] = "name";
 constexpr char kRecordItemPrefix[] = "item";

@@ -196,6 +196,8 @@ void ParseRecord(std::string_view text, Record* record) {
     const std::string value(Trim(line.substr(equals + 1)));
     if (SameText(section, kRecordFiles)) {
       record->files.push_back(value);
+    } else if (SameText(section, kRecordFolders)) {
+      record->folders.push_back(value);
     } else if (SameText(section, kRecordGroup)) {
       if (SameText(key, kRecordGroupName)) record->group = value;
       else if (StartsWithText(key, kRecordItemPrefix)) record->items.push_back(value);
@@ -250,6 +252,16 @@ bool IsRemovableInstallFolder(std::string_view folder, const Roots& roots) {
        {&roots.windows, &roots.fonts, &roots.commonPrograms, &roots.userPrograms})
     if (!system->empty() && SameText(FolderKey(*system), key)) return false;
   return true;
+}
+
+Verdict CheckRecordedFolder(std::string_view folder, const Roots& roots) {
+  // The rule for a file's path, with the folder as its last name.
+  const Verdict asPath = CheckRecordedFile(folder, Roots());
+  if (asPath != Verdict::kOutside && asPath != Verdict::kAllowed) return asPath;
+  if (!IsRemovableInstallFolder(folder, roots)) return Verdict::kSystemFolder;
+  if (roots.install.empty() || !IsWithin(FolderKey(roots.install), folder))
+    return Verdict::kOutside;
+  return Verdict::kAllowed;
 }
 
 Verdict CheckShellName(std::string_view name) {

@@ -32,6 +32,7 @@ bool ParseCommandLine(std::string_view commandLine, Options* options, std::strin
 // entry, a comment or blank goes to `unreadable` with its number.
 struct Record {
   std::vector<std::string> files;
+  std::vector<std::string> folders;  // outermost first, as the copy made them
   std::string group;
   std::vector<std::string> items;
   std::string logonName;
@@ -70,6 +71,10 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots);
 // system's own: a drive root, the Windows directory or a folder in it that
 // setup writes to, a Programs folder. Setup never made those.
 bool IsRemovableInstallFolder(std::string_view folder, const Roots& roots);
+// A recorded folder may go, once empty, only when it is the install folder
+// or holds it (a parent the copy made for it), and is no folder of the
+// system's.
+Verdict CheckRecordedFolder(std::string_view folder, const Roots& roots);
 // A group or item name from the record: one name inside the Programs folder.
 Verdict CheckShellName(std::string_view name);
 // Why a path or name was refused, for the transcript: "holds . or ..".

@@ -214,6 +214,35 @@ void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
   }
 }
 
+// The folders the copy made above the install folder, innermost first, each
+// while nothing else is in it; what is in them is not setup's to list.
+void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcome) {
+  for (auto folder = record.folders.rbegin(); folder != record.folders.rend(); ++folder) {
+    const Verdict verdict = CheckRecordedFolder(*folder, place.roots);
+    if (verdict != Verdict::kAllowed) {
+      Refuse("folder", *folder, verdict, outcome);
+      continue;
+    }
+    if (SameFolder(*folder, place.roots.install)) continue;
+    if (!SysFolderExists(*folder)) {
+      Say("folder gone " + *folder);
+      continue;
+    }
+    if (!SysFolderNames(*folder).empty()) {
+      Say("folder kept " + *folder + ": it holds what setup did not install");
+      continue;
+    }
+    std::string error;
+    if (SysRemoveFolder(*folder, &error)) {
+      Say("folder removed " + *folder);
+      ++outcome->removed;
+    } else {
+      Say("folder failed " + *folder + ": " + error);
+      ++outcome->failed;
+    }
+  }
+}
+
 }  // namespace
 
 int Outcome::ExitStatus() const {
@@ -236,6 +265,7 @@ Outcome RemoveInstallation(const Record& record, const Place& place) {
   if (outcome.failed == 0) {
     RemoveEntry(record, &outcome);
     RemoveSelfAndFolder(place, &outcome);
+    if (!outcome.atRestart) RemoveMadeFolders(record, place, &outcome);
   } else {
     Say("entry kept " + record.entryKey + ": not everything could be removed");
   }

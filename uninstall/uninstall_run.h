@@ -2,7 +2,8 @@
 // program group's links and then the group folder when it is left empty, the
 // logon value when it still holds what setup wrote, setup's two values in the
 // install log (and the log once empty), the installed-programs entry, the
-// record, the uninstaller itself and the install folder when it is empty.
+// record, the uninstaller itself, the install folder when it is empty and the
+// folders the copy made above it, each once empty.
 // What is already gone is no error; what a person added stays and is named.
 #pragma once
 

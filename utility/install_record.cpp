@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kCopiedFilesList[] = "STF_COPIED_FILES";
 constexpr char kCopiedBytesSymbol[] = "STF_COPIED_BYTES";
+constexpr char kCreatedFoldersList[] = "STF_CREATED_FOLDERS";
 constexpr size_t kCommandSize = MAX_PATH + 2;  // a path and its quotes
 
 // A file of the install folder: DestDir ends with a backslash. A path that
@@ -50,21 +51,28 @@ void WriteRecordValue(const char* section, const char* key, const char* value,
   if (!WritePrivateProfileStringA(section, key, value, record)) FailureExit();
 }
 
+// A list of the copy engine's as a section of numbered paths.
+void WriteRecordList(const char* list, const char* section, const char* record) {
+  const unsigned short length = ListLength(list);
+  for (int index = 1; index <= length; ++index) {
+    char path[MAX_PATH];
+    char key[16];
+    ReadListItem(list, index, path, sizeof path);
+    (void)std::snprintf(key, sizeof key, "%d", index);
+    WriteRecordValue(section, key, path, record);
+  }
+}
+
 void WriteRecord(const char* logonCommand) {
   char record[MAX_PATH];
   InstallFolderPath(kRecordName, record);
   // A record left by an earlier installation into this folder is replaced.
-  static const char* const kSections[] = {kRecordFiles, kRecordGroup, kRecordLogon, kRecordEntry};
+  static const char* const kSections[] = {kRecordFiles, kRecordFolders, kRecordGroup,
+                                          kRecordLogon, kRecordEntry};
   for (const char* section : kSections) WriteRecordValue(section, nullptr, nullptr, record);
 
-  const unsigned short copied = ListLength(kCopiedFilesList);
-  for (int index = 1; index <= copied; ++index) {
-    char path[MAX_PATH];
-    char key[16];
-    ReadListItem(kCopiedFilesList, index, path, sizeof path);
-    (void)std::snprintf(key, sizeof key, "%d", index);
-    WriteRecordValue(kRecordFiles, key, path, record);
-  }
+  WriteRecordList(kCopiedFilesList, kRecordFiles, record);
+  WriteRecordList(kCreatedFoldersList, kRecordFolders, record);
 
   WriteRecordValue(kRecordGroup, kRecordGroupName, SetupState.GroupName, record);
   for (int item = 0; item < SetupState.ItemCount; ++item) {

@@ -35,6 +35,7 @@ const INT kGrcUserQuit = 48;   // the user cancelled the copy
 
 const char kCopiedFilesList[] = "STF_COPIED_FILES";
 const char kCopiedBytesSymbol[] = "STF_COPIED_BYTES";
+const char kCreatedFoldersList[] = "STF_CREATED_FOLDERS";
 
 const DWORD kBufferBytes = 1u << 20;
 const UINT kEntryChars = 1024;  // room to see that an entry is too long for the system
@@ -172,6 +173,7 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
     if (IsExistingFolder(path)) continue;
     if (CreateDirectoryA(path.c_str(), nullptr)) {
       Transcript("folder created " + path);
+      FAddListItem(kCreatedFoldersList, path.c_str());
     } else if (!IsExistingFolder(path)) {
       return GetLastError();
     }
@@ -300,7 +302,8 @@ DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
 // What the copy made, for the program's own record of the installation (an
 // uninstaller's list): every destination copied in this session, in order, in
 // the list STF_COPIED_FILES, and their bytes in the symbol STF_COPIED_BYTES.
-// A file skipped or failed is not named.
+// A file skipped or failed is not named. The folders the copy made, outermost
+// first, are in the list STF_CREATED_FOLDERS.
 void NoteCopied(const std::string& destination, uint64_t bytes) {
   FAddListItem(kCopiedFilesList, destination.c_str());
   char text[32] = "";

@@ -6,6 +6,7 @@
 #                subtrees setup writes to equal the pristine prefix's again
 #   person       a file a person added stays with its folder; a second run
 #                (the uninstaller and its record put back) ends cleanly
+#   nested       a folder whose parent the copy made too: both go
 #   entry        the entry's QuietUninstallString run as the programs list
 #                runs it (CreateProcess with the stored line; the folder
 #                holds spaces): pristine again
@@ -31,7 +32,7 @@ source "$here/../lib/checks.sh"
 BUILD=$(cd "$1" && pwd)
 shift
 PARTS=("$@")
-[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person entry interactive cancel japanese tampered)
+[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -246,6 +247,16 @@ part_tampered() {
     fail "the medium's setup.exe was removed"; fi
   expect_absent "${DEST}dispcpl.exe"
   expect_no_group "$GROUP"
+}
+
+# Installed into C:\Display Tools\Nested Utility\, both folders new: both go.
+part_nested() {
+  install_utility nested "$here/nested.ini" 'C:\Display Tools\Nested Utility\'
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line 'folder removed C:\Display Tools'
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
 }
 
 part_person() {

@@ -130,6 +130,39 @@ TEST(InstallFolder, GoesOnlyWhenItIsNoFolderOfTheSystems) {
     EXPECT_FALSE(IsRemovableInstallFolder(system, roots)) << system;
 }
 
+// The folders the copy made: the install folder and those above it only.
+struct FolderCase {
+  const char* name;
+  std::string folder;
+  Verdict verdict;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class MadeFolderTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(MadeFolderTest, RemovesOnlyTheInstallFolderAndItsParents) {
+  Roots roots = SampleRoots();
+  roots.install = "C:\\Tools\\Display\\Utility\\";
+  EXPECT_EQ(CheckRecordedFolder(GetParam().folder, roots), GetParam().verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, MadeFolderTest,
+    testing::Values(FolderCase{"InstallFolder", "C:\\Tools\\Display\\Utility", Verdict::kAllowed},
+                    FolderCase{"Parent", "c:\\tools\\display", Verdict::kAllowed},
+                    FolderCase{"Grandparent", "C:\\Tools", Verdict::kAllowed},
+                    FolderCase{"Sibling", "C:\\Tools\\Other", Verdict::kOutside},
+                    FolderCase{"Below", "C:\\Tools\\Display\\Utility\\Sub", Verdict::kOutside},
+                    FolderCase{"PrefixOfAName", "C:\\Tools\\Disp", Verdict::kOutside},
+                    FolderCase{"DriveRoot", "C:\\", Verdict::kBadName},
+                    FolderCase{"Drive", "C:", Verdict::kNotFullPath},
+                    FolderCase{"DotDot", "C:\\Tools\\Display\\..", Verdict::kParentStep},
+                    FolderCase{"Windows", "C:\\windows", Verdict::kSystemFolder},
+                    FolderCase{"System32", "C:\\windows\\System32", Verdict::kSystemFolder},
+                    FolderCase{"Device", "C:\\Tools\\LPT1", Verdict::kDeviceName}),
+    [](const testing::TestParamInfo<FolderCase>& param) { return param.param.name; });
+
 struct NameCase {
   const char* name;
   std::string text;
@@ -206,12 +239,14 @@ TEST(RecordReader, ReadsWhatSetupWrites) {
   Record record;
   ParseRecord(
       "[files]\r\n1=C:\\Util\\dispcpl.exe\r\n2=C:\\windows\\disptray.ini\r\n"
+      "[folders]\r\n1=C:\\Util\r\n"
       "[group]\r\nname=Display Utility\r\nitem1=Display Control Panel\r\nitem2=Read Me\r\n"
       "[logon]\r\nname=Display Utility\r\ncommand=\"C:\\Program Files\\U\\disptray.exe\"\r\n"
       "[entry]\r\nkey=Display Utility\r\n",
       &record);
   EXPECT_EQ(record.files, (std::vector<std::string>{"C:\\Util\\dispcpl.exe",
                                                     "C:\\windows\\disptray.ini"}));
+  EXPECT_EQ(record.folders, std::vector<std::string>{"C:\\Util"});
   EXPECT_EQ(record.group, "Display Utility");
   EXPECT_EQ(record.items, (std::vector<std::string>{"Display Control Panel", "Read Me"}));
   EXPECT_EQ(record.logonName, "Display Utility");

@@ -41,6 +41,7 @@ Record SampleRecord() {
   Record record;
   record.files = {kInstall + "\\dispcpl.exe", kInstall + "\\readme.txt",
                   "C:\\windows\\disptray.ini", "C:\\windows\\Fonts\\dispfont.txt"};
+  record.folders = {kInstall};
   record.group = "Display Utility";
   record.items = {"Display Control Panel", "Read Me"};
   record.logonName = "Display Utility";
@@ -250,6 +251,7 @@ TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
   AddFile(place.uninstaller);
   Record record = SampleRecord();
   record.files = {"C:\\windows\\dispcpl.exe", "C:\\windows\\disptray.ini"};
+  record.folders.clear();  // the Windows directory was there before
   AddFile("C:\\windows\\dispcpl.exe");
   const Outcome outcome = RemoveInstallation(record, place);
   EXPECT_FALSE(HasFile("C:\\windows\\dispcpl.exe"));
@@ -260,6 +262,37 @@ TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
   EXPECT_TRUE(outcome.kept.empty());
   EXPECT_TRUE(Said("folder kept C:\\windows\\: a folder of the system's"));
   EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+}
+
+// A folder the copy made above the install folder goes too, once empty;
+// one a person put something in stays, and so does a folder the record
+// names elsewhere.
+TEST(RemoveInstallation, RemovesTheEmptyFoldersTheCopyMadeAboveTheInstallFolder) {
+  MakeInstalledSystem();
+  Place place = SamplePlace();
+  const std::string top = "C:\\Tools";
+  const std::string middle = top + "\\Display";
+  const std::string install = middle + "\\Utility";
+  place.roots.install = install + "\\";
+  place.record = install + "\\wemunins.ini";
+  place.uninstaller = install + "\\wemunins.exe";
+  AddFile(place.record);
+  AddFile(place.uninstaller);
+  AddFile(top + "\\a person's.txt");
+  Record record = SampleRecord();
+  record.files = {install + "\\dispcpl.exe"};
+  AddFile(record.files[0]);
+  record.folders = {top, middle, install, "C:\\Program Files"};
+  const Outcome outcome = RemoveInstallation(record, place);
+  EXPECT_FALSE(HasFolder(install));
+  EXPECT_FALSE(HasFolder(middle));
+  EXPECT_TRUE(HasFolder(top));
+  EXPECT_TRUE(HasFolder("C:\\Program Files"));
+  EXPECT_TRUE(HasFile(top + "\\a person's.txt"));
+  EXPECT_TRUE(Said("folder removed " + middle));
+  EXPECT_TRUE(Said("folder kept " + top + ": it holds what setup did not install"));
+  EXPECT_TRUE(Said("folder refused C:\\Program Files: outside the folders setup wrote to"));
+  EXPECT_EQ(outcome.refused, 1);
 }
 
 TEST(RemoveInstallation, ALogThatNamesAnotherInstallationKeepsThoseValues) {

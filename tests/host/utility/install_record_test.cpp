@@ -31,6 +31,7 @@ class RecordTest : public UtilityTest {
     Toolkit().symbols["STF_COPIED_BYTES"] = "5000";
     Toolkit().lists["STF_COPIED_FILES"] = {"C:\\Util\\dispcpl.exe", "C:\\WINNT\\disptray.ini",
                                            "C:\\WINNT\\Fonts\\dispfont.txt"};
+    Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Util"};
   }
 
   static void SetDestDir(const std::string& dir) {
@@ -62,6 +63,7 @@ TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
             "1=C:\\Util\\dispcpl.exe\r\n"
             "2=C:\\WINNT\\disptray.ini\r\n"
             "3=C:\\WINNT\\Fonts\\dispfont.txt\r\n"
+            "[folders]\r\n1=C:\\Util\r\n"
             "[group]\r\nname=Display Utility\r\nitem1=Read Me\r\nitem2=Display Control Panel\r\n"
             "[logon]\r\nname=Display Utility\r\ncommand=C:\\Util\\disptray.exe\r\n"
             "[entry]\r\nkey=Display Utility\r\n");
@@ -83,7 +85,8 @@ TEST_F(RecordTest, ARecordOfAnEarlierInstallationIsReplacedWhole) {
   SetupState.StartupFile[0] = '\0';
   ASSERT_EQ(Install(), -1);
   const std::string text = FakeProfileFileText("C:\\Util\\wemunins.ini");
-  EXPECT_EQ(text.find("old"), std::string::npos) << text;
+  EXPECT_EQ(text.find("old.exe"), std::string::npos) << text;
+  EXPECT_EQ(text.find("older.exe"), std::string::npos) << text;
   EXPECT_EQ(text.find("[logon]"), std::string::npos) << text;
   EXPECT_NE(text.find("3=C:\\WINNT\\Fonts\\dispfont.txt"), std::string::npos) << text;
 }
