@@ -13,8 +13,8 @@
 #   interactive  the entry's UninstallString in a Wine desktop, driven with
 #                xdotool: the question (screenshot), Remove, the summary
 #   cancel       the same, Cancel: status 1602 and nothing removed
-#   tampered     a record edited to name System32, "..", the medium, NUL:
-#                refused, those files stay, status 1603
+#   tampered     a record edited to name System32, "..", the medium, NUL,
+#                C:\windows and C:\users: refused, those stay, status 1603
 #   japanese     code page 932, a folder ending in a double-byte character
 #                whose second byte is 0x5C: pristine again
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
@@ -229,7 +229,9 @@ part_tampered() {
     printf '92=D:\\SETUP\\setup.exe\r\n'
     printf '93=C:\\windows\\NUL\r\n'
   } >"$WORK/extra.txt"
-  sed -i "/^\[group\]/e cat $WORK/extra.txt" "$record"
+  sed -i "/^\[files\]/r $WORK/extra.txt" "$record"
+  printf '8=C:\\windows\r\n9=C:\\users\r\n' >"$WORK/folders.txt"
+  sed -i "/^\[folders\]/r $WORK/folders.txt" "$record"
   run_uninstaller /quiet
   if [ "$UN_STATUS" = 67 ]; then pass "the run ended with status 1603 (67 through Wine)"; else
     fail "the run ended with status $UN_STATUS"; fi
@@ -238,6 +240,9 @@ part_tampered() {
   expect_un_line "file refused ${DEST}..\..\windows\win.ini: holds . or .."
   expect_un_line 'file refused D:\SETUP\setup.exe: outside the folders setup wrote to'
   expect_un_line 'file refused C:\windows\NUL: names a device'
+  expect_un_line 'folder refused C:\windows: in a system folder'
+  expect_un_line 'folder refused C:\users: outside the folders setup wrote to'
+  expect_absent "$DEST"
   local file
   for file in 'C:\windows\system32\kernel32.dll' 'C:\windows\win.ini'; do
     if [ -f "$(c_path "$PREFIX" "$file")" ]; then pass "still there: $file"; else
