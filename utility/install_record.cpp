@@ -51,28 +51,71 @@ void WriteRecordValue(const char* section, const char* key, const char* value,
   if (!WritePrivateProfileStringA(section, key, value, record)) FailureExit();
 }
 
-// A list of the copy engine's as a section of numbered paths.
-void WriteRecordList(const char* list, const char* section, const char* record) {
-  const unsigned short length = ListLength(list);
+void WriteNumbered(const char* section, int number, const char* value, const char* record) {
+  char key[16];
+  (void)std::snprintf(key, sizeof key, "%d", number);
+  WriteRecordValue(section, key, value, record);
+}
+
+// The copied files as a section of numbered paths.
+void WriteCopiedFiles(const char* record) {
+  const unsigned short length = ListLength(kCopiedFilesList);
   for (int index = 1; index <= length; ++index) {
     char path[MAX_PATH];
+    ReadListItem(kCopiedFilesList, index, path, sizeof path);
+    WriteNumbered(kRecordFiles, index, path, record);
+  }
+}
+
+// The folders setup made for this installation: those an earlier run into
+// the same folder recorded (a run over an installation makes none, yet they
+// are still setup's), then those this copy made. At most kMaxMadeFolders,
+// far more than a path's new folders can be.
+constexpr int kMaxMadeFolders = 32;
+struct MadeFolders {
+  char paths[kMaxMadeFolders][MAX_PATH];
+  int count;
+};
+
+void AddMadeFolder(MadeFolders* folders, const char* path) {
+  for (int index = 0; index < folders->count; ++index)
+    if (std::strcmp(folders->paths[index], path) == 0) return;
+  if (folders->count == kMaxMadeFolders) return;
+  (void)std::snprintf(folders->paths[folders->count++], MAX_PATH, "%s", path);
+}
+
+void CollectMadeFolders(const char* record, MadeFolders* folders) {
+  folders->count = 0;
+  for (int number = 1; number <= kMaxMadeFolders; ++number) {
     char key[16];
-    ReadListItem(list, index, path, sizeof path);
-    (void)std::snprintf(key, sizeof key, "%d", index);
-    WriteRecordValue(section, key, path, record);
+    char path[MAX_PATH];
+    (void)std::snprintf(key, sizeof key, "%d", number);
+    const DWORD length =
+        GetPrivateProfileStringA(kRecordFolders, key, "", path, sizeof path, record);
+    if (length == 0 || length >= sizeof path - 1) break;
+    AddMadeFolder(folders, path);
+  }
+  const unsigned short made = ListLength(kCreatedFoldersList);
+  for (int index = 1; index <= made; ++index) {
+    char path[MAX_PATH];
+    ReadListItem(kCreatedFoldersList, index, path, sizeof path);
+    AddMadeFolder(folders, path);
   }
 }
 
 void WriteRecord(const char* logonCommand) {
   char record[MAX_PATH];
   InstallFolderPath(kRecordName, record);
+  static MadeFolders folders;  // 8 KB: off the stack
+  CollectMadeFolders(record, &folders);
   // A record left by an earlier installation into this folder is replaced.
   static const char* const kSections[] = {kRecordFiles, kRecordFolders, kRecordGroup,
                                           kRecordLogon, kRecordEntry};
   for (const char* section : kSections) WriteRecordValue(section, nullptr, nullptr, record);
 
-  WriteRecordList(kCopiedFilesList, kRecordFiles, record);
-  WriteRecordList(kCreatedFoldersList, kRecordFolders, record);
+  WriteCopiedFiles(record);
+  for (int index = 0; index < folders.count; ++index)
+    WriteNumbered(kRecordFolders, index + 1, folders.paths[index], record);
 
   WriteRecordValue(kRecordGroup, kRecordGroupName, SetupState.GroupName, record);
   for (int item = 0; item < SetupState.ItemCount; ++item) {

@@ -91,6 +91,24 @@ TEST_F(RecordTest, ARecordOfAnEarlierInstallationIsReplacedWhole) {
   EXPECT_NE(text.find("3=C:\\WINNT\\Fonts\\dispfont.txt"), std::string::npos) << text;
 }
 
+// A run over an earlier installation makes no folder: the folders the first
+// one made stay recorded, and the record comes out the same.
+TEST_F(RecordTest, ARunOverAnInstallationKeepsTheFoldersTheFirstOneMade) {
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Tools", "C:\\Tools\\Util"};
+  SetDestDir("C:\\Tools\\Util\\");
+  ASSERT_EQ(Install(), -1);
+  const std::string first = FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini");
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {};
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini"), first);
+  EXPECT_NE(first.find("[folders]\r\n1=C:\\Tools\r\n2=C:\\Tools\\Util\r\n"), std::string::npos)
+      << first;
+  // A later copy that made one again adds nothing twice.
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Tools\\Util"};
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini"), first);
+}
+
 // The logon value is in the record only when setup set it.
 struct LogonRecordCase {
   const char* name;
