@@ -103,7 +103,9 @@ install_utility() {
   snapshot "$WORK/pristine"
   to_ansi <"$answers" >"$WORK/answers.ini"
   run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
-  expect_status 0
+  # Every answer file here ticks both components: under Wine the chosen driver
+  # is not installed, so setup ends with 1603 after installing the utility.
+  expect_status 1603
   expect_utility_installed "$DEST"
 }
 
