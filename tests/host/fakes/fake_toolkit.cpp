@@ -214,6 +214,7 @@ INT WINAPI DoMsgBox(LPCSTR text, LPCSTR caption, UINT style) {
 
 BOOL WINAPI FValidDir(LPCSTR path) {
   RecordCall("FValidDir", {Text(path)});
+  if (state.validDirRule) return state.validDirRule(path) ? TRUE : FALSE;
   return path != nullptr && path[0] != '\0' && state.invalidDirs.count(path) == 0;
 }
 

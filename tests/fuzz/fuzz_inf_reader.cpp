@@ -1,0 +1,130 @@
+// The INF reader (setupNT.ini): the input is the file. It is opened as
+// FOpenInf opens it, from a file, and then every symbol and every file of
+// every section is read back, through buffers too small, exact and large.
+// A file the reader refuses must change nothing; one it takes must give back
+// exactly what it holds.
+#include <unistd.h>
+
+#include "mssetup/core/code_page.h"
+#include "mssetup/core/copy_list.h"
+#include "mssetup/core/inf_file.h"
+#include "mssetup/core/session.h"
+#include "mssetup/core/symbols.h"
+#include "mssetup/core/valid_dir.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+constexpr char kSourceDir[] = "D:\\SETUP\\";
+constexpr char kDestDir[] = "C:\\Program Files\\Display Utility";
+constexpr char kMarkSection[] = "FUZZ;MARK";  // no file can name it: ; is refused in a header
+
+std::string g_path;
+
+void WriteInput(std::string_view bytes) {
+  std::FILE* file = std::fopen(g_path.c_str(), "wb");
+  FUZZ_CHECK(file != nullptr);
+  FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  FUZZ_CHECK(std::fclose(file) == 0);
+}
+
+unsigned LineCount(std::string_view bytes) {
+  unsigned lines = 1;
+  for (char c : bytes) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
+void CheckSymbols(const mssetup::InfContent& content) {
+  for (const auto& symbol : content.symbols) {
+    const std::string& name = symbol.first;
+    const std::string& value = symbol.second;
+    FUZZ_CHECK(!name.empty());
+    FUZZ_CHECK(mssetup::SymbolValue(name) == value);
+    fuzz::CheckReadBack(value, [&](char* buffer, unsigned size) {
+      return mssetup::GetSymbolValue(name.c_str(), buffer, size);
+    });
+    // Names are found without regard to the case of ASCII letters.
+    std::string lower = name;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    FUZZ_CHECK(mssetup::SymbolValue(lower) == value);
+  }
+  FUZZ_CHECK(mssetup::SymbolValue(mssetup::kSourceDirSymbol).empty());
+}
+
+void CheckSections(const mssetup::InfContent& content) {
+  for (const auto& [section, files] : content.sections) {
+    mssetup::ClearCopyList();
+    const bool added = mssetup::AddSectionFilesToCopyList(section.c_str(), kSourceDir, kDestDir);
+    bool fits = true;
+    for (const mssetup::FileEntry& file : files) {
+      FUZZ_CHECK(mssetup::IsValidFileName(file.source));
+      FUZZ_CHECK(mssetup::IsValidFileName(file.destination));
+      fits = fits && mssetup::JoinPath(kSourceDir, file.source).size() < mssetup::kMaxPath &&
+             mssetup::JoinPath(kDestDir, file.destination).size() < mssetup::kMaxPath;
+    }
+    // A path that would not fit MAX_PATH refuses the whole section.
+    FUZZ_CHECK(added == fits);
+    FUZZ_CHECK(mssetup::CopyListCount() == (added ? files.size() : 0));
+    for (unsigned i = 0; i < mssetup::CopyListCount(); ++i) {
+      const mssetup::CopyEntry* entry = mssetup::CopyListEntry(i);
+      FUZZ_CHECK(entry != nullptr);
+      FUZZ_CHECK(entry->source == mssetup::JoinPath(kSourceDir, files[i].source));
+      FUZZ_CHECK(entry->destination == mssetup::JoinPath(kDestDir, files[i].destination));
+      // Exact buffers take the paths; one byte less takes nothing.
+      for (int spare : {1, 0, 4096}) {
+        std::vector<char> source(entry->source.size() + static_cast<size_t>(spare));
+        std::vector<char> destination(entry->destination.size() + static_cast<size_t>(spare));
+        const bool read = mssetup::GetCopyListEntry(
+            i, source.data(), static_cast<unsigned>(source.size()), destination.data(),
+            static_cast<unsigned>(destination.size()));
+        FUZZ_CHECK(read == (spare != 0));
+        FUZZ_CHECK(read ? entry->source == source.data() : source.empty() || source[0] == '\0');
+        FUZZ_CHECK(read ? entry->destination == destination.data()
+                        : destination.empty() || destination[0] == '\0');
+      }
+    }
+    FUZZ_CHECK(mssetup::CopyListEntry(mssetup::CopyListCount()) == nullptr);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char path[] = "/tmp/fuzz-setupNT-XXXXXX";
+  const int fd = mkstemp(path);
+  FUZZ_CHECK(fd >= 0);
+  close(fd);
+  g_path = path;
+  std::atexit([] { unlink(g_path.c_str()); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes = fuzz::Bytes(data, size);
+  mssetup::ResetToolkitState();
+  // What an earlier file left, which a refused file must not change.
+  mssetup::SetSymbolValue("FUZZ_EARLIER", "earlier");
+  mssetup::SetFileSections({{kMarkSection, {{"earlier.txt", "earlier.txt"}}}});
+
+  mssetup::InfContent content;
+  mssetup::ParseError error;
+  const bool parsed = mssetup::ParseInf(bytes, &content, &error);
+  WriteInput(bytes);
+  FUZZ_CHECK(mssetup::OpenInf(g_path.c_str(), true) == parsed);
+
+  if (!parsed) {
+    FUZZ_CHECK(!error.message.empty());
+    FUZZ_CHECK(error.line <= LineCount(bytes));
+    FUZZ_CHECK(mssetup::SymbolValue("FUZZ_EARLIER") == "earlier");
+    for (const auto& symbol : content.symbols)
+      FUZZ_CHECK(mssetup::NameKey(symbol.first) == "FUZZ_EARLIER" ||
+                 mssetup::SymbolValue(symbol.first).empty());
+    FUZZ_CHECK(mssetup::AddSectionFilesToCopyList(kMarkSection, kSourceDir, kDestDir));
+    return 0;
+  }
+  // The file's sections replace the earlier file's.
+  FUZZ_CHECK(!mssetup::AddSectionFilesToCopyList(kMarkSection, kSourceDir, kDestDir));
+  CheckSymbols(content);
+  CheckSections(content);
+  return 0;
+}
