@@ -4,8 +4,6 @@
 // small (refused, nothing taken), then into one that fits; the symbols and
 // list items it leaves are read back through buffers of every size that
 // matters and compared with the file's own words.
-#include <unistd.h>
-
 #include <map>
 
 #include "mssetup/core/answer_file.h"
@@ -58,33 +56,23 @@ void CheckState(const Model& model) {
       return mssetup::GetListItem(name, static_cast<unsigned>(list.second.size() + 1), buffer,
                                   size);
     });
-    fuzz::CheckReadBack(
-        "", [&](char* buffer, unsigned size) { return mssetup::GetListItem(name, 0, buffer, size); });
+    fuzz::CheckReadBack("", [&](char* buffer, unsigned size) {
+      return mssetup::GetListItem(name, 0, buffer, size);
+    });
   }
-}
-
-unsigned LineCount(std::string_view bytes) {
-  unsigned lines = 1;
-  for (char c : bytes) lines += c == '\n' ? 1 : 0;
-  return lines;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char path[] = "/tmp/fuzz-answers-XXXXXX";
-  const int fd = mkstemp(path);
-  FUZZ_CHECK(fd >= 0);
-  close(fd);
+  const std::string path = fuzz::TemporaryFile("answers");
   // As a path relative to the working folder: the command line takes a
   // value that starts with "/" for a missing value.
   char cwd[4096];
   FUZZ_CHECK(getcwd(cwd, sizeof cwd) != nullptr);
-  g_path.clear();
   for (const char* at = cwd; *at != '\0'; ++at)
     if (*at == '/' && at[1] != '\0') g_path += "../";
-  g_path += path + 1;
-  std::atexit([] { unlink(g_path.c_str()); });
+  g_path += path.substr(1);
   return 0;
 }
 
@@ -95,10 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mssetup::AnswerQueues queues;
   mssetup::ParseError error;
   const bool parsed = mssetup::ParseAnswerFile(bytes, &queues, &error);
-  std::FILE* file = std::fopen(g_path.c_str(), "wb");
-  FUZZ_CHECK(file != nullptr);
-  FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-  FUZZ_CHECK(std::fclose(file) == 0);
+  fuzz::WriteFile(g_path, bytes);
 
   std::string problem;
   const std::string commandLine = "/answers \"" + g_path + "\"";
@@ -106,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(started == parsed);
   if (!started) {
     FUZZ_CHECK(!mssetup::SessionRunning());
-    FUZZ_CHECK(!error.message.empty() && error.line <= LineCount(bytes));
+    FUZZ_CHECK(!error.message.empty() && error.line <= fuzz::LineCount(bytes));
     FUZZ_CHECK(problem.find(error.message) != std::string::npos);
     return 0;
   }
@@ -119,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(!answer.event.empty());
       std::vector<char> event(answer.event.size() + 1);
       // No room for the NUL: refused, and the answer stays for the next try.
-      FUZZ_CHECK(!mssetup::TakeAnswer(dialog, event.data(), static_cast<unsigned>(answer.event.size())));
+      FUZZ_CHECK(
+          !mssetup::TakeAnswer(dialog, event.data(), static_cast<unsigned>(answer.event.size())));
       FUZZ_CHECK(mssetup::TakeAnswer(dialog, event.data(), static_cast<unsigned>(event.size())));
       FUZZ_CHECK(answer.event == event.data());
       Apply(answer, &model);

@@ -4,7 +4,8 @@
 // when, the user's choice, devices already running), then the INF and, after
 // a form feed, a second INF in the same folder. Whatever the INF holds and
 // whichever call fails, the routine ends with 0 or 1, releases every set,
-// INF handle, registry key and error text it took, and reports success only
+// INF handle, registry key and error text it took, opens no key but its
+// service's Device0 key and the memory manager's, and reports success only
 // for a device that the device installer was asked to install, registered
 // unless the registration was scripted to fail.
 #include <cstdint>
@@ -24,13 +25,20 @@ constexpr char kMemoryKey[] =
     "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management";
 
 const char* const kFailingCalls[] = {
-    "SetupDiClassGuidsFromNameA",      "SetupDiGetClassDevsA",
-    "SetupDiGetDeviceInstallParamsA",  "SetupDiSetDeviceInstallParamsA",
-    "SetupDiCallClassInstaller",       "SetupDiGetSelectedDriverA",
-    "SetupDiGetDriverInfoDetailA",     "SetupDiCreateDeviceInfoA",
-    "SetupDiOpenDeviceInfoA",          "SetupDiEnumDeviceInfo",
-    "CM_Get_DevNode_Status",           "SetupOpenInfFileA",
-    "SetupInstallServicesFromInfSectionA", "SetupInstallFromInfSectionA",
+    "SetupDiClassGuidsFromNameA",
+    "SetupDiGetClassDevsA",
+    "SetupDiGetDeviceInstallParamsA",
+    "SetupDiSetDeviceInstallParamsA",
+    "SetupDiCallClassInstaller",
+    "SetupDiGetSelectedDriverA",
+    "SetupDiGetDriverInfoDetailA",
+    "SetupDiCreateDeviceInfoA",
+    "SetupDiOpenDeviceInfoA",
+    "SetupDiEnumDeviceInfo",
+    "CM_Get_DevNode_Status",
+    "SetupOpenInfFileA",
+    "SetupInstallServicesFromInfSectionA",
+    "SetupInstallFromInfSectionA",
 };
 constexpr size_t kCallCount = sizeof kFailingCalls / sizeof kFailingCalls[0];
 
@@ -54,7 +62,22 @@ void ScriptSystem(const uint8_t* header) {
 }
 
 void PrintCalls() {
-  for (const std::string& call : CallTexts()) std::fprintf(stderr, "  %s\n", call.c_str());
+  for (const std::string& call : CallTexts()) (void)std::fprintf(stderr, "  %s\n", call.c_str());
+}
+
+// The keys the installation may open or create: the driver's Device0 key
+// straight under its service, and the memory manager's.
+bool IsExpectedKey(const std::string& path) {
+  static const std::string kServices = "SYSTEM\\CurrentControlSet\\Services\\";
+  static const std::string kDevice0 = "\\Device0";
+  if (path == kMemoryKey) return true;
+  if (path.compare(0, kServices.size(), kServices) != 0 ||
+      path.size() <= kServices.size() + kDevice0.size() ||
+      path.compare(path.size() - kDevice0.size(), kDevice0.size(), kDevice0) != 0)
+    return false;
+  const std::string service =
+      path.substr(kServices.size(), path.size() - kServices.size() - kDevice0.size());
+  return service.find_first_of("\\/") == std::string::npos;
 }
 
 }  // namespace
@@ -78,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(FakeSetupOpenInfs() == 0);
   FUZZ_CHECK(FakeRegistryOpenHandles() == 0);
   FUZZ_CHECK(FakeOutstandingErrorTexts() == 0);
+  for (const char* call : {"RegOpenKeyExA", "RegCreateKeyExA"})
+    for (const RecordedCall& opened : CallsOf(call)) FUZZ_CHECK(IsExpectedKey(opened.args[1]));
   // A failed registration is traced and the installation goes on without it.
   if (result == 1 && (data[0] & 0x02) == 0) {
     FakeDevice device;

@@ -3,7 +3,7 @@
 // every section is read back, through buffers too small, exact and large.
 // A file the reader refuses must change nothing; one it takes must give back
 // exactly what it holds.
-#include <unistd.h>
+#include <algorithm>
 
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
@@ -12,6 +12,7 @@
 #include "mssetup/core/symbols.h"
 #include "mssetup/core/valid_dir.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/inf_view.h"
 
 namespace {
 
@@ -21,21 +22,8 @@ constexpr char kMarkSection[] = "FUZZ;MARK";  // no file can name it: ; is refus
 
 std::string g_path;
 
-void WriteInput(std::string_view bytes) {
-  std::FILE* file = std::fopen(g_path.c_str(), "wb");
-  FUZZ_CHECK(file != nullptr);
-  FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-  FUZZ_CHECK(std::fclose(file) == 0);
-}
-
-unsigned LineCount(std::string_view bytes) {
-  unsigned lines = 1;
-  for (char c : bytes) lines += c == '\n' ? 1 : 0;
-  return lines;
-}
-
 void CheckSymbols(const mssetup::InfContent& content) {
-  for (const auto& symbol : content.symbols) {
+  for (const auto& symbol : fuzz::SymbolsOf(content)) {
     const std::string& name = symbol.first;
     const std::string& value = symbol.second;
     FUZZ_CHECK(!name.empty());
@@ -45,14 +33,18 @@ void CheckSymbols(const mssetup::InfContent& content) {
     });
     // Names are found without regard to the case of ASCII letters.
     std::string lower = name;
-    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     FUZZ_CHECK(mssetup::SymbolValue(lower) == value);
   }
   FUZZ_CHECK(mssetup::SymbolValue(mssetup::kSourceDirSymbol).empty());
 }
 
-void CheckSections(const mssetup::InfContent& content) {
-  for (const auto& [section, files] : content.sections) {
+void CheckSections(std::string_view bytes, const mssetup::InfContent& content) {
+  for (const std::string& section : fuzz::FileSectionNames(bytes)) {
+    std::vector<mssetup::FileEntry> files;
+    FUZZ_CHECK(fuzz::FilesOf(content, section, &files));
     mssetup::ClearCopyList();
     const bool added = mssetup::AddSectionFilesToCopyList(section.c_str(), kSourceDir, kDestDir);
     bool fits = true;
@@ -90,12 +82,7 @@ void CheckSections(const mssetup::InfContent& content) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char path[] = "/tmp/fuzz-setupNT-XXXXXX";
-  const int fd = mkstemp(path);
-  FUZZ_CHECK(fd >= 0);
-  close(fd);
-  g_path = path;
-  std::atexit([] { unlink(g_path.c_str()); });
+  g_path = fuzz::TemporaryFile("setupNT");
   return 0;
 }
 
@@ -109,14 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mssetup::InfContent content;
   mssetup::ParseError error;
   const bool parsed = mssetup::ParseInf(bytes, &content, &error);
-  WriteInput(bytes);
+  fuzz::WriteFile(g_path, bytes);
   FUZZ_CHECK(mssetup::OpenInf(g_path.c_str(), true) == parsed);
 
   if (!parsed) {
     FUZZ_CHECK(!error.message.empty());
-    FUZZ_CHECK(error.line <= LineCount(bytes));
+    FUZZ_CHECK(error.line <= fuzz::LineCount(bytes));
     FUZZ_CHECK(mssetup::SymbolValue("FUZZ_EARLIER") == "earlier");
-    for (const auto& symbol : content.symbols)
+    for (const auto& symbol : fuzz::SymbolsOf(content))
       FUZZ_CHECK(mssetup::NameKey(symbol.first) == "FUZZ_EARLIER" ||
                  mssetup::SymbolValue(symbol.first).empty());
     FUZZ_CHECK(mssetup::AddSectionFilesToCopyList(kMarkSection, kSourceDir, kDestDir));
@@ -125,6 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The file's sections replace the earlier file's.
   FUZZ_CHECK(!mssetup::AddSectionFilesToCopyList(kMarkSection, kSourceDir, kDestDir));
   CheckSymbols(content);
-  CheckSections(content);
+  CheckSections(bytes, content);
   return 0;
 }

@@ -45,7 +45,8 @@ void CheckTempPath(const std::string& destination, unsigned long pid, size_t max
 }
 
 void CheckShellName(const std::string& name, const mssetup::LeadByteTest& isLead) {
-  for (size_t maxBytes : {size_t{0}, name.size() - (name.empty() ? 0 : 1), name.size(), size_t{259}}) {
+  for (size_t maxBytes :
+       {size_t{0}, name.size() - (name.empty() ? 0 : 1), name.size(), size_t{259}}) {
     if (!mssetup::IsValidShellName(name, maxBytes, isLead)) continue;
     FUZZ_CHECK(!name.empty() && name.size() <= maxBytes);
     // One entry inside the Programs folder: no separator, no folder part.
@@ -75,10 +76,11 @@ void CheckGauge(const uint8_t* header) {
   FUZZ_CHECK(position >= 0 && position <= 100);
   FUZZ_CHECK(!mssetup::ProgressText(done, total).empty());
 
-  const mssetup::Rect anchor{0, 0, 40 * header[7], 30 * header[7]};
+  const long scale = header[7];
+  const mssetup::Rect anchor{0, 0, 40 * scale, 30 * scale};
   const mssetup::Rect work{0, 0, 1024, 768};
-  const long width = 4 * header[6];
-  const long height = 2 * header[5];
+  const long width = 4L * header[6];
+  const long height = 2L * header[5];
   const int x = header[5] == 0 ? -1 : header[5] - 128;
   const int y = header[5] == 0 ? -1 : header[6] - 128;
   const mssetup::Point origin = mssetup::GaugeOrigin(x, y, width, height, anchor, work);

@@ -6,14 +6,18 @@
 // first two into the double's script and its own FValidDir judges folders,
 // so the program sees what the real toolkit would hand it. Whatever the
 // medium holds, setup ends through ExitProcess, releases every handle, and
-// copies into a chosen folder that ends in a backslash of its own.
+// copies into a chosen folder that ends in a backslash of its own, and hands
+// the install engine no group or item name that it would refuse.
 #include "mssetup/core/answer_file.h"
 #include "mssetup/core/inf_file.h"
+#include "mssetup/core/session.h"
 #include "mssetup/core/symbols.h"
 #include "mssetup/core/valid_dir.h"
+#include "mssetup/install/install_rules.h"
 #include "setup/setup_state.h"
 #include "tests/fuzz/core_code_page.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/inf_view.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
 #include "tests/host/fakes/fake_kernel.h"
@@ -28,14 +32,34 @@ namespace {
 
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-// setupNT.ini's symbols as the toolkit holds them; false when FOpenInf
-// would refuse the file.
+std::string g_iniPath;
+
+// setupNT.ini opened by the toolkit's own FOpenInf, its symbols then handed
+// to the double; false when the toolkit refuses the file.
 bool ScriptSymbols(const std::string& ini) {
+  fuzz::WriteFile(g_iniPath, ini);
+  mssetup::ResetToolkitState();
+  if (!mssetup::OpenInf(g_iniPath.c_str(), true)) return false;
   mssetup::InfContent content;
   mssetup::ParseError error;
-  if (!mssetup::ParseInf(ini, &content, &error)) return false;
-  for (const auto& [name, value] : content.symbols) Toolkit().symbols[mssetup::NameKey(name)] = value;
+  FUZZ_CHECK(mssetup::ParseInf(ini, &content, &error));
+  for (const auto& symbol : fuzz::SymbolsOf(content))
+    Toolkit().symbols[mssetup::NameKey(symbol.first)] = mssetup::SymbolValue(symbol.first);
   return true;
+}
+
+// A name the install engine refuses (MSINSSTF's rule) never reaches it: the
+// toolkit refuses such a medium before anything is copied.
+void CheckNamesReachingTheEngine(unsigned codePage) {
+  const mssetup::LeadByteTest isLead = [codePage](unsigned char byte) {
+    return codePage == 932 && fuzz::IsLeadByte932(byte);
+  };
+  for (const RecordedCall& call : CallsOf("FCreateProgManGroup"))
+    FUZZ_CHECK(mssetup::IsValidShellName(call.args[0], MAX_PATH, isLead));
+  for (const RecordedCall& call : CallsOf("FCreateProgManItem")) {
+    FUZZ_CHECK(mssetup::IsValidShellName(call.args[0], MAX_PATH, isLead));
+    FUZZ_CHECK(mssetup::IsValidShellName(call.args[1], MAX_PATH, isLead));
+  }
 }
 
 // The answers of each dialog, in showing order; false for a file the
@@ -72,13 +96,14 @@ bool EndsWithBackslashCharacter(const std::string& text) {
 }
 
 void PrintCalls() {
-  for (const std::string& call : CallTexts()) std::fprintf(stderr, "  %s\n", call.c_str());
+  for (const std::string& call : CallTexts()) (void)std::fprintf(stderr, "  %s\n", call.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::g_onFailure = PrintCalls;
+  g_iniPath = fuzz::TemporaryFile("setupNT");
   return 0;
 }
 
@@ -109,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(FakeRegistryOpenHandles() == 0);
   FUZZ_CHECK(FakeOutstandingErrorTexts() == 0);
   FUZZ_CHECK(CallsOf("SetupPromptReboot").size() <= 1);
+  CheckNamesReachingTheEngine(codePage);
   // The chosen folder, as the copy and the links get it.
   for (const auto& copy : Toolkit().copies)
     for (const CopyListEntry& entry : copy) {

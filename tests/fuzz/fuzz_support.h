@@ -3,11 +3,15 @@
 // the read-back of a value through a buffer of each size that matters.
 #pragma once
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +24,7 @@ namespace fuzz {
 inline void (*g_onFailure)() = nullptr;
 
 [[noreturn]] inline void Fail(const char* file, int line, const char* condition) {
-  std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
+  (void)std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
   if (g_onFailure != nullptr) g_onFailure();
   std::abort();
 }
@@ -41,6 +45,33 @@ inline bool IsLeadByte932(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// A new empty file for the inputs a target hands to a reader that opens a
+// path, in memory where there is such a folder (it is written once a run);
+// removed when the run ends.
+inline std::string TemporaryFile(const char* stem) {
+  char path[128];
+  std::snprintf(path, sizeof path, "%s/fuzz-%s-XXXXXX",
+                access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp", stem);
+  const int fd = mkstemp(path);
+  if (fd < 0) Fail(__FILE__, __LINE__, "mkstemp");
+  close(fd);
+  static std::vector<std::string> made;
+  if (made.empty())
+    std::atexit([] {
+      for (const std::string& file : made) unlink(file.c_str());
+    });
+  made.emplace_back(path);
+  return path;
+}
+
+// Replaces the file's bytes with these.
+inline void WriteFile(const std::string& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  FUZZ_CHECK(file != nullptr);
+  FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  FUZZ_CHECK(std::fclose(file) == 0);
+}
+
 // The input cut at each form feed into at most `count` parts, the last taking
 // the rest; missing parts are empty. The readers refuse control characters,
 // so a form feed never needs to be part of a text they accept.
@@ -57,8 +88,15 @@ inline std::vector<std::string> Parts(std::string_view input, size_t count) {
   return parts;
 }
 
+// The number of lines of a text: its line feeds and one.
+inline unsigned LineCount(std::string_view bytes) {
+  return 1 + static_cast<unsigned>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
 // A text up to its first NUL, as a C caller would pass it.
-inline std::string CText(std::string_view bytes) { return std::string(bytes.substr(0, bytes.find('\0'))); }
+inline std::string CText(std::string_view bytes) {
+  return std::string(bytes.substr(0, bytes.find('\0')));
+}
 
 // Reads a value whose full text is `expected` through `read(buffer, size)`
 // for sizes 0, 1, half, exact (no room for the NUL), exact with the NUL and

@@ -60,7 +60,10 @@ def main():
     out = pathlib.Path(sys.argv[1])
     ini = read('medium/setupNT.ini')
     driver_inf = read('medium/driver/wemdisp.inf')
-    answers = [read(p.relative_to(ROOT)) for p in sorted((ROOT / 'tests/e2e/answers').glob('*.ini'))]
+    # The end-to-end answer files are UTF-8 and handed to setup in the run's
+    # code page, as tests/e2e/scenario.sh does.
+    answers = [p.read_text(encoding='utf-8').encode('cp932' if p.stem == 'japanese' else 'cp1252')
+               for p in sorted((ROOT / 'tests/e2e/answers').glob('*.ini'))]
     answers.append(read('medium/answers/demo.ini'))
 
     inf_texts = [t for t in literals('tests/host/mssetup/inf_file_test.cpp',
