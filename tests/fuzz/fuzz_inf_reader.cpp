@@ -2,7 +2,10 @@
 // FOpenInf opens it, from a file, and then every symbol and every file of
 // every section is read back, through buffers too small, exact and large.
 // A file the reader refuses must change nothing; one it takes must give back
-// exactly what it holds.
+// exactly what it holds; opening it takes at most a small multiple of its
+// size in memory.
+#include <sanitizer/allocator_interface.h>
+
 #include <algorithm>
 
 #include "mssetup/core/code_page.h"
@@ -21,6 +24,39 @@ constexpr char kDestDir[] = "C:\\Program Files\\Display Utility";
 constexpr char kMarkSection[] = "FUZZ;MARK";  // no file can name it: ; is refused in a header
 
 std::string g_path;
+
+// The heap that opening the file takes at its peak, counted by the
+// sanitizer's allocation hooks while g_counting is set. Memory freed then
+// that was taken before may count below zero, hence the signed count.
+bool g_counting = false;
+long long g_heapNow = 0;
+long long g_heapPeak = 0;
+
+void CountAllocation(const volatile void*, size_t size) {
+  if (!g_counting) return;
+  g_heapNow += static_cast<long long>(size);
+  g_heapPeak = std::max(g_heapPeak, g_heapNow);
+}
+
+void CountRelease(const volatile void* block) {
+  if (g_counting) g_heapNow -= static_cast<long long>(__sanitizer_get_allocated_size(block));
+}
+
+// The reader holds a file in a small multiple of its size, with room for a
+// fixed overhead of its tables: a file of many short lines must not cost a
+// string or a record per line (the limit is what a 32-bit process can give
+// a file of the largest size the reader takes).
+constexpr long long kHeapPerByte = 16;
+constexpr long long kFixedHeap = 1 << 20;
+
+bool OpenCounted(const char* path, size_t size) {
+  g_heapNow = g_heapPeak = 0;
+  g_counting = true;
+  const bool opened = mssetup::OpenInf(path, true);
+  g_counting = false;
+  FUZZ_CHECK(g_heapPeak <= kFixedHeap + kHeapPerByte * static_cast<long long>(size));
+  return opened;
+}
 
 void CheckSymbols(const mssetup::InfContent& content) {
   for (const auto& symbol : fuzz::SymbolsOf(content)) {
@@ -83,6 +119,7 @@ void CheckSections(std::string_view bytes, const mssetup::InfContent& content) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_path = fuzz::TemporaryFile("setupNT");
+  FUZZ_CHECK(__sanitizer_install_malloc_and_free_hooks(CountAllocation, CountRelease) != 0);
   return 0;
 }
 
@@ -97,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mssetup::ParseError error;
   const bool parsed = mssetup::ParseInf(bytes, &content, &error);
   fuzz::WriteFile(g_path, bytes);
-  FUZZ_CHECK(mssetup::OpenInf(g_path.c_str(), true) == parsed);
+  FUZZ_CHECK(OpenCounted(g_path.c_str(), size) == parsed);
 
   if (!parsed) {
     FUZZ_CHECK(!error.message.empty());
