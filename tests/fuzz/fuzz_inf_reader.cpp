@@ -21,9 +21,12 @@ namespace {
 
 constexpr char kSourceDir[] = "D:\\SETUP\\";
 constexpr char kDestDir[] = "C:\\Program Files\\Display Utility";
-constexpr char kMarkSection[] = "FUZZ;MARK";  // no file can name it: ; is refused in a header
+// The file opened before the input, whose symbols and sections a refused
+// input must leave as they were.
+constexpr char kEarlierFile[] = "[Symbols]\nFUZZ_EARLIER = earlier\n[Earlier]\nearlier.txt\n";
 
 std::string g_path;
+std::string g_earlierPath;
 
 // The heap that opening the file takes at its peak, counted by the
 // sanitizer's allocation hooks while g_counting is set. Memory freed then
@@ -119,6 +122,8 @@ void CheckSections(std::string_view bytes, const mssetup::InfContent& content) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_path = fuzz::TemporaryFile("setupNT");
+  g_earlierPath = fuzz::TemporaryFile("earlier");
+  fuzz::WriteFile(g_earlierPath, kEarlierFile);
   FUZZ_CHECK(__sanitizer_install_malloc_and_free_hooks(CountAllocation, CountRelease) != 0);
   return 0;
 }
@@ -126,9 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Bytes(data, size);
   mssetup::ResetToolkitState();
-  // What an earlier file left, which a refused file must not change.
-  mssetup::SetSymbolValue("FUZZ_EARLIER", "earlier");
-  mssetup::SetFileSections({{kMarkSection, {{"earlier.txt", "earlier.txt"}}}});
+  FUZZ_CHECK(mssetup::OpenInf(g_earlierPath.c_str(), true));
 
   mssetup::InfContent content;
   mssetup::ParseError error;
@@ -143,11 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& symbol : fuzz::SymbolsOf(content))
       FUZZ_CHECK(mssetup::NameKey(symbol.first) == "FUZZ_EARLIER" ||
                  mssetup::SymbolValue(symbol.first).empty());
-    FUZZ_CHECK(mssetup::AddSectionFilesToCopyList(kMarkSection, kSourceDir, kDestDir));
+    FUZZ_CHECK(mssetup::AddSectionFilesToCopyList("earlier", kSourceDir, kDestDir));
     return 0;
   }
   // The file's sections replace the earlier file's.
-  FUZZ_CHECK(!mssetup::AddSectionFilesToCopyList(kMarkSection, kSourceDir, kDestDir));
+  bool hasEarlier = false;
+  for (const std::string& section : fuzz::FileSectionNames(bytes))
+    hasEarlier = hasEarlier || mssetup::NameKey(section) == "EARLIER";
+  if (!hasEarlier) FUZZ_CHECK(!mssetup::AddSectionFilesToCopyList("earlier", kSourceDir, kDestDir));
   CheckSymbols(content);
   CheckSections(bytes, content);
   return 0;
