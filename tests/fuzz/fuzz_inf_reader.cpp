@@ -137,11 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mssetup::ParseError error;
   const bool parsed = mssetup::ParseInf(bytes, &content, &error);
   fuzz::WriteFile(g_path, bytes);
-  FUZZ_CHECK(OpenCounted(g_path.c_str(), size) == parsed);
-
+  const bool opened = OpenCounted(g_path.c_str(), size);
+  // FOpenInf refuses whatever the reader refuses, and may refuse more: names
+  // of the program group that the install engine would not take.
+  FUZZ_CHECK(parsed || !opened);
   if (!parsed) {
     FUZZ_CHECK(!error.message.empty());
     FUZZ_CHECK(error.line <= fuzz::LineCount(bytes));
+  }
+  if (!opened) {
     FUZZ_CHECK(mssetup::SymbolValue("FUZZ_EARLIER") == "earlier");
     for (const auto& symbol : fuzz::SymbolsOf(content))
       FUZZ_CHECK(mssetup::NameKey(symbol.first) == "FUZZ_EARLIER" ||
