@@ -51,3 +51,75 @@ function(setup_add_dll target description)
   target_link_libraries(${target} PRIVATE setup_platform)
   setup_add_version_resource(${target} "${description}" ${target}.dll)
 endfunction()
+
+# ---- Size of the shipped files -------------------------------------------
+# The Windows presets build MinSizeRel (-Os). Every function and object sits in
+# a section of its own so that the linker drops what nothing uses, and a build
+# other than Debug is stripped of its symbol tables.
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections $<$<NOT:$<CONFIG:Debug>>:-s>)
+
+# setup_add_forwarding_dll(target "description" DEF file.def BODY host
+#                          SOURCES ... [LIBRARIES ...])
+# The toolkit links the C++ runtime once: the sources of <target> are built
+# into <host>.dll, which exports each of <target>'s operations a second time
+# as <target>_<name>, and <target>.dll holds no code at all: each of its
+# exports, named as in the .def, forwards to that name in <host>.dll. Callers
+# link against <target>'s own import library and import from <target>.dll,
+# exactly as from a DLL that holds its code; the system's loader follows the
+# forwarder. The .def is written as for setup_add_dll.
+function(setup_add_forwarding_dll target description)
+  cmake_parse_arguments(ARG "" "DEF;BODY" "SOURCES;LIBRARIES" ${ARGN})
+  get_filename_component(def ${ARG_DEF} ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  file(STRINGS ${def} def_lines)
+  set(forwards "LIBRARY ${target}\nEXPORTS\n")
+  set(bodies "EXPORTS\n")
+  set(imports "LIBRARY ${target}\nEXPORTS\n")
+  foreach(line IN LISTS def_lines)
+    string(REGEX REPLACE ";.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^(LIBRARY|EXPORTS)")
+      continue()
+    endif()
+    string(REGEX MATCH "^[A-Za-z_][A-Za-z0-9_]*" name "${line}")
+    # The stdcall decoration is the i686 one; x86_64 has none.
+    set(decoration "")
+    if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+      string(REGEX MATCH "@[0-9]+$" decoration "${line}")
+    endif()
+    string(APPEND forwards "  ${name} = ${ARG_BODY}.${target}_${name}\n")
+    string(APPEND bodies "  ${target}_${name}${decoration} = ${name}${decoration}\n")
+    string(APPEND imports "  ${name}${decoration}\n")
+  endforeach()
+  set(forwards_def ${CMAKE_CURRENT_BINARY_DIR}/${target}_forwards.def)
+  set(bodies_def ${CMAKE_CURRENT_BINARY_DIR}/${target}_bodies.def)
+  set(imports_def ${CMAKE_CURRENT_BINARY_DIR}/${target}_imports.def)
+  file(CONFIGURE OUTPUT ${forwards_def} CONTENT "${forwards}" @ONLY)
+  file(CONFIGURE OUTPUT ${bodies_def} CONTENT "${bodies}" @ONLY)
+  file(CONFIGURE OUTPUT ${imports_def} CONTENT "${imports}" @ONLY)
+
+  # The code, in the host; a second .def beside the host's own names its
+  # bodies.
+  target_sources(${ARG_BODY} PRIVATE ${ARG_SOURCES})
+  target_link_libraries(${ARG_BODY} PRIVATE ${ARG_LIBRARIES})
+  target_link_options(${ARG_BODY} PRIVATE ${bodies_def})
+  set_property(TARGET ${ARG_BODY} APPEND PROPERTY LINK_DEPENDS ${bodies_def})
+
+  # The forwarding DLL: no C runtime, no imports and no entry point, and none
+  # of what a directory links into every target.
+  add_library(${target} SHARED ${forwards_def})
+  set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" OUTPUT_NAME ${target}
+                                             LINKER_LANGUAGE C LINK_LIBRARIES "")
+  target_link_options(${target} PRIVATE -nostdlib -Wl,-e,0)
+  # The exports as callers import them, for anyone who makes an import
+  # library of their own (a delay-load library, say).
+  set_target_properties(${target} PROPERTIES SETUP_EXPORTS_DEF ${imports_def})
+  add_dependencies(${target} ${ARG_BODY})
+  # Its import library names the operations as callers declare them (on i686
+  # with their stdcall decoration, importing the undecorated names).
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_DLLTOOL} -k -d ${imports_def} -D ${target}.dll -l $<TARGET_LINKER_FILE:${target}>
+    VERBATIM)
+  setup_add_version_resource(${target} "${description}" ${target}.dll)
+endfunction()

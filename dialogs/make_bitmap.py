@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Draws the setup frame's bitmap (resource 1 of mscuistf.dll): a display
 with the three additive primaries on its screen and a display adapter card
-in front of it, 320 x 240 pixels, as a 24-bit Windows bitmap.
+in front of it, 320 x 240 pixels.
 
 Shapes are signed distance functions; a pixel's coverage is taken from its
-distance to the edge, which gives smooth edges without supersampling. Only
-arithmetic and square roots are used, so the output is the same byte for byte
-on every machine:
+distance to the edge, which gives smooth edges without supersampling. The
+picture is drawn in full colour and stored small, as an 8-bit Windows bitmap
+with run-length encoding (BI_RLE8): its 256 colours are chosen for the
+picture (median cut, then refined by k-means over its pixels), so that the
+plain areas and gradients keep their colours and only a few edge pixels move
+a little. Only arithmetic and square roots are used, so the output is the
+same byte for byte on every machine:
 
     python3 dialogs/make_bitmap.py dialogs/frame.bmp
 """
@@ -91,16 +95,120 @@ class Canvas:
     def shadow(self, shape, box, blur, alpha):
         self.fill(shape, (0.0, 0.0, 0.0), box, alpha=alpha, softness=blur)
 
-    def bmp(self):
-        header_size = 14 + 40
-        image_size = WIDTH * HEIGHT * 3
-        out = bytearray()
-        out += struct.pack('<2sIHHI', b'BM', header_size + image_size, 0, 0, header_size)
-        out += struct.pack('<IiiHHIIiiII', 40, WIDTH, HEIGHT, 1, 24, 0, image_size, 2835, 2835, 0, 0)
-        for y in range(HEIGHT - 1, -1, -1):  # bottom-up rows, blue green red
-            for r, g, b in self.px[y]:
-                out += bytes((round(b * 255), round(g * 255), round(r * 255)))
-        return bytes(out)
+    def rgb(self):
+        """The picture's pixels as 8-bit red, green, blue, rows top down."""
+        return [[tuple(round(c * 255) for c in p) for p in row] for row in self.px]
+
+
+# ---- Storing the picture: a palette of its own and run-length encoding.
+PALETTE_SIZE = 256
+REFINE_ROUNDS = 8
+
+
+def distance(a, b):
+    return (a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2 + (a[2] - b[2]) ** 2
+
+
+def weighted_mean(colours):
+    total = sum(n for _, n in colours)
+    return tuple(round(sum(c[i] * n for c, n in colours) / total) for i in range(3))
+
+
+def median_cut(counts, size):
+    """Splits the colours, each with its pixel count, into at most size boxes:
+    always the box whose widest channel spans the most (times its pixels'
+    share, so that large areas get the finer steps), at its weighted median."""
+    boxes = [sorted(counts.items())]
+
+    def spread(box):
+        widths = [max(c[i] for c, _ in box) - min(c[i] for c, _ in box) for i in range(3)]
+        width = max(widths)
+        return width * sum(n for _, n in box), widths.index(width)
+
+    while len(boxes) < size:
+        splittable = [(spread(b), i) for i, b in enumerate(boxes) if len(b) > 1]
+        if not splittable:
+            break
+        (_, channel), index = max(splittable)
+        box = sorted(boxes.pop(index), key=lambda e: (e[0][channel], e[0]))
+        half, seen, cut = sum(n for _, n in box) / 2, 0, 1
+        for cut in range(1, len(box)):
+            seen += box[cut - 1][1]
+            if seen >= half:
+                break
+        boxes[index:index] = [box[:cut], box[cut:]]
+    return [weighted_mean(b) for b in boxes]
+
+
+def nearest(palette, colour):
+    best, best_d = 0, None
+    for i, p in enumerate(palette):
+        d = distance(p, colour)
+        if best_d is None or d < best_d:
+            best, best_d = i, d
+    return best
+
+
+def choose_palette(pixels):
+    counts = {}
+    for row in pixels:
+        for p in row:
+            counts[p] = counts.get(p, 0) + 1
+    palette = median_cut(counts, PALETTE_SIZE)
+    for _ in range(REFINE_ROUNDS):
+        groups = [[] for _ in palette]
+        for colour, n in counts.items():
+            groups[nearest(palette, colour)].append((colour, n))
+        refined = [weighted_mean(g) if g else palette[i] for i, g in enumerate(groups)]
+        if refined == palette:
+            break
+        palette = refined
+    return palette, {colour: nearest(palette, colour) for colour in counts}
+
+
+def rle8_row(row):
+    """One row in BI_RLE8: runs of one index as (count, index); stretches of
+    three or more differing indexes in absolute mode (0, count, indexes,
+    padded to a 16-bit boundary)."""
+    out, i, width = bytearray(), 0, len(row)
+    while i < width:
+        run = 1
+        while i + run < width and run < 255 and row[i + run] == row[i]:
+            run += 1
+        if run >= 2:
+            out += bytes((run, row[i]))
+            i += run
+            continue
+        # A stretch of single pixels, up to the next run of two.
+        end = i + 1
+        while end < width and end - i < 255 and not (end + 1 < width and row[end] == row[end + 1]):
+            end += 1
+        literal = row[i:end]
+        if len(literal) >= 3:
+            out += bytes((0, len(literal))) + bytes(literal)
+            if len(literal) % 2:
+                out += b'\0'
+        else:
+            for index in literal:
+                out += bytes((1, index))
+        i = end
+    return out
+
+
+def bmp(pixels):
+    palette, index_of = choose_palette(pixels)
+    data = bytearray()
+    for y in range(HEIGHT - 1, -1, -1):  # bottom-up rows
+        data += rle8_row([index_of[p] for p in pixels[y]])
+        data += b'\0\0' if y > 0 else b'\0\1'  # end of line; end of bitmap
+    header_size = 14 + 40 + 4 * len(palette)
+    out = bytearray()
+    out += struct.pack('<2sIHHI', b'BM', header_size + len(data), 0, 0, header_size)
+    out += struct.pack('<IiiHHIIiiII', 40, WIDTH, HEIGHT, 1, 8, 1, len(data), 2835, 2835,
+                       len(palette), 0)
+    for r, g, b in palette:
+        out += bytes((b, g, r, 0))
+    return bytes(out + data)
 
 
 def vertical(top, bottom, y0, y1):
@@ -187,7 +295,7 @@ def draw():
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make_bitmap.py OUTPUT.bmp')
-    data = draw().bmp()
+    data = bmp(draw().rgb())
     with open(sys.argv[1], 'wb') as out:
         out.write(data)
 

@@ -1,7 +1,6 @@
 #include "mssetup/install/install_rules.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 namespace mssetup {
@@ -194,19 +193,26 @@ bool SplitCommandLine(const std::string& commandLine, const FileExistsTest& exis
   return pick(true, true) || pick(true, false) || pick(false, true) || pick(false, false);
 }
 
+// Whole numbers only: a formatted double would bring the C library's whole
+// floating-point printing into the toolkit for one digit after the point.
 std::string ByteText(uint64_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
   static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes) / 1024.0;
+  const size_t kLastUnit = sizeof(kUnits) / sizeof(kUnits[0]) - 1;
   size_t unit = 0;
-  while (value >= 1024.0 && unit + 1 < sizeof(kUnits) / sizeof(kUnits[0])) {
-    value /= 1024.0;
+  uint64_t divisor = 1024;  // 1024 to the power unit + 1
+  while (unit < kLastUnit && bytes / divisor >= 1024) {
+    divisor *= 1024;
     ++unit;
   }
-  char text[32];
-  const int length = std::snprintf(text, sizeof(text), "%.1f %s", value, kUnits[unit]);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof(text)) return std::to_string(bytes);
-  return text;
+  // Tenths of the unit, rounded to the nearest and a tie to the even one, as
+  // "%.1f" rounds. The remainder is below the divisor, 2^40 at most, so ten
+  // times it cannot overflow.
+  const uint64_t remainder = bytes % divisor;
+  uint64_t tenths = bytes / divisor * 10 + remainder * 10 / divisor;
+  const uint64_t rest = remainder * 10 % divisor;
+  if (rest * 2 > divisor || (rest * 2 == divisor && tenths % 2 == 1)) ++tenths;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[unit];
 }
 
 std::string ProgressText(uint64_t done, uint64_t total) {

@@ -8,11 +8,15 @@
 #include "platform/platform.h"
 #include "toolkit/toolkit_api.h"
 
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace {
 
 constexpr char kFrameClass[] = "MsSetupFrame";
 
-HINSTANCE g_instance = nullptr;  // this DLL: the frame's window class lives here
+// The toolkit's module (MSCOMSTF.dll, which holds this code): the frame's
+// window class lives here.
+HINSTANCE g_instance = reinterpret_cast<HINSTANCE>(&__ImageBase);
 HWND g_frame = nullptr;
 HBITMAP g_bitmap = nullptr;
 bool g_toolkitStarted = false;  // MsSetupStart was called: TerminateFrame stops it
@@ -166,14 +170,6 @@ bool ProgramFolder(char* folder, DWORD size) {
 
 extern "C" {
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_instance = instance;
-    DisableThreadLibraryCalls(instance);
-  }
-  return TRUE;
-}
-
 // -1: nothing was started (a second call, or the program's folder is unknown);
 // 0: the toolkit could not be started or the frame not made, and
 // TerminateFrame releases what was; positive: the frame is up.
@@ -228,6 +224,10 @@ BOOL WINAPI FSetBitmap(LPCSTR library, INT bitmapId) {
   if (module == nullptr) return FALSE;
   HANDLE image =
       LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  // A run-length encoded bitmap (the dialog library's is one) may not make a
+  // DIB section everywhere; a bitmap for the display shows it as well.
+  if (image == nullptr)
+    image = LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, 0);
   FreeLibrary(module);
   if (image == nullptr) return FALSE;
   if (g_bitmap != nullptr) DeleteObject(g_bitmap);

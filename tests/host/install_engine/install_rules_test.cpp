@@ -207,6 +207,11 @@ TEST(InstallGauge, ByteAndProgressTexts) {
       {0, "0 bytes"},         {1, "1 byte"},          {1023, "1023 bytes"},
       {1024, "1.0 KB"},       {1536, "1.5 KB"},       {200ull << 20, "200.0 MB"},
       {3ull << 30, "3.0 GB"}, {5ull << 40, "5.0 TB"}, {4096ull << 40, "4096.0 TB"},
+      // Rounded to the nearest tenth, a tie to the even tenth, and a unit
+      // chosen before rounding: 1023.999 KB stays in KB.
+      {1126, "1.1 KB"},       {1075, "1.0 KB"},       {2304, "2.2 KB"},
+      {2406, "2.3 KB"},       {2355, "2.3 KB"},       {1048575, "1024.0 KB"},
+      {1048576, "1.0 MB"},    {UINT64_MAX, "16777216.0 TB"},
   };
   for (const Case& c : cases) EXPECT_EQ(ByteText(c.bytes), c.text) << c.bytes;
   EXPECT_EQ(ProgressText(512, 2048), "512 bytes of 2.0 KB");
