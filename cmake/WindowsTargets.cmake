@@ -18,6 +18,21 @@ function(setup_add_version_resource target description file_name)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
 
+# setup_def_for_this_abi(out def name): the .def to use on this target: def
+# itself on i686, a copy without the stdcall decoration (name.def in the
+# binary folder) on x86_64.
+function(setup_def_for_this_abi out def name)
+  get_filename_component(def ${def} ABSOLUTE)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    file(READ ${def} def_text)
+    string(REGEX REPLACE "@[0-9]+" "" def_text "${def_text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
+    file(CONFIGURE OUTPUT ${def} CONTENT "${def_text}" @ONLY)
+  endif()
+  set(${out} ${def} PARENT_SCOPE)
+endfunction()
+
 # setup_add_dll(target "description" DEF file.def SOURCES ...)
 # The DLL is named exactly <target>.dll and exports its WINAPI calls by their
 # undecorated names. The .def file lists each export with its i686 stdcall
@@ -29,16 +44,10 @@ endfunction()
 # without it is used.
 function(setup_add_dll target description)
   cmake_parse_arguments(ARG "" "DEF" "SOURCES" ${ARGN})
-  get_filename_component(def ${ARG_DEF} ABSOLUTE)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    file(READ ${def} def_text)
-    string(REGEX REPLACE "@[0-9]+" "" def_text "${def_text}")
-    set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
-    file(CONFIGURE OUTPUT ${def} CONTENT "${def_text}" @ONLY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_DEF})
-  endif()
+  setup_def_for_this_abi(def ${ARG_DEF} ${target})
   add_library(${target} SHARED ${ARG_SOURCES} ${def})
   set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" OUTPUT_NAME ${target})
+  set_target_properties(${target} PROPERTIES SETUP_EXPORTS_DEF ${def})
   target_link_options(${target} PRIVATE -Wl,--kill-at)
   if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
     # An undecorated name in the .def is an error here rather than an import
@@ -50,6 +59,78 @@ function(setup_add_dll target description)
   endif()
   target_link_libraries(${target} PRIVATE setup_platform)
   setup_add_version_resource(${target} "${description}" ${target}.dll)
+endfunction()
+
+# setup_add_delay_imports(target DLL-TARGETS ... SYSTEM name=file.def ...)
+# target imports the named DLLs through delay-import libraries: nothing of
+# them is loaded until the first call into one, and then by the delay-load
+# hooks (platform/delay_load.cpp, added to the target), which load each from
+# its own folder (docs/start-up.md).
+# Our own DLLs use the .def they are built from; a system DLL (SYSTEM) uses a
+# .def of the calls the target makes, in the same form. The same dlltool
+# switches as the import libraries of setup_add_dll: the i686 symbols keep
+# their stdcall decoration and import the undecorated names. The libraries
+# must come before the system's import libraries on the link line, so that
+# they answer the calls: call this before the target links setup_platform.
+function(setup_add_delay_imports target)
+  cmake_parse_arguments(ARG "" "" "SYSTEM" ${ARGN})
+  set(imports)
+  foreach(dll ${ARG_UNPARSED_ARGUMENTS})
+    # A DLL defined later in the tree: its .def is known when generating.
+    list(APPEND imports "${dll}.dll=$<TARGET_PROPERTY:${dll},SETUP_EXPORTS_DEF>")
+    add_dependencies(${target} ${dll})
+  endforeach()
+  foreach(system ${ARG_SYSTEM})
+    string(REPLACE "=" ";" pair ${system})
+    list(GET pair 0 name)
+    list(GET pair 1 def)
+    setup_def_for_this_abi(def ${def} ${name})
+    list(APPEND imports "${name}=${def}")
+  endforeach()
+  set(kill_at)
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(kill_at -k)
+  endif()
+  set(libs)
+  foreach(import ${imports})
+    string(REPLACE "=" ";" pair ${import})
+    list(GET pair 0 file)
+    list(GET pair 1 def)
+    get_filename_component(stem ${file} NAME_WE)
+    set(lib ${CMAKE_CURRENT_BINARY_DIR}/delay/${stem}.delay.a)
+    # Made in its own folder: dlltool names the library's symbols after the
+    # path it is given.
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/delay)
+    add_custom_command(OUTPUT ${lib}
+      COMMAND ${CMAKE_DLLTOOL} ${kill_at} -d ${def} -D ${file} -y ${stem}.delay.a
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/delay
+      DEPENDS ${def} VERBATIM)
+    list(APPEND libs ${lib})
+  endforeach()
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/delay_load.cpp)
+  add_custom_target(${target}_delay_imports DEPENDS ${libs})
+  add_dependencies(${target} ${target}_delay_imports)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${libs})
+  target_link_libraries(${target} PRIVATE ${libs})
+endfunction()
+
+# Hardening of every Windows image: stack protector and fortified C library
+# calls (libssp's, linked statically like the rest of the runtime), ASLR, DEP,
+# high-entropy ASLR on x86_64 and the full 4 GB address space for the 32-bit
+# images on 64-bit Windows.
+function(setup_harden_windows_images)
+  # The guard and the failure routines are ours (platform/stack_guard.c), in
+  # every image; libssp still gives the fortified calls.
+  add_library(setup_stack_guard OBJECT ${CMAKE_SOURCE_DIR}/platform/stack_guard.c)
+  target_compile_options(setup_stack_guard PRIVATE -fno-stack-protector)
+  link_libraries(setup_stack_guard)
+  add_compile_options(-fstack-protector-strong -D_FORTIFY_SOURCE=2)
+  add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_link_options(-Wl,--high-entropy-va)
+  else()
+    add_link_options(-Wl,--large-address-aware)
+  endif()
 endfunction()
 
 # ---- Size of the shipped files -------------------------------------------

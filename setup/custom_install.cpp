@@ -23,14 +23,18 @@ void OfferChoices(LPSTR folder) {
   AppendListItem(kStatusItemsTextList, "Windows NT Display Drivers");
 }
 
-// Refused, in this order: an empty folder, one the toolkit rejects, and the
-// setup medium's own folder (compared after the backslash was added). Every
-// folder that passes the first two tests replaces DestDir.
+// Refused, in this order: an empty folder, one the toolkit rejects, one that
+// still has no backslash of its own once one was added (it ended in a lead
+// byte alone, which the added byte completed: C:\Tools and 0x95 would
+// become the folder C:\Tools<0x95 0x5C>), and the setup medium's own folder
+// (compared after the backslash was added). Every folder that passes the
+// first two tests replaces DestDir.
 bool AcceptFolder(LPCSTR folder) {
   if (lstrlenA(folder) == 0) return false;
   if (!FValidDir(folder)) return false;
   lstrcpyA(SetupState.DestDir, folder);
   AddTrailingBackslash(SetupState.DestDir);
+  if (!EndsWithBackslash(SetupState.DestDir)) return false;
   return lstrcmpA(SetupState.DestDir, SetupState.SourceDir) != 0;
 }
 

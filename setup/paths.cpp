@@ -35,6 +35,11 @@ void AddTrailingBackslash(LPSTR path) {
   end[1] = '\0';
 }
 
+bool EndsWithBackslash(LPCSTR path) {
+  LPSTR end = nullptr;
+  return IsBackslash(LastCharacter(const_cast<LPSTR>(path), &end));
+}
+
 void RemoveTrailingBackslash(LPSTR path) {
   LPSTR end = nullptr;
   LPSTR last = LastCharacter(path, &end);

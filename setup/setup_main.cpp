@@ -7,6 +7,7 @@
 
 #include "driver/display_driver.h"
 #include "platform/platform.h"
+#include "setup/dll_loading.h"
 #include "setup/screens.h"
 #include "setup/setup_state.h"
 #include "toolkit/dialog_library.h"
@@ -119,6 +120,7 @@ void InstallDriverAndOfferRestart(void) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+  RestrictDllSearch();
   char infPath[kSetupInfPathSize];
   const bool infLocated = LocateSetupInf(infPath, kSetupInfPathSize);
 

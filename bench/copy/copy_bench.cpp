@@ -7,8 +7,8 @@
 // For each section: fills the copy list with it (destination WORKDIR\engine\),
 // takes the same pairs with the destination WORKDIR\plain\ for the loop, runs
 // one uncounted warm-up of each and then ROUNDS counted rounds of each, every
-// round into empty folders. Prints each round's seconds, the medians and the
-// ratio engine / loop of the medians.
+// round into empty folders. Prints each round's seconds, the medians, and the
+// median and range of the rounds' ratios engine / loop (each round a pair).
 #include <windows.h>
 
 #include <algorithm>
@@ -102,6 +102,7 @@ bool RunSection(const char* section, const char* sourceDir, const std::string& w
 
   std::vector<double> engineTimes;
   std::vector<double> plainTimes;
+  std::vector<double> ratios;  // engine / loop, round by round
   double seconds = 0;
   bool ok = EngineRound(engine, &seconds) && PlainRound(plain, &seconds);  // warm-up
   for (int round = 0; ok && round < rounds; ++round) {
@@ -115,14 +116,17 @@ bool RunSection(const char* section, const char* sourceDir, const std::string& w
     }
     engineTimes.push_back(engineSeconds);
     plainTimes.push_back(plainSeconds);
+    ratios.push_back(engineSeconds / plainSeconds);
     (void)std::printf("%s round %d: engine %.4f s, CopyFileA %.4f s\n", section, round + 1,
                       engineSeconds, plainSeconds);
   }
   if (!ok) return false;
-  const double engineMedian = Median(engineTimes);
-  const double plainMedian = Median(plainTimes);
-  (void)std::printf("%s: %zu files, median engine %.4f s, CopyFileA %.4f s, ratio %.3f\n", section,
-                    engine.size(), engineMedian, plainMedian, engineMedian / plainMedian);
+  const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  (void)std::printf(
+      "%s: %zu files, median engine %.4f s, CopyFileA %.4f s; ratio of the pairs: median %.3f, "
+      "range %.3f .. %.3f\n",
+      section, engine.size(), Median(engineTimes), Median(plainTimes), Median(ratios), *lowest,
+      *highest);
   (void)std::fflush(stdout);
   return true;
 }

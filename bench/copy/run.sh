@@ -1,8 +1,10 @@
 #!/bin/sh
 # The copy engine against a plain CopyFileA loop under Wine, in one process
-# and one fresh prefix: 1000 small files (1..64 KiB) and one 200 MB file.
+# and one fresh prefix on tmpfs: 1000 small files (1..64 KiB) and one 200 MB
+# file.
 #   bench/copy/run.sh [BUILD_DIR] [ROUNDS]      (default build/win32, 5)
-# Prints each round and, per workload, the median ratio engine / CopyFileA.
+# Prints each round and, per workload, the median and range of the rounds'
+# ratios engine / CopyFileA.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +17,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 wine=/usr/lib/wine/wine
-work=$(mktemp -d /tmp/tk-install-bench.XXXXXX)
+# On tmpfs when there is one: the disk's noise would swamp what is measured.
+tmp=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
+work=$(mktemp -d "$tmp/tk-install-bench.XXXXXX")
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 

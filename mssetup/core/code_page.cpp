@@ -3,28 +3,42 @@
 namespace mssetup {
 namespace {
 
-LeadByteTest g_leadByteTest = nullptr;
+LeadByteFunction g_leadByteTest = nullptr;
 
-}  // namespace
-
-void SetLeadByteTest(LeadByteTest test) { g_leadByteTest = test; }
-
-size_t CharLength(std::string_view text, size_t at) {
-  if (g_leadByteTest != nullptr && at + 1 < text.size() &&
-      g_leadByteTest(static_cast<unsigned char>(text[at])) && text[at + 1] != '\0') {
-    return 2;
-  }
-  return 1;
-}
-
-bool EndsWithBackslash(std::string_view text) {
+// Where the last character of text starts, npos for an empty text.
+size_t LastCharacter(std::string_view text) {
   size_t at = 0;
   size_t last = std::string_view::npos;
   while (at < text.size()) {
     last = at;
     at += CharLength(text, at);
   }
-  return last != std::string_view::npos && at - last == 1 && text[last] == '\\';
+  return last;
+}
+
+}  // namespace
+
+void SetLeadByteTest(LeadByteFunction test) { g_leadByteTest = test; }
+
+bool IsLeadByte(unsigned char byte) { return g_leadByteTest != nullptr && g_leadByteTest(byte); }
+
+size_t CharLength(std::string_view text, size_t at) {
+  if (at + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[at])) &&
+      text[at + 1] != '\0') {
+    return 2;
+  }
+  return 1;
+}
+
+bool EndsInLoneLeadByte(std::string_view text) {
+  size_t last = LastCharacter(text);
+  return last != std::string_view::npos && last + 1 == text.size() &&
+         IsLeadByte(static_cast<unsigned char>(text[last]));
+}
+
+bool EndsWithBackslash(std::string_view text) {
+  size_t last = LastCharacter(text);
+  return last != std::string_view::npos && last + 1 == text.size() && text[last] == '\\';
 }
 
 void AddTrailingBackslash(std::string* text) {

@@ -9,14 +9,22 @@
 
 namespace mssetup {
 
-using LeadByteTest = bool (*)(unsigned char byte);
+using LeadByteFunction = bool (*)(unsigned char byte);
 
 // nullptr restores single-byte stepping.
-void SetLeadByteTest(LeadByteTest test);
+void SetLeadByteTest(LeadByteFunction test);
+
+// True when byte starts a double-byte character in the ANSI code page.
+bool IsLeadByte(unsigned char byte);
 
 // Length in bytes of the character that starts at text[at] (1 or 2); a lead
 // byte at the very end counts as one byte.
 size_t CharLength(std::string_view text, size_t at);
+
+// True when text ends in a lead byte with no second byte after it: a cut
+// character. A backslash appended to such a text would become that
+// character's second byte instead of a separator.
+bool EndsInLoneLeadByte(std::string_view text);
 
 // True when the last character of text is a one-byte backslash.
 bool EndsWithBackslash(std::string_view text);

@@ -9,9 +9,9 @@
 namespace mssetup {
 namespace {
 
-std::map<std::string, std::vector<FileEntry>>& Sections() {
-  static std::map<std::string, std::vector<FileEntry>> sections;
-  return sections;
+std::shared_ptr<const InfContent>& Sections() {
+  static std::shared_ptr<const InfContent> content;
+  return content;
 }
 
 std::vector<CopyEntry>& Entries() {
@@ -19,7 +19,11 @@ std::vector<CopyEntry>& Entries() {
   return entries;
 }
 
-bool UsableDir(const char* dir) { return dir != nullptr && dir[0] != '\0'; }
+// A folder that ends in a cut double-byte character would swallow the
+// joining backslash as that character's second byte.
+bool UsableDir(const char* dir) {
+  return dir != nullptr && dir[0] != '\0' && !EndsInLoneLeadByte(dir);
+}
 
 void Clear(char* buffer, unsigned size) {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
@@ -27,16 +31,14 @@ void Clear(char* buffer, unsigned size) {
 
 }  // namespace
 
-void SetFileSections(std::map<std::string, std::vector<FileEntry>> sections) {
-  Sections() = std::move(sections);
-}
+void SetFileSections(std::shared_ptr<const InfContent> content) { Sections() = std::move(content); }
 
 bool AddSectionFilesToCopyList(const char* section, const char* sourceDir, const char* destDir) {
   if (section == nullptr || !UsableDir(sourceDir) || !UsableDir(destDir)) return false;
-  auto found = Sections().find(NameKey(section));
-  if (found == Sections().end()) return false;
+  std::vector<FileEntry> files;
+  if (Sections() == nullptr || !Sections()->SectionFiles(section, &files)) return false;
   std::vector<CopyEntry> added;
-  for (const FileEntry& file : found->second) {
+  for (const FileEntry& file : files) {
     CopyEntry entry{JoinPath(sourceDir, file.source), JoinPath(destDir, file.destination)};
     if (entry.source.size() >= kMaxPath || entry.destination.size() >= kMaxPath) return false;
     added.push_back(std::move(entry));

@@ -3,6 +3,7 @@
 // joined with one backslash (none added when the folder ends in one).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "mssetup/core/inf_file.h"
@@ -14,8 +15,9 @@ struct CopyEntry {
   std::string destination;
 };
 
-// Installs the file sections of the open setupNT.ini (FOpenInf).
-void SetFileSections(std::map<std::string, std::vector<FileEntry>> sections);
+// Installs the file sections of the open setupNT.ini (FOpenInf); nullptr
+// for none.
+void SetFileSections(std::shared_ptr<const InfContent> content);
 
 // Adds every file of the section. Fails, adding none of them, when the
 // section does not exist, a folder is missing or empty, or a joined path

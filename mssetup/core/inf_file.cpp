@@ -1,20 +1,22 @@
 #include "mssetup/core/inf_file.h"
 
-#include <set>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 
-#include "mssetup/core/symbols.h"
 #include "mssetup/core/valid_dir.h"
 
 namespace mssetup {
 namespace {
 
-constexpr const char kSymbolsSection[] = "SYMBOLS";
+constexpr std::string_view kSymbolsSection = "SYMBOLS";
 
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // NAME = value
-bool ParseSymbolLine(std::string_view line, std::string* name, std::string* value,
+bool ParseSymbolLine(std::string_view line, std::string_view* name, std::string_view* value,
                      std::string* problem) {
   LineCursor cursor{line, 0};
   SkipBlanks(&cursor);
@@ -24,21 +26,21 @@ bool ParseSymbolLine(std::string_view line, std::string* name, std::string* valu
     return false;
   }
   while (cursor.at < line.size() && IsNameChar(line[cursor.at])) ++cursor.at;
-  name->assign(line.substr(start, cursor.at - start));
+  *name = line.substr(start, cursor.at - start);
   SkipBlanks(&cursor);
   if (cursor.at >= line.size() || line[cursor.at] != '=') {
     *problem = "= expected after the symbol name";
     return false;
   }
   ++cursor.at;
-  return ReadValue(&cursor, "", value, problem);
+  return ReadValueView(&cursor, "", value, problem);
 }
 
-bool ParseFileName(LineCursor* cursor, std::string* name, std::string* problem) {
-  size_t start = cursor->at;
-  if (!ReadValue(cursor, ",", name, problem)) return false;
-  std::string_view raw = cursor->text.substr(start, cursor->at - start);
-  if (raw.find('"') == std::string_view::npos && name->find('=') != std::string::npos) {
+bool ParseFileName(LineCursor* cursor, std::string_view* name, std::string* problem) {
+  SkipBlanks(cursor);
+  bool quoted = cursor->at < cursor->text.size() && cursor->text[cursor->at] == '"';
+  if (!ReadValueView(cursor, ",", name, problem)) return false;
+  if (!quoted && name->find('=') != std::string_view::npos) {
     *problem = "= in a file line (a symbol outside [Symbols]?); quote such a name";
     return false;
   }
@@ -50,13 +52,14 @@ bool ParseFileName(LineCursor* cursor, std::string* name, std::string* problem) 
 }
 
 // source[, destination]
-bool ParseFileLine(std::string_view line, FileEntry* entry, std::string* problem) {
+bool ParseFileLine(std::string_view line, std::string_view* source, std::string_view* destination,
+                   std::string* problem) {
   LineCursor cursor{line, 0};
-  if (!ParseFileName(&cursor, &entry->source, problem)) return false;
-  entry->destination = entry->source;
+  if (!ParseFileName(&cursor, source, problem)) return false;
+  *destination = *source;
   if (cursor.at < line.size() && line[cursor.at] == ',') {
     ++cursor.at;
-    if (!ParseFileName(&cursor, &entry->destination, problem)) return false;
+    if (!ParseFileName(&cursor, destination, problem)) return false;
     if (cursor.at < line.size() && line[cursor.at] == ',') {
       *problem = "more than two names in a file line";
       return false;
@@ -65,66 +68,238 @@ bool ParseFileLine(std::string_view line, FileEntry* entry, std::string* problem
   return true;
 }
 
+uint32_t Offset(std::string_view all, std::string_view part) {
+  return static_cast<uint32_t>(part.data() - all.data());
+}
+
 }  // namespace
 
-bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
-  *content = InfContent();
-  std::vector<SectionedLine> lines;
-  if (!ReadSectionedLines(bytes, &lines, error)) return false;
+void NameIndex::Reset(size_t count) {
+  // At most two thirds full, so that a search ends soon.
+  slots_.assign(count + count / 2 + 1, kNone);
+}
 
-  std::set<std::string> seenSections;
-  std::set<std::string> seenSymbols;
-  // The current section: [Symbols], a file section, or none before the first header.
+size_t NameIndex::SlotOf(std::string_view name) const {
+  // FNV-1a over the upper-cased bytes.
+  uint32_t hash = std::accumulate(name.begin(), name.end(), 2166136261u, [](uint32_t h, char c) {
+    return (h ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
+  });
+  return hash % slots_.size();
+}
+
+template <typename Name>
+uint32_t NameIndex::Insert(uint32_t item, std::string_view itemName, Name name) {
+  for (size_t slot = SlotOf(itemName);; slot = (slot + 1) % slots_.size()) {
+    if (slots_[slot] == kNone) {
+      slots_[slot] = item;
+      return kNone;
+    }
+    if (CompareNames(name(slots_[slot]), itemName) == 0) return slots_[slot];
+  }
+}
+
+template <typename Name>
+uint32_t NameIndex::Find(std::string_view wanted, Name name) const {
+  if (slots_.empty()) return kNone;
+  for (size_t slot = SlotOf(wanted); slots_[slot] != kNone; slot = (slot + 1) % slots_.size()) {
+    if (CompareNames(name(slots_[slot]), wanted) == 0) return slots_[slot];
+  }
+  return kNone;
+}
+
+int CompareNames(std::string_view a, std::string_view b) {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    unsigned char x = static_cast<unsigned char>(UpperAscii(a[i]));
+    unsigned char y = static_cast<unsigned char>(UpperAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string_view InfContent::LineAt(uint32_t offset) const {
+  std::string_view rest = std::string_view(bytes_).substr(offset);
+  std::string_view line = rest.substr(0, rest.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::string_view InfContent::SymbolName(size_t index) const {
+  // A checked line: blanks, then the name, which no line break can be part of.
+  const char* at = bytes_.data() + symbolLines_[index];
+  while (*at == ' ' || *at == '\t') ++at;
+  const char* end = at;
+  while (end < bytes_.data() + bytes_.size() && IsNameChar(*end)) ++end;
+  return std::string_view(at, static_cast<size_t>(end - at));
+}
+
+std::string_view InfContent::SymbolValue(size_t index) const {
+  std::string_view name;
+  std::string_view value;
+  std::string problem;
+  ParseSymbolLine(LineAt(symbolLines_[index]), &name, &value, &problem);
+  return value;
+}
+
+bool InfContent::FindSymbolIndex(std::string_view name, size_t* index) const {
+  uint32_t found = symbolIndex_.Find(name, [&](uint32_t at) { return SymbolName(at); });
+  if (found == NameIndex::kNone) return false;
+  *index = found;
+  return true;
+}
+
+bool InfContent::FindSymbol(std::string_view name, std::string_view* value) const {
+  size_t index = 0;
+  if (!FindSymbolIndex(name, &index)) return false;
+  *value = SymbolValue(index);
+  return true;
+}
+
+unsigned InfContent::SymbolLine(size_t index) const {
+  return LineNumberAt(bytes_, symbolLines_[index]);
+}
+
+std::vector<std::pair<std::string, std::string>> InfContent::Symbols() const {
+  std::vector<std::pair<std::string, std::string>> symbols;
+  for (size_t i = 0; i < SymbolCount(); ++i)
+    symbols.emplace_back(std::string(SymbolName(i)), std::string(SymbolValue(i)));
+  return symbols;
+}
+
+std::string_view InfContent::SectionName(const Section& section) const {
+  // A checked header: the name runs to the first ], less its blanks.
+  std::string_view rest = std::string_view(bytes_).substr(section.header);
+  std::string_view name = rest.substr(0, rest.find(']'));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  return name;
+}
+
+bool InfContent::SectionFiles(std::string_view name, std::vector<FileEntry>* files) const {
+  uint32_t found =
+      sectionIndex_.Find(name, [&](uint32_t at) { return SectionName(sections_[at]); });
+  if (found == NameIndex::kNone) return false;
+  const Section& section = sections_[found];
+  files->clear();
+  for (uint32_t i = section.firstFile; i < section.endFile; ++i) {
+    std::string_view source;
+    std::string_view destination;
+    std::string problem;
+    ParseFileLine(LineAt(fileLines_[i]), &source, &destination, &problem);
+    files->push_back(FileEntry{std::string(source), std::string(destination)});
+  }
+  return true;
+}
+
+bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error) {
+  return ParseInfBytes(std::string(bytes), content, error);
+}
+
+bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
+  *content = InfContent();
+  *error = ParseError();
+  if (bytes.size() > kMaxTextFileSize) {
+    *error = {0, "file too large"};
+    return false;
+  }
+  InfContent parsed;
+  parsed.bytes_ = std::move(bytes);
+  const std::string_view all = parsed.bytes_;
+
+  // One pass in file order up to the first broken line, keeping where each
+  // line starts; repeated names are found afterwards through the name
+  // indexes, so no name is copied.
+  LineReader reader(all);
+  SectionedLineView line;
+  ParseError broken;
   bool inSymbols = false;
-  std::vector<FileEntry>* files = nullptr;
+  bool inFiles = false;
   bool haveSymbols = false;
   std::string problem;
-  for (const SectionedLine& line : lines) {
-    unsigned number = line.number;
+  auto closeFiles = [&] {
+    if (inFiles) parsed.sections_.back().endFile = static_cast<uint32_t>(parsed.fileLines_.size());
+  };
+  while (reader.Next(&line, &broken)) {
     if (line.isHeader) {
-      std::string section = NameKey(line.name);
-      if (!seenSections.insert(section).second) {
-        *error = {number, "section [" + line.name + "] appears twice"};
-        return false;
+      closeFiles();
+      inSymbols = CompareNames(line.name, kSymbolsSection) == 0;
+      inFiles = !inSymbols;
+      if (inSymbols && haveSymbols) {
+        broken = {line.number, "section [" + std::string(line.name) + "] appears twice"};
+        break;
       }
-      inSymbols = section == kSymbolsSection;
       haveSymbols = haveSymbols || inSymbols;
-      files = inSymbols ? nullptr : &content->sections[section];
+      if (inFiles) {
+        uint32_t first = static_cast<uint32_t>(parsed.fileLines_.size());
+        parsed.sections_.push_back({Offset(all, line.name), first, first});
+      }
       continue;
     }
     if (inSymbols) {
-      std::string name;
-      std::string value;
+      std::string_view name;
+      std::string_view value;
       if (!ParseSymbolLine(line.text, &name, &value, &problem)) {
-        *error = {number, problem};
-        return false;
+        broken = {line.number, problem};
+        break;
       }
-      std::string key = NameKey(name);
-      if (key == kSourceDirSymbol) {
-        *error = {number, "STF_SRCDIR is set by the toolkit, not by the file"};
-        return false;
+      if (CompareNames(name, kSourceDirSymbol) == 0) {
+        broken = {line.number, "STF_SRCDIR is set by the toolkit, not by the file"};
+        break;
       }
-      if (!seenSymbols.insert(key).second) {
-        *error = {number, "symbol " + name + " defined twice"};
-        return false;
+      parsed.symbolLines_.push_back(static_cast<uint32_t>(line.offset));
+    } else if (inFiles) {
+      std::string_view source;
+      std::string_view destination;
+      if (!ParseFileLine(line.text, &source, &destination, &problem)) {
+        broken = {line.number, problem};
+        break;
       }
-      content->symbols.emplace_back(name, value);
-    } else if (files != nullptr) {
-      FileEntry entry;
-      if (!ParseFileLine(line.text, &entry, &problem)) {
-        *error = {number, problem};
-        return false;
-      }
-      files->push_back(std::move(entry));
+      parsed.fileLines_.push_back(static_cast<uint32_t>(line.offset));
     } else {
-      *error = {number, "line outside any section"};
-      return false;
+      broken = {line.number, "line outside any section"};
+      break;
     }
+  }
+  closeFiles();
+
+  // The earliest repeated symbol or section before the broken line, if any:
+  // added in file order, the first name found already there is that line.
+  ParseError repeat;
+  uint32_t repeatAt = 0;
+  auto symbolName = [&](uint32_t i) { return parsed.SymbolName(i); };
+  parsed.symbolIndex_.Reset(parsed.symbolLines_.size());
+  for (uint32_t i = 0; i < parsed.symbolLines_.size(); ++i) {
+    if (parsed.symbolIndex_.Insert(i, symbolName(i), symbolName) != NameIndex::kNone) {
+      repeatAt = parsed.symbolLines_[i];
+      repeat.message = "symbol " + std::string(symbolName(i)) + " defined twice";
+      break;
+    }
+  }
+  auto sectionName = [&](uint32_t i) { return parsed.SectionName(parsed.sections_[i]); };
+  parsed.sectionIndex_.Reset(parsed.sections_.size());
+  for (uint32_t i = 0; i < parsed.sections_.size(); ++i) {
+    if (parsed.sectionIndex_.Insert(i, sectionName(i), sectionName) != NameIndex::kNone) {
+      if (repeat.message.empty() || parsed.sections_[i].header < repeatAt) {
+        repeatAt = parsed.sections_[i].header;
+        repeat.message = "section [" + std::string(sectionName(i)) + "] appears twice";
+      }
+      break;
+    }
+  }
+  if (!repeat.message.empty()) repeat.line = LineNumberAt(all, repeatAt);
+
+  if (!repeat.message.empty() && (broken.message.empty() || repeat.line < broken.line)) {
+    *error = repeat;
+    return false;
+  }
+  if (!broken.message.empty()) {
+    *error = broken;
+    return false;
   }
   if (!haveSymbols) {
     *error = {0, "no [Symbols] section"};
     return false;
   }
+  *content = std::move(parsed);
   return true;
 }
 

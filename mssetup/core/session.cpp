@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "mssetup/core/answer_file.h"
+#include "mssetup/core/boundary.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/command_line.h"
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/inf_file.h"
+#include "mssetup/core/program_names.h"
 #include "mssetup/core/symbols.h"
 #include "mssetup/core/transcript.h"
 #include "mssetup/core/valid_dir.h"
@@ -66,6 +70,8 @@ bool StartSession(const char* commandLine, const char* mediumDir, std::string* p
   } else {
     return FailStart("no medium folder", problem);
   }
+  if (EndsInLoneLeadByte(sourceDir))
+    return FailStart("source folder " + sourceDir + " ends in a cut double-byte character", problem);
   AddTrailingBackslash(&sourceDir);
   if (sourceDir.size() >= kMaxPath) return FailStart("source folder too long", problem);
 
@@ -112,26 +118,44 @@ bool TakeAnswer(int dialogId, char* eventText, unsigned size) {
   return applied;
 }
 
+namespace {
+
+// Every refusal of a setupNT.ini passes here: the transcript line now, and
+// the failure screen's reason, once the toolkit keeps one, from the same text.
+void RefuseInf(const std::string& shown, const std::string& reason) {
+  NoThrow([&] { WriteTranscript("inf failed " + shown + reason); });
+}
+
+}  // namespace
+
 bool OpenInf(const char* path, bool mustExist) {
   std::string shown = path == nullptr ? std::string() : path;
-  std::string bytes;
-  std::string reason;
-  errno = 0;
-  if (!ReadTextFile(path, &bytes, &reason)) {
-    if (!mustExist && errno == ENOENT) return true;
-    WriteTranscript("inf failed " + shown + ": " + reason);
+  try {
+    auto content = std::make_shared<InfContent>();
+    ParseError error;
+    {
+      std::string bytes;
+      std::string reason;
+      errno = 0;
+      if (!ReadTextFile(path, &bytes, &reason)) {
+        if (!mustExist && errno == ENOENT) return true;
+        RefuseInf(shown, ": " + reason);
+        return false;
+      }
+      if (!ParseInfBytes(std::move(bytes), content.get(), &error) ||
+          !CheckProgramNames(*content, &error)) {
+        RefuseInf(shown, " " + LineText(error));
+        return false;
+      }
+    }
+    AddFileSymbols(content);
+    SetFileSections(std::move(content));
+  } catch (const std::bad_alloc&) {
+    // Whatever was held for the file is released by now.
+    RefuseInf(shown, ": not enough memory to read it");
     return false;
   }
-  InfContent content;
-  ParseError error;
-  if (!ParseInf(bytes, &content, &error)) {
-    WriteTranscript("inf failed " + shown + " " + LineText(error));
-    return false;
-  }
-  for (const auto& symbol : content.symbols)
-    SetSymbolValue(symbol.first.c_str(), symbol.second.c_str());
-  SetFileSections(std::move(content.sections));
-  WriteTranscript("inf opened " + shown);
+  NoThrow([&] { WriteTranscript("inf opened " + shown); });
   return true;
 }
 
@@ -162,7 +186,7 @@ void ResetToolkitState() {
   StopSession();
   ClearSymbols();
   ClearCopyList();
-  SetFileSections({});
+  SetFileSections(nullptr);
 }
 
 }  // namespace mssetup

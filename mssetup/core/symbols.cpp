@@ -5,12 +5,33 @@
 #include <map>
 #include <vector>
 
+#include "mssetup/core/inf_file.h"
+
 namespace mssetup {
 namespace {
 
+// Symbols set by name, keyed by NameKey; they hide the file's.
 std::map<std::string, std::string>& Symbols() {
   static std::map<std::string, std::string> symbols;
   return symbols;
+}
+
+// The files opened, the latest last; a later file's names hide an earlier's.
+std::vector<std::shared_ptr<const InfContent>>& FileSymbols() {
+  static std::vector<std::shared_ptr<const InfContent>> files;
+  return files;
+}
+
+// The value of a symbol: set by name, else from the latest file that has it,
+// else none.
+bool FindSymbolValue(std::string_view name, std::string_view* value) {
+  auto found = Symbols().find(NameKey(name));
+  if (found != Symbols().end()) {
+    *value = found->second;
+    return true;
+  }
+  return std::any_of(FileSymbols().rbegin(), FileSymbols().rend(),
+                     [&](const auto& file) { return file->FindSymbol(name, value); });
 }
 
 std::map<std::string, std::vector<std::string>>& Lists() {
@@ -52,9 +73,9 @@ unsigned FailedRead(char* buffer, unsigned size) noexcept {
 }
 
 unsigned GetSymbolValue(const char* name, char* buffer, unsigned size) {
-  if (!UsableName(name)) return CopyOut("", buffer, size);
-  auto found = Symbols().find(NameKey(name));
-  return CopyOut(found == Symbols().end() ? std::string_view() : found->second, buffer, size);
+  std::string_view value;
+  if (!UsableName(name) || !FindSymbolValue(name, &value)) return CopyOut("", buffer, size);
+  return CopyOut(value, buffer, size);
 }
 
 bool SetSymbolValue(const char* name, const char* value) {
@@ -64,8 +85,16 @@ bool SetSymbolValue(const char* name, const char* value) {
 }
 
 std::string SymbolValue(std::string_view name) {
-  auto found = Symbols().find(NameKey(name));
-  return found == Symbols().end() ? std::string() : found->second;
+  std::string_view value;
+  return FindSymbolValue(name, &value) ? std::string(value) : std::string();
+}
+
+void AddFileSymbols(const std::shared_ptr<const InfContent>& content) {
+  FileSymbols().push_back(content);  // the one step that can fail: nothing changed yet
+  std::map<std::string, std::string>& set = Symbols();
+  std::string_view ignored;
+  for (auto it = set.begin(); it != set.end();)
+    it = content->FindSymbol(it->first, &ignored) ? set.erase(it) : std::next(it);
 }
 
 unsigned short GetListLength(const char* list) {
@@ -97,6 +126,7 @@ bool ReplaceListItem(const char* list, unsigned index, const char* value) {
 
 void ClearSymbols() {
   Symbols().clear();
+  FileSymbols().clear();
   Lists().clear();
 }
 

@@ -7,10 +7,13 @@
 // size tells the caller the value was cut. A size of 0 writes nothing.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace mssetup {
+
+class InfContent;
 
 // The most items a list holds: its length is reported as an unsigned 16-bit
 // count, so appends past this are refused rather than wrapping the count.
@@ -35,6 +38,12 @@ unsigned short GetListLength(const char* list);
 unsigned GetListItem(const char* list, unsigned index, char* buffer, unsigned size);
 bool AddListItem(const char* list, const char* value);
 bool ReplaceListItem(const char* list, unsigned index, const char* value);
+
+// The symbols of an opened setupNT.ini, read in place beneath the values set
+// by name: the file's values replace earlier ones of the same names (set
+// values of those names are dropped, an earlier file's are hidden), and a
+// value set later replaces the file's. Not null.
+void AddFileSymbols(const std::shared_ptr<const InfContent>& content);
 
 // Empties every symbol and list (a new session, and tests).
 void ClearSymbols();

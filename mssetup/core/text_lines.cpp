@@ -1,11 +1,15 @@
 #include "mssetup/core/text_lines.h"
 
+#include "mssetup/core/byte_classes.h"
+
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace mssetup {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return (ClassOf(c) & kBlankByte) != 0; }
 bool IsCommentStart(char c) { return c == ';' || c == '#'; }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -25,8 +29,12 @@ bool AtLineEnd(LineCursor cursor) {
   return cursor.at == cursor.text.size() || IsCommentStart(cursor.text[cursor.at]);
 }
 
-bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
-               std::string* problem) {
+bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view* value,
+                   std::string* problem) {
+  // The readers' stops are none or a comma: one table test a byte then.
+  const bool table = stops.empty() || stops == ",";
+  const unsigned char ends = kCommentByte | kQuoteByte | (stops.empty() ? 0 : kCommaByte);
+  auto isStop = [stops](char c) { return stops.find(c) != std::string_view::npos; };
   SkipBlanks(cursor);
   std::string_view text = cursor->text;
   if (cursor->at < text.size() && text[cursor->at] == '"') {
@@ -35,75 +43,56 @@ bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
       *problem = "missing closing quote";
       return false;
     }
-    value->assign(text.substr(cursor->at + 1, close - cursor->at - 1));
+    *value = text.substr(cursor->at + 1, close - cursor->at - 1);
     cursor->at = close + 1;
     SkipBlanks(cursor);
     if (cursor->at < text.size() && !IsCommentStart(text[cursor->at]) &&
-        stops.find(text[cursor->at]) == std::string_view::npos) {
+        !isStop(text[cursor->at])) {
       *problem = "text after closing quote";
       return false;
     }
     return true;
   }
   size_t stop = cursor->at;
-  while (stop < text.size() && !IsCommentStart(text[stop]) &&
-         stops.find(text[stop]) == std::string_view::npos) {
-    if (text[stop] == '"') {
-      *problem = "quote inside an unquoted value";
-      return false;
-    }
-    ++stop;
+  if (table) {
+    while (stop < text.size() && (ClassOf(text[stop]) & ends) == 0) ++stop;
+  } else {
+    while (stop < text.size() && text[stop] != '"' && !IsCommentStart(text[stop]) &&
+           !isStop(text[stop]))
+      ++stop;
   }
-  value->assign(TrimBlanks(text.substr(cursor->at, stop - cursor->at)));
+  if (stop < text.size() && text[stop] == '"') {
+    *problem = "quote inside an unquoted value";
+    return false;
+  }
+  *value = TrimBlanks(text.substr(cursor->at, stop - cursor->at));
   cursor->at = stop;
+  return true;
+}
+
+bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
+               std::string* problem) {
+  std::string_view view;
+  if (!ReadValueView(cursor, stops, &view, problem)) return false;
+  value->assign(view);
   return true;
 }
 
 namespace {
 
-bool SplitLines(std::string_view bytes, std::vector<std::string_view>* lines, ParseError* error) {
-  lines->clear();
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  size_t start = 0;
-  unsigned number = 1;
-  for (size_t at = 0; at <= bytes.size(); ++at) {
-    bool end = at == bytes.size();
-    char c = end ? '\n' : bytes[at];
-    if (c == '\r') {
-      if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') {
-        *error = {number, "carriage return without line feed"};
-        return false;
-      }
-      continue;
-    }
-    if (c != '\n') {
-      if (c == '\0') {
-        *error = {number, "NUL byte"};
-        return false;
-      }
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-        *error = {number, "control character"};
-        return false;
-      }
-      continue;
-    }
-    size_t stop = at;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    if (stop - start > kMaxLineLength) {
-      *error = {number, "line too long"};
-      return false;
-    }
-    // A file ending in a line break has no empty line after it.
-    if (!(end && start == bytes.size())) lines->push_back(bytes.substr(start, stop - start));
-    start = at + 1;
-    ++number;
-  }
-  return true;
+// How far into the 8 bytes at text the first byte below 0x20 lies (a line
+// feed, a tab, a CR or another control character), 8 when there is none: a
+// whole word tested at once, so that the clean bytes of a line cost little.
+// The lowest flagged byte is exact; borrows only reach bytes above it.
+size_t SpanAboveSpace(const char* text) {
+  uint64_t word;
+  std::memcpy(&word, text, sizeof word);  // little-endian: text[0] is the low byte
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  uint64_t below = (word - kOnes * 0x20) & ~word & kOnes * 0x80;
+  return below == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(below)) / 8;
 }
 
-bool IsBlankLine(std::string_view line) { return AtLineEnd(LineCursor{line, 0}); }
-
-bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string* name,
+bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string_view* name,
                        std::string* problem) {
   LineCursor cursor{line, 0};
   SkipBlanks(&cursor);
@@ -128,29 +117,80 @@ bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string* name,
     *problem = "text after section header";
     return false;
   }
-  name->assign(inner);
+  *name = inner;
   return true;
 }
 
 }  // namespace
 
+LineReader::LineReader(std::string_view bytes)
+    : bytes_(bytes), at_(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0) {}
+
+bool LineReader::Next(SectionedLineView* line, ParseError* error) {
+  const char* bytes = bytes_.data();
+  const size_t size = bytes_.size();
+  while (at_ < size) {
+    // To the line feed, checking every byte below 0x20 on the way.
+    size_t start = at_;
+    size_t at = start;
+    ++number_;
+    while (at < size) {
+      for (size_t span = 8; span == 8 && at + 8 <= size; at += span) span = SpanAboveSpace(bytes + at);
+      if (at >= size) break;
+      unsigned char c = static_cast<unsigned char>(bytes[at]);
+      if (c >= 0x20 || c == '\t' || (c == '\r' && at + 1 < size && bytes[at + 1] == '\n')) {
+        ++at;
+        continue;
+      }
+      if (c == '\n') break;
+      *error = {number_, c == '\r'   ? "carriage return without line feed"
+                         : c == '\0' ? "NUL byte"
+                                     : "control character"};
+      return false;
+    }
+    at_ = at < size ? at + 1 : size;
+    std::string_view text = bytes_.substr(start, at - start);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (text.size() > kMaxLineLength) {
+      *error = {number_, "line too long"};
+      return false;
+    }
+    line->number = number_;
+    line->text = text;
+    line->offset = start;
+    std::string problem;
+    if (!ReadSectionHeader(text, &line->isHeader, &line->name, &problem)) {
+      *error = {number_, problem};
+      return false;
+    }
+    if (line->isHeader || !AtLineEnd(LineCursor{text, 0})) return true;
+  }
+  return false;
+}
+
 bool ReadSectionedLines(std::string_view bytes, std::vector<SectionedLine>* lines,
                         ParseError* error) {
   lines->clear();
-  std::vector<std::string_view> raw;
-  if (!SplitLines(bytes, &raw, error)) return false;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    SectionedLine line;
-    line.number = static_cast<unsigned>(i + 1);
-    line.text = raw[i];
-    std::string problem;
-    if (!ReadSectionHeader(raw[i], &line.isHeader, &line.name, &problem)) {
-      *error = {line.number, problem};
-      return false;
-    }
-    if (line.isHeader || !IsBlankLine(raw[i])) lines->push_back(std::move(line));
+  LineReader reader(bytes);
+  SectionedLineView line;
+  *error = ParseError();
+  while (reader.Next(&line, error)) {
+    lines->push_back(SectionedLine{line.number, line.isHeader, std::string(line.name),
+                                   line.text});
   }
-  return true;
+  return error->message.empty();
+}
+
+unsigned LineNumberAt(std::string_view bytes, size_t offset) {
+  unsigned number = 1;
+  const char* at = bytes.data();
+  const char* end = bytes.data() + (offset < bytes.size() ? offset : bytes.size());
+  while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) !=
+         nullptr) {
+    ++number;
+    ++at;
+  }
+  return number;
 }
 
 bool ReadTextFile(const char* path, std::string* bytes, std::string* problem) {
@@ -160,20 +200,29 @@ bool ReadTextFile(const char* path, std::string* bytes, std::string* problem) {
     *problem = "cannot be opened";
     return false;
   }
-  bool ok = true;
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (bytes->size() + got > kMaxTextFileSize) {
-      *problem = "file too large";
-      ok = false;
-      break;
-    }
-    bytes->append(chunk, got);
-  }
-  if (ok && std::ferror(file)) {
+  // One buffer of the file's size: growing by doubling would hold up to
+  // twice the bytes, and for a moment three times.
+  long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  bool ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (!ok) {
     *problem = "read error";
+  } else if (static_cast<unsigned long>(size) > kMaxTextFileSize) {
+    *problem = "file too large";
     ok = false;
+  } else {
+    try {
+      // One byte more shows a file that grew since it was measured.
+      bytes->resize(static_cast<size_t>(size) + 1);
+    } catch (...) {
+      (void)std::fclose(file);
+      throw;
+    }
+    size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
+    if (std::ferror(file) || got != static_cast<size_t>(size)) {
+      *problem = got > static_cast<size_t>(size) ? "file changed while read" : "read error";
+      ok = false;
+    }
+    bytes->resize(got);
   }
   (void)std::fclose(file);  // opened for reading: nothing is lost on close
   if (!ok) bytes->clear();

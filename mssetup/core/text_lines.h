@@ -37,6 +37,9 @@ bool AtLineEnd(LineCursor cursor);
 // comment may follow. Leaves the cursor on the stop character, if any.
 bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
                std::string* problem);
+// The same, giving a view into the cursor's text instead of a copy.
+bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view* value,
+                   std::string* problem);
 
 // A line that is neither blank nor only a comment, classified.
 struct SectionedLine {
@@ -46,14 +49,43 @@ struct SectionedLine {
   std::string_view text;  // the whole line
 };
 
-// Splits bytes into lines, drops blank and comment lines and reads section
-// headers ("[name]" alone on its line but for a comment). Fails on the first
-// broken line: a NUL byte, a CR not followed by LF, a control character
-// other than tab, a line longer than kMaxLineLength, a malformed header.
+// One such line as views into the text it was read from.
+struct SectionedLineView {
+  unsigned number = 0;
+  bool isHeader = false;
+  std::string_view name;
+  std::string_view text;
+  size_t offset = 0;  // where the line starts in the bytes given to the reader
+};
+
+// Steps through bytes one line at a time, dropping blank and comment lines
+// and reading section headers ("[name]" alone on its line but for a
+// comment). Nothing is copied, so a large file costs no memory per line
+// here. Stops at the first broken line: a NUL byte, a CR not followed by LF,
+// a control character other than tab, a line longer than kMaxLineLength, a
+// malformed header.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes);
+  // False at the end, and on a broken line, with *error set (its message is
+  // then not empty).
+  bool Next(SectionedLineView* line, ParseError* error);
+
+ private:
+  std::string_view bytes_;
+  size_t at_;
+  unsigned number_ = 0;
+};
+
+// Every line of LineReader at once, as copies.
 bool ReadSectionedLines(std::string_view bytes, std::vector<SectionedLine>* lines,
                         ParseError* error);
 
-// Reads a whole file, refusing one above kMaxTextFileSize.
+// The 1-based number of the line holding bytes[offset].
+unsigned LineNumberAt(std::string_view bytes, size_t offset);
+
+// Reads a whole file into one buffer of its size, refusing one above
+// kMaxTextFileSize. std::bad_alloc is the caller's to catch.
 bool ReadTextFile(const char* path, std::string* bytes, std::string* problem);
 
 }  // namespace mssetup

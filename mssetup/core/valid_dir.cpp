@@ -1,8 +1,8 @@
 #include "mssetup/core/valid_dir.h"
 
-#include <cstring>
 #include <vector>
 
+#include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/symbols.h"
 
@@ -11,13 +11,10 @@ namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool IsForbiddenByte(unsigned char c) {
-  return c < 0x20 || std::strchr("<>:\"/\\|?*", c) != nullptr;
-}
-
-bool IsDeviceName(std::string_view name) {
+// stemEnd: where the first dot is, or the name's length.
+bool IsDeviceName(std::string_view name, size_t stemEnd) {
   // The system ignores blanks between a device name and its extension.
-  std::string_view stem = name.substr(0, name.find('.'));
+  std::string_view stem = name.substr(0, stemEnd);
   while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t')) stem.remove_suffix(1);
   if (stem.size() != 3 && stem.size() != 4) return false;
   std::string base = NameKey(stem);
@@ -54,13 +51,21 @@ bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
 
 bool IsValidFileName(std::string_view name) {
   if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
-  // Only single bytes can be forbidden; trail bytes of double-byte characters
-  // are skipped as part of their character.
-  for (size_t at = 0; at < name.size(); at += CharLength(name, at)) {
-    if (CharLength(name, at) == 1 && IsForbiddenByte(static_cast<unsigned char>(name[at])))
-      return false;
+  // Only single bytes can be forbidden; the second byte of a double-byte
+  // character is skipped with its first. A lead byte with nothing after it is
+  // a cut character: a backslash joined after it would be its second byte.
+  size_t dot = std::string_view::npos;
+  for (size_t at = 0; at < name.size(); ++at) {
+    unsigned char kind = ClassOf(name[at]);
+    if ((kind & (kForbiddenNameByte | kHighByte | kDotByte)) == 0) continue;
+    if (kind & kForbiddenNameByte) return false;
+    if (kind & kHighByte) {
+      if (IsLeadByte(static_cast<unsigned char>(name[at])) && ++at == name.size()) return false;
+    } else if (dot == std::string_view::npos) {
+      dot = at;
+    }
   }
-  return !IsDeviceName(name);
+  return !IsDeviceName(name, dot == std::string_view::npos ? name.size() : dot);
 }
 
 bool IsValidDir(const char* path) {

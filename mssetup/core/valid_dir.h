@@ -14,7 +14,9 @@
 // text is at most kMaxDirLength bytes, so that a file name still fits within
 // MAX_PATH, the bound CreateDirectory itself sets (MAX_PATH - 12).
 // Characters are stepped in the ANSI code page, so the second byte of a
-// double-byte character is never taken for a backslash.
+// double-byte character is never taken for a backslash, and a component that
+// ends in a lead byte with no second byte (a cut character) is refused: the
+// backslash joined after it would become that character's second byte.
 #pragma once
 
 #include <string_view>

@@ -46,6 +46,12 @@ UINT WINAPI MsSetupCopyListCount(void);
 BOOL WINAPI MsSetupGetCopyListEntry(UINT index, LPSTR source, UINT sourceSize, LPSTR destination,
                                     UINT destinationSize);
 
+// Loads a library of the medium (a bare file name such as "mscuistf.dll")
+// by the full path of the toolkit's own folder, its imports from the system
+// folder only; flags as LoadLibraryExA's (LOAD_LIBRARY_AS_DATAFILE for its
+// resources alone). NULL with the last error set when it cannot.
+HMODULE WINAPI MsSetupLoadLibrary(LPCSTR name, DWORD flags);
+
 #ifdef __cplusplus
 }
 #endif

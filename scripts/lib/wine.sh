@@ -2,7 +2,8 @@
 # Shared by scripts/demo and tests/e2e: Wine prefixes, a display, the medium on
 # a drive of its own, and one run of setup.exe. Source it; it sets no options.
 #
-# Prefixes are 32-bit (the product is x86, NT-class). A pristine prefix is made
+# Prefixes are 32-bit (the product is x86, NT-class), or 64-bit for the win64
+# build when WINE_ARCH=win64 is set for every call on them. A pristine prefix is made
 # once (wineboot) and cloned for each run: the large, read-only DLL folders are
 # hard-linked, everything a run may write (registry, profile files, user
 # folders) is copied, so no run can change the pristine one.
@@ -22,7 +23,7 @@ WINE_RELAY_CALLS+=";setupapi.SetupInstallFromInfSectionA;setupapi.SetupDiChangeS
 WINE_RELAY_CALLS+=";setupapi.SetupDiSetClassInstallParamsA;setupapi.SetupPromptReboot"
 
 # Bumped when the pristine prefix's settings change, so old ones are remade.
-WINE_PRISTINE_FORMAT=1
+WINE_PRISTINE_FORMAT=2
 
 # wine_in PREFIX COMMAND...: runs a command in PREFIX, quietly, without desktop
 # entries, in the locale WINE_LOCALE when set. Wine takes its ANSI code page
@@ -33,7 +34,7 @@ wine_in() {
   shift
   local locale_env=()
   [ -n "${WINE_LOCALE:-}" ] && locale_env=("LANG=$WINE_LOCALE" "LC_ALL=$WINE_LOCALE")
-  env "${locale_env[@]}" WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" \
+  env "${locale_env[@]}" WINEPREFIX="$prefix" WINEARCH="${WINE_ARCH:-win32}" WINEDEBUG="${WINEDEBUG:--all}" \
     WINEDLLOVERRIDES=winemenubuilder.exe=d "$@"
 }
 
@@ -67,6 +68,11 @@ wine_pristine() {
       /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
       /t REG_SZ /d "$WINE_RELAY_CALLS" /f >/dev/null 2>&1
+    # Runs are headless, on an X server without a window manager: there Wine
+    # waits 2 s for each managed top-level window it destroys. Unmanaged
+    # windows are destroyed at once (wine_managed turns it back on).
+    wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+      /t REG_SZ /d N /f >/dev/null 2>&1
     wine_stop "$dir"
     wine_stamp >"$dir/.pristine"
     echo "pristine Wine prefix made in $(( SECONDS - start )) s: $dir"
@@ -95,6 +101,12 @@ wine_clone() {
     esac
   done
   # dosdevices links to ../drive_c and / stay relative; nothing else points back.
+}
+
+# wine_managed PREFIX: Wine's default back in a clone, windows handed to the
+# window manager, for a run on a person's display.
+wine_managed() {
+  wine_in "$1" "$WINE" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
 }
 
 # wine_map_drive PREFIX LETTER DIR: the drive LETTER: shows DIR.
@@ -167,6 +179,7 @@ stage_medium() {
 # program's ANSI code page; C.UTF-8, code page 1252, unless given). Waits
 # at most SECONDS; a run still going then is photographed (RELAY.png), ended,
 # and reported as status 124. Sets RUN_STATUS to the program's exit status.
+# RUN_SETUP_WINEDEBUG, when set, replaces the relay trace's Wine channels.
 # shellcheck disable=SC2034
 run_setup() {
   local prefix=$1 cd=$2 answers=$3 transcript=$4 relay=$5 seconds=$6 locale=${7:-C.UTF-8}
@@ -176,7 +189,7 @@ run_setup() {
   [ -n "$answers" ] && options=(/answers "$(dos_path "$answers")" "${options[@]}")
   (
     cd "$cd/SETUP" &&
-      WINE_LOCALE=$locale WINEDEBUG=-all,+relay \
+      WINE_LOCALE=$locale WINEDEBUG=${RUN_SETUP_WINEDEBUG:--all,+relay} \
         wine_in "$prefix" "$WINE" 'D:\SETUP\setup.exe' "${options[@]}"
   ) >/dev/null 2>"$relay" &
   local pid=$! ticks=$(( seconds * 10 ))

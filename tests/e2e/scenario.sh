@@ -204,14 +204,19 @@ scenario_non-ascii() {
   expect_driver_ended_at_set_parameters
 }
 
-scenario_japanese() {
+# The run in Japanese, code page 932; fails the scenario when the locale is missing.
+use_japanese_locale() {
   if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
     fail "the locale ja_JP.UTF-8 is not installed (scripts/bootstrap makes it)"
-    return
+    return 1
   fi
   LOCALE=ja_JP.UTF-8
   CODEPAGE=CP932
   OEM_CODEPAGE=CP932
+}
+
+scenario_japanese() {
+  use_japanese_locale || return
   run "$here/answers/japanese.ini"
   expect_status 0
   expect_utility_installed 'C:\Program Files\表示 ソ\'
@@ -219,6 +224,57 @@ scenario_japanese() {
   # and the logon value above, which join folder and file directly; the copy
   # engine joins them itself, and must not run them together either.
   expect_absent 'C:\Program Files\表示 ソdispcpl.exe'
+  expect_driver_ended_at_set_parameters
+}
+
+scenario_cut-lead-byte() {
+  use_japanese_locale || return
+  # C:\Tools and the lead byte 0x95 alone: with the backslash setup adds, it
+  # would be the folder C:\Tools表. No UTF-8 text spells the lone byte, so
+  # the answers are written as bytes.
+  printf '%s\r\n' '[Dialog 6200]' 'Symbol.EditTextOut = "C:\Tools'$'\x95''"' 'Event = CONTINUE' \
+    'Symbol.EditTextOut = "C:\Tools"' 'List.CheckItemsState = ON, ON' 'Event = CONTINUE' \
+    '[Dialog 6400]' 'Event = CONTINUE' >"$WORK/answers.ini"
+  run_setup "$PREFIX" "$CD" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" "$RUN_SECONDS" "$LOCALE"
+  echo "-- run: exit status $RUN_STATUS; transcript $TRANSCRIPT"
+  expect_status 0
+  expect_transcript "dialog 6200 shown" 2
+  expect_transcript "dialog 6400 shown" 1
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_installed 'C:\Tools\'
+  expect_absent 'C:\Tools表'
+  expect_driver_ended_at_set_parameters
+}
+
+scenario_bad-group() {
+  # set_symbol's sed takes | as its delimiter.
+  sed -i 's#^APP_PROGRAM_GROUP = .*#APP_PROGRAM_GROUP = "Display|Utility"#' "$SETUP_DIR/setupNT.ini"
+  run "$source_root/medium/answers/demo.ini"
+  expect_status 0
+  local line; line=$(grep -n '^APP_PROGRAM_GROUP = ' "$SETUP_DIR/setupNT.ini" | cut -d: -f1)
+  expect_transcript "inf failed D:\\SETUP\\setupNT.ini line $line: program group name \"Display|Utility\" is not a valid folder name"
+  expect_transcript "dialog 400 shown"
+  expect_no_transcript "dialog 6200 shown"
+  if grep -q '^file copied' "$TRANSCRIPT" 2>/dev/null; then fail "files were copied"; else
+    pass "no file copied"; fi
+  expect_utility_not_installed "$PROPOSED"
+  expect_absent 'C:\Program Files\Display|Utility'
+  expect_driver_not_run
+}
+
+scenario_large-inf() {
+  # The medium's own file followed by a section of short lines up to the
+  # largest size the reader takes; setup reads it and installs as usual.
+  local ini=$SETUP_DIR/setupNT.ini limit=$(( 64 * 1024 * 1024 ))
+  printf '\r\n[bulk]\r\n' >>"$ini"
+  local have; have=$(stat -c %s "$ini")
+  awk -v n=$(( (limit - have) / 8 )) 'BEGIN { for (i = 0; i < n; i++) printf "f%05d\r\n", i % 100000 }' >>"$ini"
+  echo "-- setupNT.ini of $(stat -c %s "$ini") bytes"
+  run "$source_root/medium/answers/demo.ini"
+  expect_status 0
+  expect_transcript 'inf opened D:\SETUP\setupNT.ini'
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_installed "$PROPOSED"
   expect_driver_ended_at_set_parameters
 }
 

@@ -35,10 +35,13 @@ const INT kGrcUserQuit = 48;   // the user cancelled the copy
 const DWORD kBufferBytes = 1u << 20;
 const UINT kEntryChars = 1024;  // room to see that an entry is too long for the system
 
+const uint64_t kSizeUnknown = UINT64_MAX;
+
 struct CopyEntry {
   std::string source;
   std::string destination;
-  bool readable;  // false: the entry did not fit our buffers
+  bool readable;                      // false: the entry did not fit our buffers
+  uint64_t listedBytes = kSizeUnknown;  // the source's size when the copy began
 };
 
 enum class Outcome { kCopied, kSkipped, kAborted, kQuit };
@@ -51,11 +54,22 @@ struct CopyRun {
   std::map<std::string, std::vector<std::string>> leftovers;  // folder -> "~*" names found
 };
 
-uint64_t FileSize(const std::string& path) {
+// A source folder with fewer files on the list than this has them queried
+// one by one: listing a large folder for a few of its files costs more than
+// it saves.
+const size_t kListFolderFrom = 8;
+
+bool SizeOf(const std::string& path, uint64_t* bytes) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
-  return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  *bytes = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return true;
+}
+
+uint64_t FileSize(const std::string& path) {
+  uint64_t bytes = 0;
+  return SizeOf(path, &bytes) ? bytes : 0;
 }
 
 std::string UpperCase(std::string text) {
@@ -63,29 +77,44 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-// The bytes of all sources, for the gauge: one listing per source folder
-// rather than one query per file, which counts with many small files.
-uint64_t TotalSourceBytes(const std::vector<CopyEntry>& entries,
-                          const mssetup::LeadByteTest& lead) {
-  std::map<std::string, std::map<std::string, uint64_t>> folders;  // names upper-cased
-  uint64_t total = 0;
+// The sizes of the files in folder, by upper-cased name, from one listing.
+std::map<std::string, uint64_t> FolderSizes(const std::string& folder) {
+  std::map<std::string, uint64_t> sizes;
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return sizes;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    sizes[UpperCase(data.cFileName)] =
+        (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  } while (FindNextFileA(search, &data));
+  FindClose(search);
+  return sizes;
+}
+
+// Notes each source's size and returns the bytes of all, for the gauge: one
+// listing per source folder with many files on the list rather than one
+// query per file, which counts with many small files.
+uint64_t ListSourceSizes(std::vector<CopyEntry>& entries, const mssetup::LeadByteTest& lead) {
+  std::map<std::string, size_t> filesPerFolder;
   for (const CopyEntry& entry : entries) {
+    if (entry.readable) ++filesPerFolder[mssetup::FolderOf(entry.source, lead)];
+  }
+  std::map<std::string, std::map<std::string, uint64_t>> listings;
+  uint64_t total = 0;
+  for (CopyEntry& entry : entries) {
     if (!entry.readable) continue;
-    auto [folder, fresh] = folders.try_emplace(mssetup::FolderOf(entry.source, lead));
-    if (fresh) {
-      WIN32_FIND_DATAA data;
-      HANDLE search = FindFirstFileA((folder->first + "*").c_str(), &data);
-      if (search != INVALID_HANDLE_VALUE) {
-        do {
-          if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-          folder->second[UpperCase(data.cFileName)] =
-              (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        } while (FindNextFileA(search, &data));
-        FindClose(search);
-      }
+    const std::string folder = mssetup::FolderOf(entry.source, lead);
+    if (filesPerFolder[folder] < kListFolderFrom) {
+      uint64_t bytes = 0;
+      if (SizeOf(entry.source, &bytes)) entry.listedBytes = bytes;
+    } else {
+      auto [listing, fresh] = listings.try_emplace(folder);
+      if (fresh) listing->second = FolderSizes(folder);
+      const auto file = listing->second.find(UpperCase(mssetup::NameOf(entry.source, lead)));
+      if (file != listing->second.end()) entry.listedBytes = file->second;
     }
-    const auto file = folder->second.find(UpperCase(mssetup::NameOf(entry.source, lead)));
-    if (file != folder->second.end()) total += file->second;
+    if (entry.listedBytes != kSizeUnknown) total += entry.listedBytes;
   }
   return total;
 }
@@ -185,8 +214,12 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
   return ERROR_SUCCESS;
 }
 
-// Streams source into temp; counts the bytes on the gauge in *counted.
-DWORD StreamFile(HANDLE source, HANDLE temp, CopyRun& run, uint64_t* counted) {
+// Streams source into temp; counts the bytes on the gauge in *counted. A
+// read shorter than asked that reaches the listed size is the file's end, so
+// the read that would return nothing is spared; a file whose size changed
+// since the listing is read until a read returns nothing.
+DWORD StreamFile(HANDLE source, HANDLE temp, uint64_t listedBytes, CopyRun& run,
+                 uint64_t* counted) {
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(source, run.buffer, kBufferBytes, &got, nullptr)) return GetLastError();
@@ -196,6 +229,7 @@ DWORD StreamFile(HANDLE source, HANDLE temp, CopyRun& run, uint64_t* counted) {
     if (put != got) return ERROR_WRITE_FAULT;
     *counted += got;
     if (!run.gauge.Advance(got)) return ERROR_CANCELLED;
+    if (got < kBufferBytes && *counted == listedBytes) return ERROR_SUCCESS;
   }
 }
 
@@ -267,7 +301,7 @@ DWORD PutInPlace(HANDLE* temp, const std::string& tempPath, const std::string& d
 // leave a renamed file empty; the next run of setup copies it again.
 DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
   HANDLE source = CreateFileA(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (source == INVALID_HANDLE_VALUE) return GetLastError();
   const std::string tempPath =
       mssetup::TempPathFor(entry.destination, GetCurrentProcessId(), MAX_PATH - 1, run.lead);
@@ -275,10 +309,10 @@ DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
   DWORD error = tempPath.empty() ? ERROR_FILENAME_EXCED_RANGE : ERROR_SUCCESS;
   if (error == ERROR_SUCCESS) {
     temp = CreateFileA(tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (temp == INVALID_HANDLE_VALUE) error = GetLastError();
   }
-  if (error == ERROR_SUCCESS) error = StreamFile(source, temp, run, counted);
+  if (error == ERROR_SUCCESS) error = StreamFile(source, temp, entry.listedBytes, run, counted);
   if (error == ERROR_SUCCESS) {
     FILETIME created, accessed, written;
     if (!GetFileTime(source, &created, &accessed, &written) ||
@@ -358,10 +392,10 @@ struct BufferRelease {
 };
 
 INT CopyFilesInCopyList() {
-  const std::vector<CopyEntry> entries = ReadCopyList();
+  std::vector<CopyEntry> entries = ReadCopyList();
   CopyRun run;
   run.lead = AnsiLeadBytes();
-  const uint64_t total = TotalSourceBytes(entries, run.lead);
+  const uint64_t total = ListSourceSizes(entries, run.lead);
   const std::unique_ptr<char, BufferRelease> buffer(static_cast<char*>(
       VirtualAlloc(nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));
   if (buffer == nullptr) return kGrcNoMemory;

@@ -12,6 +12,10 @@ const char kGaugeClass[] = "MsSetupCopyGauge";
 const char kGaugeTitle[] = "Copying Files";
 const int kBarScale = 1000;
 const DWORD kPumpIntervalMs = 100;
+// How long a copy runs before the gauge shows. Making, painting and removing
+// it costs tens of milliseconds under Wine, as much as copying a large file
+// from a fast disk, and a gauge up for less than this could not be read.
+const DWORD kShowDelayMs = 300;
 
 // Client layout, in pixels at 96 dpi.
 const int kClientWidth = 440;
@@ -63,6 +67,8 @@ bool Gauge::RegisterWindowClass() {
 
 void Gauge::Create() {
   if (!RegisterWindowClass()) return;
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
   HWND frame = OwnerWindow();
   // On the frame the gauge is a child: no top-level window comes and goes
   // (which some X11 window managers make slow) and it stays above the
@@ -121,7 +127,6 @@ void Gauge::Create() {
                         kClientWidth - kMargin - 100, 86, 100, 26, IDCANCEL);
   if (bar_ != nullptr) SendMessageA(bar_, PBM_SETRANGE32, 0, kBarScale);
 
-  if (frame != nullptr) DisableFrameWindows(frame);
   SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   ShowWindow(window_, SW_SHOWNORMAL);
   if (cancelButton_ != nullptr) SetFocus(cancelButton_);
@@ -144,10 +149,12 @@ void Gauge::Open(uint64_t totalBytes) {
   done_ = 0;
   cancelAsked_ = false;
   cancelled_ = false;
-  Create();
-  Refresh();
-  Pump();
-  lastPump_ = GetTickCount();
+  open_ = true;
+  created_ = false;
+  HWND frame = OwnerWindow();
+  if (frame != nullptr) DisableFrameWindows(frame);
+  openedAt_ = GetTickCount();
+  lastPump_ = openedAt_;
 }
 
 void Gauge::Close() {
@@ -155,6 +162,7 @@ void Gauge::Close() {
     if (IsWindow(window)) EnableWindow(window, TRUE);
   }
   disabled_.clear();
+  open_ = false;
   if (window_ != nullptr) {
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -180,13 +188,22 @@ bool Gauge::Advance(uint64_t bytes) {
   const DWORD now = GetTickCount();
   if (now - lastPump_ < kPumpIntervalMs) return !cancelled_;
   lastPump_ = now;
-  Refresh();
+  // Until the gauge shows, the frame is still kept painted.
+  if (created_ || now - openedAt_ >= kShowDelayMs) Refresh();
   return Pump();
 }
 
 void Gauge::Rewind(uint64_t bytes) { done_ = bytes > done_ ? 0 : done_ - bytes; }
 
 void Gauge::Refresh() {
+  if (open_ && !created_) {
+    created_ = true;
+    Create();
+  }
+  ShowTexts();
+}
+
+void Gauge::ShowTexts() {
   if (window_ == nullptr) return;
   SetWindowTextA(nameText_, ("Copying " + name_).c_str());
   SetWindowTextA(folderText_, ("to " + folder_).c_str());

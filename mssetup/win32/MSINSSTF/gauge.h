@@ -1,8 +1,10 @@
 // The copy gauge: a small captioned window on the frame with the file being
 // copied, its folder, a bar, the bytes done of the total and a Cancel button.
-// It lives only while GrcCopyFilesInCopyList runs. Like the dialogs it is a
-// child of the frame (a top-level window only when there is no frame); the
-// frame's other windows take no input meanwhile, as under a modal dialog.
+// It lives only while GrcCopyFilesInCopyList runs, and shows once the copy
+// has taken a moment: a copy that ends sooner would only flash it. Like the
+// dialogs it is a child of the frame (a top-level window only when there is
+// no frame); the frame's other windows take no input during the whole copy,
+// as under a modal dialog.
 #pragma once
 
 #include <windows.h>
@@ -20,8 +22,8 @@ class Gauge {
   Gauge& operator=(const Gauge&) = delete;
   ~Gauge() { Close(); }
 
-  // Shows the gauge for a copy of totalBytes. Without a window (none could be
-  // made) the copy goes on all the same.
+  // Starts a copy of totalBytes; the window follows after a moment. Without
+  // a window (none could be made) the copy goes on all the same.
   void Open(uint64_t totalBytes);
   void Close();
 
@@ -36,13 +38,15 @@ class Gauge {
   // Takes back the bytes of a file that is retried or skipped.
   void Rewind(uint64_t bytes);
   bool Cancelled() const { return cancelled_; }
-  // Shows the current file and count now, e.g. before asking about a failure.
+  // Shows the gauge with the current file and count now, e.g. before asking
+  // about a failure.
   void Refresh();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static bool RegisterWindowClass();
   void Create();
+  void ShowTexts();
   void DisableFrameWindows(HWND frame);
   bool Pump();
 
@@ -56,7 +60,10 @@ class Gauge {
   std::vector<HWND> disabled_;  // windows of the frame that the gauge disabled
   uint64_t total_ = 0;
   uint64_t done_ = 0;
+  DWORD openedAt_ = 0;
   DWORD lastPump_ = 0;
+  bool open_ = false;     // between Open and Close
+  bool created_ = false;  // the window was made, or its making failed
   bool cancelAsked_ = false;
   bool cancelled_ = false;
   std::string name_;

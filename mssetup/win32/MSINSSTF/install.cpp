@@ -1,8 +1,6 @@
 // MSINSSTF.dll: the install engine's start and end, its settings and the
 // copy list reset. The copy list itself lives in MSCOMSTF.dll.
 #include <windows.h>
-// after windows.h, which it builds on
-#include <commctrl.h>
 
 #include "mssetup/win32/MSINSSTF/install_state.h"
 #include "mssetup/win32/toolkit_internal.h"
@@ -56,12 +54,11 @@ void Transcript(const std::string& line) { MsSetupTranscript(line.c_str()); }
 
 // ---------------------------------------------------------------------------
 // FInitializeInstall: remembers the frame as the owner of the gauge and the
-// engine's message boxes, and readies the common controls for the gauge.
+// engine's message boxes. The common controls are readied by the gauge, when
+// a copy first needs them: nothing of them loads before the first screen.
 BOOL WINAPI FInitializeInstall(HINSTANCE instance, HWND frame) {
   msins::Settings().instance = instance;
   msins::Settings().frame = frame;
-  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&controls);
   return TRUE;
 }
 

@@ -217,10 +217,11 @@ BOOL WINAPI TerminateFrame(void) {
 }
 
 // The bitmap is copied out of the library, which is released again; a
-// missing library or bitmap keeps the bitmap shown so far.
+// missing library or bitmap keeps the bitmap shown so far. Only its resources
+// are wanted, so it is mapped as data: none of its code runs.
 BOOL WINAPI FSetBitmap(LPCSTR library, INT bitmapId) {
   if (library == nullptr || *library == '\0' || bitmapId <= 0 || bitmapId > 0xFFFF) return FALSE;
-  HMODULE module = LoadLibraryA(library);
+  HMODULE module = MsSetupLoadLibrary(library, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) return FALSE;
   HANDLE image =
       LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);

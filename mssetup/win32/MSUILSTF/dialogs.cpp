@@ -50,7 +50,7 @@ HMODULE LoadDialogLibrary(const std::string& name) {
     return mssetup::SameLibraryName(library.first, name);
   });
   if (loaded != g_libraries.end()) return loaded->second;
-  HMODULE module = LoadLibraryA(name.c_str());
+  HMODULE module = MsSetupLoadLibrary(name.c_str(), 0);
   if (module != nullptr) g_libraries.emplace_back(name, module);
   return module;
 }

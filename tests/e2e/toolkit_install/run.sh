@@ -44,6 +44,9 @@ check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
 "$wine" wineboot -i >/dev/null 2>&1
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
   >/dev/null 2>&1
+# No window manager here: unmanaged windows spare Wine's 2 s wait for each
+# destroyed one.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 
 # The medium: 300 small files of 0..64 KiB, a document and a tool whose
 # destination names hold blanks, and one large file, large enough (1 GiB)

@@ -139,6 +139,12 @@ bool StartFrame(char* commandLine) {
   Check(FSetBitmap(kTestLibrary, 77) == FALSE, "FSetBitmap fails on a missing bitmap");
   Check(FSetBitmap("nosuchlib.dll", IDB_TEST_FRAME) == FALSE,
         "FSetBitmap fails on a missing library");
+  // The library is looked for in the toolkit's own folder alone: a name with
+  // a folder or a drive is refused, even where that file is there.
+  for (const char* named : {".\\tkuitest.dll", "./tkuitest.dll", "Z:tkuitest.dll"}) {
+    Check(FSetBitmap(named, IDB_TEST_FRAME) == FALSE,
+          std::string("FSetBitmap refuses the library name ") + named);
+  }
   Check(FSetSymbolValue("TestSymbol", "written") && Symbol("TestSymbol") == "written",
         "FSetSymbolValue writes a symbol");
   HCURSOR previous = HShowWaitCursor();

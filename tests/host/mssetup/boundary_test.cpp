@@ -7,49 +7,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "mssetup/core/symbols.h"
+#include "tests/host/mssetup/allocation_limit.h"
 #include "tests/host/mssetup/core_fixture.h"
 
 namespace {
-
-// While armed, every allocation of this test program fails.
-bool g_failAllocations = false;
-
-void* Allocate(std::size_t size) {
-  if (g_failAllocations) throw std::bad_alloc();
-  void* memory = std::malloc(size == 0 ? 1 : size);
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
-}
 
 // Arms the failure for one call and disarms it however the call ends.
 template <typename Call>
 auto WithoutMemory(Call call) {
   struct Disarm {
-    ~Disarm() { g_failAllocations = false; }
+    ~Disarm() { FailAllAllocations(false); }
   } disarm;
-  g_failAllocations = true;
+  FailAllAllocations(true);
   return call();
 }
 
 }  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return g_failAllocations ? nullptr : std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return g_failAllocations ? nullptr : std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,13 @@ class CopyList : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    std::map<std::string, std::vector<FileEntry>> sections;
-    sections["APP"] = {{"dispcpl.exe", "dispcpl.exe"}, {"readme.txt", "readme-display.txt"}};
-    sections["WIN"] = {{"disp.ini", "disp.ini"}};
-    sections["FONTS"] = {{"disp.ttf", "disp.ttf"}};
-    sections["EMPTY"] = {};
-    SetFileSections(sections);
+    auto content = std::make_shared<InfContent>();
+    ParseError error;
+    ASSERT_TRUE(ParseInf("[Symbols]\n[app]\ndispcpl.exe\nreadme.txt, readme-display.txt\n"
+                         "[win]\ndisp.ini\n[fonts]\ndisp.ttf\n[empty]\n",
+                         content.get(), &error))
+        << error.message;
+    SetFileSections(content);
   }
 
   static std::vector<std::string> Entries() {
@@ -63,6 +65,17 @@ TEST_F(CopyList, MissingSectionOrFolderAddsNothing) {
   EXPECT_FALSE(AddSectionFilesToCopyList("app", "", "C:\\"));
   EXPECT_FALSE(AddSectionFilesToCopyList("app", "Z:\\", nullptr));
   EXPECT_EQ(CopyListCount(), 0u);
+}
+
+TEST_F(CopyList, FolderEndingInALoneLeadByteAddsNothing) {
+  // The joining backslash would become the second byte of C:\Tools + 0x95.
+  SetLeadByteTest(ShiftJisLeadByte);
+  EXPECT_FALSE(AddSectionFilesToCopyList("app", "Z:\\", "C:\\Tools\x95"));
+  EXPECT_FALSE(AddSectionFilesToCopyList("app", "Z:\\m\x95", "C:\\Tools"));
+  EXPECT_EQ(CopyListCount(), 0u);
+  SetLeadByteTest(nullptr);
+  EXPECT_TRUE(AddSectionFilesToCopyList("win", "Z:\\", "C:\\Tools\x95"));
+  EXPECT_EQ(CopyListEntry(0)->destination, "C:\\Tools\x95\\disp.ini") << "a letter in 1252";
 }
 
 TEST_F(CopyList, PathThatWouldNotFitMaxPathFailsTheWholeSection) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mssetup/core/code_page.h"
 #include "mssetup/core/symbols.h"
 #include "tests/host/mssetup/core_fixture.h"
 
@@ -20,7 +21,11 @@ using mssetup::InfContent;
 using mssetup::ParseError;
 using mssetup::ParseInf;
 
-std::vector<std::string> Names(const std::vector<FileEntry>& files) {
+// The files of a section as "source -> destination"; a missing section
+// fails the test.
+std::vector<std::string> Names(const InfContent& content, const char* section) {
+  std::vector<FileEntry> files;
+  EXPECT_TRUE(content.SectionFiles(section, &files)) << "no section " << section;
   std::vector<std::string> names;
   std::transform(files.begin(), files.end(), std::back_inserter(names),
                  [](const FileEntry& file) { return file.source + " -> " + file.destination; });
@@ -60,14 +65,14 @@ TEST(InfFile, ReadsSymbolsAndFileSections) {
       {"KEEPS_BYTES", "  a;b#c \xE9  "},
       {"BARE_WITH_BLANKS", "two words"},
   };
-  EXPECT_EQ(content.symbols, expected);
-  ASSERT_EQ(content.sections.size(), 3u);
+  EXPECT_EQ(content.Symbols(), expected);
+  ASSERT_EQ(content.SectionCount(), 3u);
   EXPECT_EQ(
-      Names(content.sections["APP"]),
+      Names(content, "APP"),
       (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe", "readme.txt -> readme-display.txt",
                                 "with space.txt -> a,b.txt"}));
-  EXPECT_TRUE(content.sections["EMPTY"].empty());
-  EXPECT_EQ(Names(content.sections["FONTS"]), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
+  EXPECT_TRUE(Names(content, "empty").empty());
+  EXPECT_EQ(Names(content, "FONTS"), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
 }
 
 TEST(InfFile, LineEndingsByteOrderMarkAndLastLineAreAllTheSame) {
@@ -81,8 +86,8 @@ TEST(InfFile, LineEndingsByteOrderMarkAndLastLineAreAllTheSame) {
     InfContent content;
     ParseError error;
     ASSERT_TRUE(ParseInf(text, &content, &error)) << text << " -> " << error.message;
-    EXPECT_EQ(content.symbols, (std::vector<std::pair<std::string, std::string>>{{"A", "1"}}));
-    EXPECT_EQ(Names(content.sections["APP"]), (std::vector<std::string>{"x.dll -> x.dll"}));
+    EXPECT_EQ(content.Symbols(), (std::vector<std::pair<std::string, std::string>>{{"A", "1"}}));
+    EXPECT_EQ(Names(content, "APP"), (std::vector<std::string>{"x.dll -> x.dll"}));
   }
 }
 
@@ -91,10 +96,34 @@ TEST(InfFile, LongestLineIsAcceptedOneMoreByteIsNot) {
   InfContent content;
   ParseError error;
   EXPECT_TRUE(ParseInf("[Symbols]\r\nA = " + value + "\r\n", &content, &error)) << error.message;
-  EXPECT_EQ(content.symbols.at(0).second, value);
+  EXPECT_EQ(content.SymbolValue(0), value);
   EXPECT_FALSE(ParseInf("[Symbols]\nA = " + value + "v\n", &content, &error));
   EXPECT_EQ(error.line, 2u);
   EXPECT_EQ(error.message, "line too long");
+}
+
+TEST(InfFile, FileNameEndingInALoneLeadByteIsRefusedInCodePage932) {
+  // x + 0x95: the backslash joined after it would be the character's second
+  // byte. 0x95 0x5C is a whole character; in 1252 0x95 is a letter.
+  struct Case {
+    std::string line;
+    bool japanese;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"x\x95", true, false},        {"a.txt, x\x95", true, false}, {"\"x\x95\"", true, false},
+      {"x\x95\\.txt", true, true}, {"x\x95", false, true},
+  };
+  for (const Case& c : cases) {
+    mssetup::SetLeadByteTest(c.japanese ? ShiftJisLeadByte : nullptr);
+    InfContent content;
+    ParseError error;
+    EXPECT_EQ(ParseInf("[Symbols]\n[app]\n" + c.line + "\n", &content, &error), c.valid) << c.line;
+    if (!c.valid) {
+      EXPECT_EQ(error.line, 3u) << c.line;
+    }
+  }
+  mssetup::SetLeadByteTest(nullptr);
 }
 
 TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {

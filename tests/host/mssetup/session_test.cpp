@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/symbols.h"
 #include "mssetup/core/transcript.h"
@@ -44,6 +45,19 @@ TEST_F(Session, SourceDirIsTheMediumWithItsBackslashUnlessOverridden) {
   ASSERT_TRUE(StartSession("/srcdir \"D:\\other medium\"", "Z:\\medium\\", &problem));
   EXPECT_EQ(SymbolValue("STF_SRCDIR"), "D:\\other medium\\");
   StopSession();
+}
+
+TEST_F(Session, SourceFolderEndingInALoneLeadByteIsRefused) {
+  // Its backslash would complete the character: D:\SETUP + 0x95 + \.
+  SetLeadByteTest(ShiftJisLeadByte);
+  std::string problem;
+  EXPECT_FALSE(StartSession("/srcdir D:\\SETUP\x95", "Z:\\m", &problem));
+  EXPECT_EQ(problem, "/srcdir D:\\SETUP\x95 is not a valid folder");
+  EXPECT_FALSE(StartSession("", "Z:\\SETUP\x95", &problem));
+  EXPECT_EQ(problem, "source folder Z:\\SETUP\x95 ends in a cut double-byte character");
+  EXPECT_EQ(SymbolValue("STF_SRCDIR"), "");
+  ASSERT_TRUE(StartSession("", "Z:\\SETUP\x95\\", &problem)) << problem;
+  EXPECT_EQ(SymbolValue("STF_SRCDIR"), "Z:\\SETUP\x95\\\\") << "0x95 0x5C is one character";
 }
 
 TEST_F(Session, StartFailsOnWhatCannotBeUsed) {

@@ -103,8 +103,30 @@ TEST_F(ValidDir, DoubleByteCharactersAreSteppedAsOne) {
   EXPECT_TRUE(IsValidDir((table + "\\x").c_str()));
   EXPECT_FALSE(IsValidDir((table + "\\\\").c_str()));
   EXPECT_TRUE(IsValidDir(bar.c_str()));
-  // A lead byte at the very end stands alone.
-  EXPECT_TRUE(IsValidDir("C:\\x\x95"));
+}
+
+TEST_F(ValidDir, CutDoubleByteCharacterAtTheEndIsRefused) {
+  // A folder ending in a lead byte alone: the backslash setup appends would
+  // become its second byte: C:\Tools, 0x95 and \ name the folder C:\Tools表.
+  struct Case {
+    const char* what;
+    std::string path;
+    bool japanese;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"lone lead byte ends the folder", "C:\\Tools\x95", true, false},
+      {"lone lead byte is the whole component", "C:\\\x95", true, false},
+      {"lone lead byte ends a UNC share", "\\\\srv\\share\x95", true, false},
+      {"lead byte and backslash: one character", "C:\\Tools\x95\\", true, true},
+      {"two lead bytes: one character", "C:\\Tools\x95\x95", true, true},
+      {"three lead bytes: one cut", "C:\\Tools\x95\x95\x95", true, false},
+      {"0x95 is a letter of code page 1252", "C:\\Tools\x95", false, true},
+  };
+  for (const Case& c : cases) {
+    mssetup::SetLeadByteTest(c.japanese ? ShiftJisLeadByte : nullptr);
+    EXPECT_EQ(IsValidDir(c.path.c_str()), c.valid) << c.what;
+  }
 }
 
 }  // namespace

@@ -116,6 +116,34 @@ TEST_F(CustomInstall, FolderTestsInOrder) {
   }
 }
 
+// A folder ending in a lead byte alone that a toolkit lets through: the
+// backslash the screen adds would be that character's second byte, so the
+// folder is refused as the toolkit should have. In 1252 the same byte is a
+// letter.
+TEST_F(CustomInstall, FolderEndingInALoneLeadByteIsRefusedEvenWhenTheToolkitTakesIt) {
+  struct Case {
+    unsigned codePage;
+    const char* typed;
+    const char* acceptedDestDir;
+    Strings trail;
+  };
+  const Case cases[] = {
+      {932, "C:\\Tools\x95", "C:\\Util\\", {"6200", "6400", "pop 1", "6200", "pop 1"}},
+      {932, "C:\\Tools\x95\\", "C:\\Tools\x95\\\\", {"6200", "pop 1"}},
+      {1252, "C:\\Tools\x95", "C:\\Tools\x95\\", {"6200", "pop 1"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    User().codePage = c.codePage;
+    Prepare("C:\\Proposed\\");
+    ScriptDialog(6200, {Folder(c.typed), Folder("C:\\Util")});
+    ScriptDialog(6400, {Event("CONTINUE")});
+    ASSERT_EQ(RunToExit([] { RunCustomInstall(6200); }), -1) << c.typed;
+    EXPECT_STREQ(SetupState.DestDir, c.acceptedDestDir) << c.typed;
+    EXPECT_EQ(DialogTrail(), c.trail) << c.typed;
+  }
+}
+
 // Either dialog number is shown with the custom procedure and help 900, and
 // with 6201 the second check state still sets InstallDriver.
 TEST_F(CustomInstall, ShowsTheGivenDialogAndReadsBothChecks) {

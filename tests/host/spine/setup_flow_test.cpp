@@ -35,10 +35,13 @@ TEST_F(SetupFlow, StartUpSequence) {
   User().screenHeight = 1024;
   ASSERT_EQ(RunSetup("/answers \"a b.ini\""), 0);
   const Strings start = CallTexts();
-  ASSERT_GE(start.size(), 10u);
+  ASSERT_GE(start.size(), 11u);
+  // The DLL search is restricted before the toolkit, the first DLL that is
+  // not the system's, is called.
   EXPECT_THAT(
-      Strings(start.begin(), start.begin() + 10),
-      ElementsAre("GetModuleFileNameA(<null>,256)", "InitializeFrame(/answers \"a b.ini\")",
+      Strings(start.begin(), start.begin() + 11),
+      ElementsAre("RestrictDllSearch()", "GetModuleFileNameA(<null>,256)",
+                  "InitializeFrame(/answers \"a b.ini\")",
                   "FInitializeInstall(instance,frame)", "GetSystemMetrics(0)",
                   "GetSystemMetrics(1)", "SetWindowPos(frame,<null>,0,0,1280,1024,0x4)",
                   "ProSetPos(-1,-1)", "SetSizeCheckMode(0)", "FOpenInf(D:\\SETUP\\setupNT.ini,1,0)",

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Planted DLLs: copies of a DLL that leaves a mark when loaded are put beside
+# setup.exe on the medium, named after the system DLLs that the program, its
+# toolkit and Wine load. A full unattended run (both components) must leave no
+# mark, and Wine's load trace must show every DLL of the run from the system
+# folder, but for the medium's own six files. For the win32 build in a 32-bit
+# prefix and for the win64 build in a 64-bit one.
+# Usage: run.sh BUILD-DIR (the win32 build; the win64 one is its sibling)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+# shellcheck source-path=SCRIPTDIR/../../..
+source "$root/scripts/lib/wine.sh"
+# shellcheck source-path=SCRIPTDIR/..
+source "$here/../lib/checks.sh"
+builds=$(cd "$1/.." && pwd)
+
+# The names the issue of planted DLLs is known for, and every system DLL that
+# a clean run loads (added from its trace below).
+planted_names=(version uxtheme dwmapi cryptbase msimg32 userenv shcore shlwapi propsys winmm
+  profapi setupapi cfgmgr32 comctl32 shell32 ole32 oleaut32 imm32 gdi32 user32 advapi32 msvcrt
+  rpcrt4 combase sechost bcrypt crypt32 rsaenh wintrust dbghelp secur32 sspicli)
+# The medium's own files: the only ones that may come from its folder.
+own_files="setup.exe MSCOMSTF.dll MSSHLSTF.dll MSINSSTF.dll MSUILSTF.dll mscuistf.dll"
+
+# loaded_dlls TRACE: "path kind" (native or builtin) of every DLL that Wine's
+# loader reports loading.
+loaded_dlls() {
+  sed -n 's/.*trace:loaddll:[a-z_]* Loaded L"\([^"]*\)" at [0-9A-Fa-f]*: \([a-z]*\).*/\1 \2/p' "$1" |
+    sed 's/\\\\/\\/g' | sort -u
+}
+
+# check_trace WHAT TRACE MODE: every DLL of the run came from the system
+# folder (or the side-by-side store), but the medium's own files. In the mode
+# builtin-names, a Wine builtin that Wine names after a same-named file it met
+# in the medium's folder is allowed (the file's own code never runs: the marks
+# tell); in the mode strict it is not.
+check_trace() {
+  local what=$1 trace=$2 mode=$3 line path kind total=0 bad=0 named=()
+  while IFS= read -r line; do
+    path=${line% *} kind=${line##* }
+    total=$(( total + 1 ))
+    case "$path" in
+      'D:\SETUP\'*)
+        case " $own_files " in
+          *" ${path#D:\\SETUP\\} "*) ;;
+          *)
+            if [ "$mode" = builtin-names ] && [ "$kind" = builtin ]; then
+              named+=("${path#D:\\SETUP\\}")
+            else
+              fail "$what: loaded from the medium: $path ($kind)"; bad=$(( bad + 1 ))
+            fi ;;
+        esac ;;
+      [Cc]':\windows\system32\'* | [Cc]':\windows\syswow64\'* | [Cc]':\windows\winsxs\'*) ;;
+      *) fail "$what: loaded from outside the system folder: $path"; bad=$(( bad + 1 )) ;;
+    esac
+  done < <(loaded_dlls "$trace")
+  [ "$total" -gt 0 ] || { fail "$what: the load trace is empty"; return; }
+  [ "$bad" = 0 ] && pass "$what: all $total DLLs from the system folder or the medium's own files"
+  [ "${#named[@]}" = 0 ] ||
+    echo "note: $what: Wine's builtins named after the planted files: ${named[*]}"
+}
+
+run_arch() {
+  local arch=$1 build=$builds/$1
+  local mark=$build/tests/e2e/dll_loading/planted_mark.dll
+  local medium=$build/medium/disk
+  if [ ! -f "$medium/setup.exe" ] || [ ! -f "$mark" ]; then
+    fail "$arch: $medium/setup.exe or $mark is missing: build the $arch preset"
+    return
+  fi
+  local work=$build/tests/e2e/work/dll_loading
+  local pristine=$root/build/wine/pristine
+  [ "$arch" = win64 ] && pristine=$root/build/wine/pristine-win64
+  export WINE_ARCH=$arch
+  wine_pristine "$pristine"
+  mkdir -p "$work"
+  PREFIX=$work/prefix TRANSCRIPT=$work/transcript.txt RELAY=$work/clean.log
+  LOCALE=C.UTF-8 CODEPAGE=CP1252 OEM_CODEPAGE=CP437
+  cp "$root/medium/answers/demo.ini" "$work/answers.ini"
+
+  # A clean run: which system DLLs does a whole run load?
+  wine_clone "$pristine" "$PREFIX"
+  stage_medium "$medium" "$work/cd"
+  RUN_SETUP_WINEDEBUG=-all,+loaddll run_setup "$PREFIX" "$work/cd" "$work/answers.ini" \
+    "$TRANSCRIPT" "$RELAY" 120
+  expect_status 0
+  local name names=("${planted_names[@]}")
+  for name in $(loaded_dlls "$RELAY" | cut -d' ' -f1 | grep -i '^C:\\windows\\system32\\' |
+    sed 's/.*\\//; s/\.dll$//I' | tr 'A-Z' 'a-z' | sort -u); do
+    case " ${names[*]} " in *" $name "*) ;; *) names+=("$name") ;; esac
+  done
+
+  # The same run with a planted copy beside setup.exe under each of those names.
+  wine_clone "$pristine" "$PREFIX"
+  stage_medium "$medium" "$work/cd"
+  for name in "${names[@]}"; do cp "$mark" "$work/cd/SETUP/$name.dll"; done
+  mkdir -p "$PREFIX/drive_c/planted-marks"
+  RELAY=$work/planted.log
+  RUN_SETUP_WINEDEBUG=-all,+loaddll run_setup "$PREFIX" "$work/cd" "$work/answers.ini" \
+    "$TRANSCRIPT" "$RELAY" 120
+  expect_status 0
+  expect_transcript "item created Display Utility / Display Control Panel -> C:\\Program Files\\Display Utility\\dispcpl.exe"
+  if [ -f "$PREFIX/drive_c/Program Files/Display Utility/dispcpl.exe" ]; then
+    pass "$arch: the utility was installed"
+  else
+    fail "$arch: the utility was not installed"
+  fi
+  local marks
+  marks=$(ls "$PREFIX/drive_c/planted-marks")
+  if [ -z "$marks" ]; then
+    pass "$arch: none of the ${#names[@]} planted DLLs was loaded"
+  else
+    fail "$arch: planted DLLs loaded: $(echo "$marks" | tr '\n' ' ')"
+  fi
+  check_trace "$arch, clean run" "$work/clean.log" strict
+  check_trace "$arch, planted run" "$RELAY" builtin-names
+
+  # A toolkit DLL missing from the medium: a failed start, not a crash.
+  wine_clone "$pristine" "$PREFIX"
+  stage_medium "$medium" "$work/cd"
+  rm "$work/cd/SETUP/MSINSSTF.dll"
+  RELAY=$work/missing.log
+  RUN_SETUP_WINEDEBUG=-all,+debugstr run_setup "$PREFIX" "$work/cd" "$work/answers.ini" \
+    "$TRANSCRIPT" "$RELAY" 60
+  expect_status 0
+  if grep -aq 'setup: MSINSSTF.dll cannot be loaded' "$RELAY"; then
+    pass "$arch: a missing MSINSSTF.dll ends setup as a failed start, with its reason"
+  else
+    fail "$arch: a missing MSINSSTF.dll did not give its reason"
+  fi
+  [ ! -d "$PREFIX/drive_c/Program Files/Display Utility" ] || fail "$arch: installed without MSINSSTF.dll"
+  wine_stop "$PREFIX"
+}
+
+trap 'display_stop' EXIT
+display_start
+run_arch win32
+run_arch win64
+echo "== e2e.dll_loading: $FAILURES failed checks"
+[ "$FAILURES" = 0 ]

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The stack protector and the fortified calls of the Windows images, under
+# Wine: a smashed stack and an overflowing memcpy end the probe with
+# STATUS_STACK_BUFFER_OVERRUN (0xC0000409, 9 in the shell's status byte), a
+# text that fits does not, and the guard is seeded anew on every start.
+# For the win32 build in a 32-bit prefix and the win64 build in a 64-bit one.
+# Usage: run.sh BUILD-DIR (the win32 build; the win64 one is its sibling)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+# shellcheck source-path=SCRIPTDIR/../../..
+source "$root/scripts/lib/wine.sh"
+builds=$(cd "$1/.." && pwd)
+failures=0
+fail() { echo "FAIL: $*"; failures=$(( failures + 1 )); }
+pass() { echo "ok:   $*"; }
+
+run_probe() {
+  local status=0
+  PROBE_OUT=$(wine_in "$work/prefix" "$WINE" "$probe" "$@" 2>/dev/null | tr -d '\r') || status=$?
+  PROBE_STATUS=$status
+}
+
+check_arch() {
+  local arch=$1 build=$builds/$1 pristine=$root/build/wine/pristine
+  [ "$arch" = win64 ] && pristine=$root/build/wine/pristine-win64
+  probe=$build/tests/e2e/hardening/hardening_probe.exe
+  work=$build/tests/e2e/work/hardening
+  [ -f "$probe" ] || { fail "$arch: $probe is missing: build the $arch preset"; return; }
+  export WINE_ARCH=$arch
+  wine_pristine "$pristine"
+  wine_clone "$pristine" "$work/prefix"
+  for mode in stack copy; do
+    run_probe "$mode" short
+    if [ "$PROBE_STATUS" = 0 ] && [ "$PROBE_OUT" = $'short\nreturned' ]; then
+      pass "$arch: $mode: a text that fits is copied"
+    else
+      fail "$arch: $mode: a text that fits: status $PROBE_STATUS, output '$PROBE_OUT'"
+    fi
+    run_probe "$mode" "a text far longer than eight bytes, over the guard and beyond"
+    if [ "$PROBE_STATUS" = 9 ] && [[ "$PROBE_OUT" != *returned* ]]; then
+      pass "$arch: $mode: an overflow ends the probe with STATUS_STACK_BUFFER_OVERRUN"
+    else
+      fail "$arch: $mode: an overflow gave status $PROBE_STATUS, output '$PROBE_OUT'"
+    fi
+  done
+  run_probe guard; first=$PROBE_OUT
+  run_probe guard; second=$PROBE_OUT
+  if [ -n "$first" ] && [ "$first" != "$second" ] && [ "$first" != 2b992ddfa232 ] &&
+    [ "$first" != 2ddfa232 ]; then
+    pass "$arch: the guard is seeded on every start ($first, $second)"
+  else
+    fail "$arch: the guard is not seeded anew: '$first', '$second'"
+  fi
+  wine_stop "$work/prefix"
+}
+
+check_arch win32
+check_arch win64
+echo "== e2e.hardening: $failures failed checks"
+[ "$failures" = 0 ]
