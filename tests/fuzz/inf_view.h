@@ -15,7 +15,7 @@ namespace fuzz {
 
 inline std::vector<std::pair<std::string, std::string>> SymbolsOf(
     const mssetup::InfContent& content) {
-  return content.symbols;
+  return content.Symbols();
 }
 
 // The names of the file sections of bytes, as their headers write them.
@@ -31,10 +31,7 @@ inline std::vector<std::string> FileSectionNames(std::string_view bytes) {
 
 inline bool FilesOf(const mssetup::InfContent& content, const std::string& section,
                     std::vector<mssetup::FileEntry>* files) {
-  auto found = content.sections.find(mssetup::NameKey(section));
-  if (found == content.sections.end()) return false;
-  *files = found->second;
-  return true;
+  return content.SectionFiles(section, files);
 }
 
 }  // namespace fuzz
