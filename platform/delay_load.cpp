@@ -7,7 +7,6 @@
 // the reason for a debugger, instead of the helper's exception. See
 // docs/start-up.md.
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/dll_search.h"
@@ -35,8 +34,7 @@ bool IsToolkitDll(LPCSTR name) {
 // The folder a DLL of that name comes from, with its trailing backslash.
 bool FolderOf(LPCSTR name, char* folder, UINT size) {
   if (IsToolkitDll(name)) {
-    const DWORD length =
-        GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), folder, size);
+    const DWORD length = GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), folder, size);
     if (length == 0 || length >= size) return false;
     char* lastBackslash = std::strrchr(folder, '\\');
     if (lastBackslash == nullptr) return false;
@@ -52,14 +50,22 @@ bool FolderOf(LPCSTR name, char* folder, UINT size) {
   return true;
 }
 
+// Appends text to the NUL-terminated text in out (size bytes), cutting what
+// does not fit.
+void Append(char* out, size_t size, const char* text) {
+  size_t used = std::strlen(out);
+  while (*text != '\0' && used + 1 < size) out[used++] = *text++;
+  out[used] = '\0';
+}
+
 // Setup cannot start, or cannot go on. Ended as a failed start ends, without
 // a screen (the toolkit may be what is missing).
 [[noreturn]] void EndForMissingDll(LPCSTR dll, LPCSTR call) {
-  char reason[MAX_PATH + 128];
-  if (call != nullptr)
-    (void)std::snprintf(reason, sizeof reason, "setup: %s has no %s\n", dll, call);
-  else
-    (void)std::snprintf(reason, sizeof reason, "setup: %s cannot be loaded\n", dll);
+  char reason[MAX_PATH + 128] = "setup: ";
+  Append(reason, sizeof reason, dll);
+  Append(reason, sizeof reason, call != nullptr ? " has no " : " cannot be loaded");
+  if (call != nullptr) Append(reason, sizeof reason, call);
+  Append(reason, sizeof reason, "\n");
   OutputDebugStringA(reason);
   ExitProcess(0);
 }
@@ -67,9 +73,8 @@ bool FolderOf(LPCSTR name, char* folder, UINT size) {
 HMODULE LoadByFullPath(LPCSTR name) {
   char folder[MAX_PATH];
   char path[MAX_PATH];
-  if (!FolderOf(name, folder, sizeof folder)) EndForMissingDll(name, nullptr);
-  const int formed = std::snprintf(path, sizeof path, "%s%s", folder, name);
-  if (formed < 0 || formed >= static_cast<int>(sizeof path)) EndForMissingDll(name, nullptr);
+  if (!FolderOf(name, folder, sizeof folder) || !JoinFolderAndName(path, sizeof path, folder, name))
+    EndForMissingDll(name, nullptr);
   HMODULE module = LoadLibraryA(path);
   if (module == nullptr) EndForMissingDll(name, nullptr);
   return module;

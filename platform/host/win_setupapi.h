@@ -49,6 +49,7 @@ typedef UINT DI_FUNCTION;
 #define DICS_FLAG_CONFIGSPECIFIC 0x00000002
 
 #define SPDIT_CLASSDRIVER 0x00000001
+#define SPDIT_COMPATDRIVER 0x00000002
 
 #define INF_STYLE_WIN4 0x00000002
 #define SPSVCINST_ASSOCSERVICE 0x00000002
@@ -163,6 +164,15 @@ BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, PSP_DEVINFO_DATA de
 BOOL WINAPI SetupDiSetClassInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device,
                                           PSP_CLASSINSTALL_HEADER params, DWORD size);
 BOOL WINAPI SetupDiChangeState(HDEVINFO set, PSP_DEVINFO_DATA device);
+// Not called by the program; the device installer's table uses them to set
+// up the state it compares.
+BOOL WINAPI SetupDiBuildDriverInfoList(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD driverType);
+BOOL WINAPI SetupDiEnumDriverInfoA(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD driverType,
+                                   DWORD index, PSP_DRVINFO_DATA_A driver);
+BOOL WINAPI SetupDiSetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device,
+                                      PSP_DRVINFO_DATA_A driver);
+BOOL WINAPI SetupDiSetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD property,
+                                              const BYTE* buffer, DWORD size);
 
 HINF WINAPI SetupOpenInfFileA(PCSTR fileName, PCSTR infClass, DWORD style, PUINT errorLine);
 void WINAPI SetupCloseInfFile(HINF inf);

@@ -10,6 +10,7 @@
 
 WINE=${WINE:-/usr/lib/wine/wine}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
+WINE64=${WINE64:-/usr/lib/wine/wine64}
 
 # Platform calls of the driver path that a run records (Wine's relay trace), to
 # tell how that path ended: where it stopped, and that no restart was offered.
@@ -25,7 +26,8 @@ WINE_RELAY_CALLS+=";setupapi.SetupDiSetClassInstallParamsA;setupapi.SetupPromptR
 # Bumped when the pristine prefix's settings change, so old ones are remade.
 WINE_PRISTINE_FORMAT=2
 
-# wine_in PREFIX COMMAND...: runs a command in PREFIX, quietly, without desktop
+# wine_in PREFIX COMMAND...: runs a command in PREFIX (of the architecture
+# WINE_ARCH, win32 unless set; win64 prefixes run under $WINE64), quietly, without desktop
 # entries, in the locale WINE_LOCALE when set. Wine takes its ANSI code page
 # from the locale's name, but converts file names and the command line with the
 # system's locale, so a locale with non-ASCII text must be installed.
@@ -36,6 +38,20 @@ wine_in() {
   [ -n "${WINE_LOCALE:-}" ] && locale_env=("LANG=$WINE_LOCALE" "LC_ALL=$WINE_LOCALE")
   env "${locale_env[@]}" WINEPREFIX="$prefix" WINEARCH="${WINE_ARCH:-win32}" WINEDEBUG="${WINEDEBUG:--all}" \
     WINEDLLOVERRIDES=winemenubuilder.exe=d "$@"
+}
+
+# wine_exe: the launcher for programs of WINE_ARCH (win32 unless set).
+wine_exe() {
+  if [ "${WINE_ARCH:-win32}" = win64 ]; then echo "$WINE64"; else echo "$WINE"; fi
+}
+
+# build_arch BUILD_DIR: win64 for a build of the win64 preset, else win32.
+build_arch() {
+  if grep -q '^CMAKE_CXX_COMPILER[A-Z_]*:.*x86_64-w64-mingw32' "$1/CMakeCache.txt" 2>/dev/null; then
+    echo win64
+  else
+    echo win32
+  fi
 }
 
 # wine_stop PREFIX: ends the processes of that prefix (only a prefix we made).
@@ -60,18 +76,18 @@ wine_pristine() {
     fi
     local start=$SECONDS
     rm -rf "$dir"
-    wine_in "$dir" "$WINE" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed in $dir" >&2; exit 1; }
+    wine_in "$dir" "$(wine_exe)" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed in $dir" >&2; exit 1; }
     wine_in "$dir" timeout 120 "$WINESERVER" -w
     # A crash ends the process at once with a non-zero status instead of
     # waiting for a person at the crash dialog.
-    wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+    wine_in "$dir" "$(wine_exe)" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
       /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
+    wine_in "$dir" "$(wine_exe)" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude \
       /t REG_SZ /d "$WINE_RELAY_CALLS" /f >/dev/null 2>&1
     # Runs are headless, on an X server without a window manager: there Wine
     # waits 2 s for each managed top-level window it destroys. Unmanaged
     # windows are destroyed at once (wine_managed turns it back on).
-    wine_in "$dir" "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+    wine_in "$dir" "$(wine_exe)" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
       /t REG_SZ /d N /f >/dev/null 2>&1
     wine_stop "$dir"
     wine_stamp >"$dir/.pristine"
@@ -106,7 +122,7 @@ wine_clone() {
 # wine_managed PREFIX: Wine's default back in a clone, windows handed to the
 # window manager, for a run on a person's display.
 wine_managed() {
-  wine_in "$1" "$WINE" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
+  wine_in "$1" "$(wine_exe)" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
 }
 
 # wine_map_drive PREFIX LETTER DIR: the drive LETTER: shows DIR.
@@ -180,6 +196,8 @@ stage_medium() {
 # at most SECONDS; a run still going then is photographed (RELAY.png), ended,
 # and reported as status 124. Sets RUN_STATUS to the program's exit status.
 # RUN_SETUP_WINEDEBUG, when set, replaces the relay trace's Wine channels.
+# SETUP_LAUNCH, when set, is an array of Windows command words put before
+# setup.exe (a launcher and its arguments).
 # shellcheck disable=SC2034
 run_setup() {
   local prefix=$1 cd=$2 answers=$3 transcript=$4 relay=$5 seconds=$6 locale=${7:-C.UTF-8}
@@ -190,7 +208,8 @@ run_setup() {
   (
     cd "$cd/SETUP" &&
       WINE_LOCALE=$locale WINEDEBUG=${RUN_SETUP_WINEDEBUG:--all,+relay} \
-        wine_in "$prefix" "$WINE" 'D:\SETUP\setup.exe' "${options[@]}"
+        wine_in "$prefix" "$(wine_exe)" ${SETUP_LAUNCH[@]+"${SETUP_LAUNCH[@]}"} 'D:\SETUP\setup.exe' \
+          "${options[@]}"
   ) >/dev/null 2>"$relay" &
   local pid=$! ticks=$(( seconds * 10 ))
   while [ "$ticks" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do

@@ -4,7 +4,6 @@
 // folder alone. setup.exe runs elevated from a folder others may write to; a
 // search could find a planted DLL first.
 
-#include <cstdio>
 #include <cstring>
 
 #include "mssetup/win32/toolkit_internal.h"
@@ -39,10 +38,8 @@ HMODULE WINAPI MsSetupLoadLibrary(LPCSTR name, DWORD flags) {
   }
   char folder[MAX_PATH];
   char path[MAX_PATH];
-  const int formed = ToolkitFolder(folder, sizeof folder)
-                         ? std::snprintf(path, sizeof path, "%s%s", folder, name)
-                         : -1;
-  if (formed < 0 || formed >= static_cast<int>(sizeof path)) {
+  if (!ToolkitFolder(folder, sizeof folder) ||
+      !JoinFolderAndName(path, sizeof path, folder, name)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }

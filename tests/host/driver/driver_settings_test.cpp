@@ -86,11 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Step16, DescriptionTest,
                          CaseName());
 
 TEST_F(DriverSettingsTest, BothSettingsSectionsAreTracedAsSoftwareSettings) {
-  // No OpenGL section in this INF: applying it fails.
-  std::string inf = StandardInf();
-  inf.erase(inf.find("[vgadrv.OpenGLSoftwareSettings]"),
-            std::string("[vgadrv.OpenGLSoftwareSettings]\r\nAddReg = vga.opengl\r\n").size());
-  FakeProfileSetFile(kInfPath, inf);
+  // Applying the OpenGL section, the second one, fails.
+  FakeSetupFailCall("SetupInstallFromInfSectionA", ERROR_ACCESS_DENIED, 2);
   EXPECT_EQ(Run(), 1);
   std::vector<std::string> traces = Traces();
   std::vector<std::string> settings = {

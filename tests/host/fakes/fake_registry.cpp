@@ -122,6 +122,15 @@ void FakeRegistryDenyAccess(HKEY root, const std::string& path, REGSAM denied) {
 
 void FakeRegistryFailSetValue(LONG error) { setValueError = error; }
 
+bool FakeRegistryWriteValue(HKEY key, const std::string& subPath, const std::string& name,
+                            DWORD type, const std::string& data) {
+  std::string base = BaseName(key);
+  if (base.empty()) return false;
+  std::string upper = MakeKey(Join(base, subPath.c_str()), "", REG_OPTION_NON_VOLATILE);
+  keys[upper].values[AsciiUpper(name)] = Value{name, type, data};
+  return true;
+}
+
 bool FakeRegistryKeyExists(HKEY root, const std::string& path) {
   return keys.count(AsciiUpper(Join(RootName(root), path.c_str()))) != 0;
 }

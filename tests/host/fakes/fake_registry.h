@@ -21,6 +21,12 @@ void FakeRegistryDenyAccess(HKEY root, const std::string& path, REGSAM denied);
 // Every RegSetValueExA from now on fails with error (0: none fails).
 void FakeRegistryFailSetValue(LONG error);
 
+// For the other doubles, without logging a call: writes a value of the key
+// subPath below key (a root or an open handle), making the keys it needs.
+// False when key is neither.
+bool FakeRegistryWriteValue(HKEY key, const std::string& subPath, const std::string& name,
+                            DWORD type, const std::string& data);
+
 bool FakeRegistryKeyExists(HKEY root, const std::string& path);
 bool FakeRegistryReadValue(HKEY root, const std::string& path, const std::string& name,
                            FakeRegistryValue* value);

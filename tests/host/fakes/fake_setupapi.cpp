@@ -6,11 +6,13 @@
 #include "tests/host/fakes/fake_setupapi.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
+#include "tests/host/fakes/fake_kernel.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_text.h"
@@ -49,6 +51,7 @@ struct Device {
   bool registered = false;  // in the tree; otherwise only in the set that made it
   bool removed = false;
   std::string installedDriver;
+  std::vector<std::string> hardwareIds;
 };
 
 struct Element {
@@ -365,6 +368,85 @@ std::string InfText(HINF handle) {
 
 // The install parameters of the set itself (no device), or of one device in
 // it; null for a device the set does not hold.
+// The value of a %name% in the INF's [Strings], or the text itself.
+std::string Resolve(const std::string& path, const std::string& text) {
+  if (text.size() > 2 && text[0] == '%' && text.back() == '%') {
+    Entries strings;
+    FakeProfileSection(path, "Strings", &strings);
+    std::string value = EntryValue(strings, text.substr(1, text.size() - 2));
+    if (!value.empty()) return value;
+  }
+  return text;
+}
+
+unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
+
+std::string DwordBytes(unsigned long number) {
+  DWORD value = static_cast<DWORD>(number);
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The service key of an "AddService" line (name, flags, service-install
+// section): type, start, error control, group and image path, the image's
+// %12% standing for the Windows directory's system32\drivers.
+void InstallService(const std::string& path, const std::vector<std::string>& fields) {
+  if (fields.empty() || fields[0].empty()) return;
+  Entries install;
+  if (fields.size() < 3 || !FakeProfileSection(path, fields[2], &install)) return;
+  std::string keyPath = "SYSTEM\\CurrentControlSet\\Services\\" + fields[0];
+  auto SetValue = [&](const char* name, DWORD type, const std::string& data) {
+    FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, keyPath, name, type, data);
+  };
+  auto first = [&](const char* name) { return Fields(EntryValue(install, name))[0]; };
+  SetValue("Type", REG_DWORD, DwordBytes(Number(first("ServiceType"))));
+  SetValue("Start", REG_DWORD, DwordBytes(Number(first("StartType"))));
+  SetValue("ErrorControl", REG_DWORD, DwordBytes(Number(first("ErrorControl"))));
+  std::string group = first("LoadOrderGroup");
+  if (!group.empty()) SetValue("Group", REG_SZ, group + '\0');
+  std::string image = first("ServiceBinary");
+  if (image.rfind("%12%", 0) == 0)
+    image = std::string(Kernel().windowsDirectory) + "\\system32\\drivers" + image.substr(4);
+  SetValue("ImagePath", REG_SZ, image + '\0');
+}
+
+// One AddReg section's lines "root, subkey, name, flags, value"; HKR is the
+// key root given, HKLM the machine's. Texts and numbers, as the INFs here use.
+void ApplyAddReg(const std::string& path, const std::string& section, HKEY keyRoot) {
+  Entries lines;
+  if (!FakeProfileSection(path, section, &lines)) return;
+  for (const auto& [key, value] : lines) {
+    std::string line = key;
+    if (!value.empty()) line.append("=").append(value);
+    std::vector<std::string> fields = Fields(line);
+    if (fields.size() < 5) fields.resize(5);
+    HKEY root = SameText(fields[0], "HKR")    ? keyRoot
+                : SameText(fields[0], "HKLM") ? HKEY_LOCAL_MACHINE
+                                              : nullptr;
+    if (root == nullptr) continue;
+    unsigned long flags = Number(Resolve(path, fields[3]));
+    std::string data = Resolve(path, fields[4]);
+    if (flags == 0x00010001)
+      FakeRegistryWriteValue(root, fields[1], fields[2], REG_DWORD, DwordBytes(Number(data)));
+    else if (flags == 0x00010000)
+      FakeRegistryWriteValue(root, fields[1], fields[2], 7, data + '\0' + '\0');
+    else
+      FakeRegistryWriteValue(root, fields[1], fields[2], REG_SZ, data + '\0');
+  }
+}
+
+// A driver record names the index-th driver of its list (Reserved, counted
+// from 1); only the first form's fields, whatever form the record has.
+void FillDriverRecord(const Driver& driver, DWORD type, size_t index, PSP_DRVINFO_DATA_A record) {
+  auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(record);
+  first->DriverType = type;
+  first->Reserved = static_cast<ULONG_PTR>(index) + 1;
+  (void)std::snprintf(first->Description, sizeof first->Description, "%s",
+                      driver.description.c_str());
+  (void)std::snprintf(first->MfgName, sizeof first->MfgName, "%s", driver.manufacturer.c_str());
+  (void)std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s",
+                      driver.provider.c_str());
+}
+
 SP_DEVINSTALL_PARAMS_A* InstallParamsOf(Set* set, PSP_DEVINFO_DATA record) {
   if (record == nullptr) return &set->params;
   Element* element = FindElement(set, record);
@@ -565,16 +647,8 @@ BOOL WINAPI SetupDiGetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
     selected = element->selectedDriver;
   }
   if (selected < 0) return Fail(ERROR_NO_DRIVER_SELECTED);
-  const Driver& chosen = (*drivers)[static_cast<size_t>(selected)];
-  // Only the first form's fields when the record is of the first form.
-  auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(driver);
-  first->DriverType = SPDIT_CLASSDRIVER;
-  first->Reserved = static_cast<ULONG_PTR>(selected) + 1;
-  (void)std::snprintf(first->Description, sizeof first->Description, "%s",
-                      chosen.description.c_str());
-  (void)std::snprintf(first->MfgName, sizeof first->MfgName, "%s", chosen.manufacturer.c_str());
-  (void)std::snprintf(first->ProviderName, sizeof first->ProviderName, "%s",
-                      chosen.provider.c_str());
+  FillDriverRecord((*drivers)[static_cast<size_t>(selected)], SPDIT_CLASSDRIVER,
+                   static_cast<size_t>(selected), driver);
   return selectedDriverResult;
 }
 
@@ -830,6 +904,9 @@ BOOL WINAPI SetupInstallServicesFromInfSectionA(HINF handle, PCSTR section, DWOR
   Entries entries;
   if (section == nullptr || !FakeProfileSection(inf->path, section, &entries))
     return Fail(kSectionNotFound);
+  // Each "AddService" line makes the service's key from its service-install section.
+  for (const auto& [key, value] : entries)
+    if (SameText(key, "AddService")) InstallService(inf->path, Fields(value));
   return TRUE;
 }
 
@@ -846,8 +923,95 @@ BOOL WINAPI SetupInstallFromInfSectionA(HWND owner, HINF handle, PCSTR section, 
   if (Fails("SetupInstallFromInfSectionA")) return FALSE;
   Inf* inf = FindInf(handle);
   if (inf == nullptr) return Fail(ERROR_INVALID_HANDLE);
+  // A missing section is nothing to do, as for the system's device installer.
   Entries entries;
-  if (section == nullptr || !FakeProfileSection(inf->path, section, &entries))
-    return Fail(kSectionNotFound);
+  if (section == nullptr || !FakeProfileSection(inf->path, section, &entries)) return TRUE;
+  if ((flags & SPINST_REGISTRY) != 0)
+    for (const auto& [key, value] : entries)
+      if (SameText(key, "AddReg"))
+        for (const std::string& addReg : Fields(value))
+          ApplyAddReg(inf->path, addReg, relativeKeyRoot);
+  return TRUE;
+}
+
+BOOL WINAPI SetupDiBuildDriverInfoList(HDEVINFO handle, PSP_DEVINFO_DATA record, DWORD driverType) {
+  RecordCall("SetupDiBuildDriverInfoList",
+             {SetText(handle), DeviceText(handle, record), ArgHex(driverType)});
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiBuildDriverInfoList", handle, record, &set);
+  if (element == nullptr) return FALSE;
+  if (driverType != SPDIT_CLASSDRIVER && driverType != SPDIT_COMPATDRIVER)
+    return Fail(ERROR_INVALID_PARAMETER);
+  std::vector<Driver> found;
+  for (const std::string& path : FakeProfileInfFilesIn(element->params.DriverPath))
+    ReadInfDrivers(path, &found);
+  element->drivers.clear();
+  const Device& device = devices[element->device];
+  for (const Driver& driver : found) {
+    bool matches = driverType == SPDIT_CLASSDRIVER;
+    for (const std::string& id : driver.hardwareIds)
+      for (const std::string& own : device.hardwareIds) matches = matches || SameText(id, own);
+    if (matches) element->drivers.push_back(driver);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI SetupDiEnumDriverInfoA(HDEVINFO handle, PSP_DEVINFO_DATA record, DWORD driverType,
+                                   DWORD index, PSP_DRVINFO_DATA_A driver) {
+  RecordCall("SetupDiEnumDriverInfoA", {SetText(handle), DeviceText(handle, record),
+                                        ArgHex(driverType), ArgText(index), ArgPtr(driver)});
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiEnumDriverInfoA", handle, record, &set);
+  if (element == nullptr) return FALSE;
+  if (driver == nullptr || (driver->cbSize != sizeof(SP_DRVINFO_DATA_V1_A) &&
+                            driver->cbSize != sizeof(SP_DRVINFO_DATA_V2_A)))
+    return Fail(ERROR_INVALID_USER_BUFFER);
+  if (index >= element->drivers.size()) return Fail(ERROR_NO_MORE_ITEMS);
+  FillDriverRecord(element->drivers[index], driverType, index, driver);
+  return TRUE;
+}
+
+BOOL WINAPI SetupDiSetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
+                                      PSP_DRVINFO_DATA_A driver) {
+  RecordCall("SetupDiSetSelectedDriverA",
+             {SetText(handle), DeviceText(handle, record), ArgPtr(driver)});
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiSetSelectedDriverA", handle, record, &set);
+  if (element == nullptr) return FALSE;
+  if (driver == nullptr) {
+    element->selectedDriver = -1;
+    return TRUE;
+  }
+  if (driver->Reserved == 0 || driver->Reserved > element->drivers.size())
+    return Fail(ERROR_INVALID_PARAMETER);
+  element->selectedDriver = static_cast<int>(driver->Reserved - 1);
+  return TRUE;
+}
+
+BOOL WINAPI SetupDiSetDeviceRegistryPropertyA(HDEVINFO handle, PSP_DEVINFO_DATA record,
+                                              DWORD property, const BYTE* buffer, DWORD size) {
+  RecordCall("SetupDiSetDeviceRegistryPropertyA",
+             {SetText(handle), DeviceText(handle, record), ArgHex(property), ArgText(size)});
+  Set* set = nullptr;
+  Element* element = DeviceOfSet("SetupDiSetDeviceRegistryPropertyA", handle, record, &set);
+  if (element == nullptr) return FALSE;
+  Device& device = devices[element->device];
+  std::string data = buffer ? std::string(reinterpret_cast<const char*>(buffer), size) : "";
+  std::string text = data.substr(0, data.find('\0'));
+  if (property == SPDRP_DEVICEDESC) {
+    device.description = text;
+  } else if (property == SPDRP_SERVICE) {
+    device.service = text;
+  } else if (property == SPDRP_HARDWAREID) {
+    device.hardwareIds.clear();
+    for (size_t start = 0; start < data.size() && data[start] != '\0';) {
+      size_t end = data.find('\0', start);
+      if (end == std::string::npos) end = data.size();
+      device.hardwareIds.push_back(data.substr(start, end - start));
+      start = end + 1;
+    }
+  } else {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
   return TRUE;
 }

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs the device installer's table (device_installer_table.exe) in a fresh
+# Wine prefix of the build's architecture against Wine's own device
+# installer, and compares its records with the ones the host's double is held
+# to (tests/host/driver/device_installer_wine.txt), row by row. Then the same
+# table through the end-to-end suite's completion of Wine's device installer
+# (tests/e2e/driver_completion), compared with completed.txt here: where the
+# completion supplies a call, its records are the documented ones.
+#   run.sh BUILD_DIR            compare
+#   run.sh BUILD_DIR --record   write both record files instead
+# shellcheck disable=SC1003  # Windows folders end in a backslash
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+# shellcheck source-path=SCRIPTDIR/../../..
+source "$root/scripts/lib/wine.sh"
+
+build=$(cd "${1:?usage: run.sh BUILD_DIR [--record]}" && pwd)
+table=$build/bin/device_installer_table.exe
+expected=$root/tests/host/driver/device_installer_wine.txt
+completed=$here/completed.txt
+for file in "$table" "$build/bin/driver_launch.exe" "$build/bin/driver_completion.dll"; do
+  [ -f "$file" ] || { echo "device_installer: no $file" >&2; exit 1; }
+done
+
+WINE_ARCH=$(build_arch "$build")
+export WINE_ARCH
+wine=$(wine_exe)
+
+work=$build/tests/e2e/work/device_installer
+prefix=$work/prefix
+rm -rf "$work"
+mkdir -p "$work"
+cleanup() { wine_stop "$prefix"; }
+trap cleanup EXIT
+
+start=$SECONDS
+# The pristine prefix has no crash dialog: an entry that raises outside the
+# table's guard ends the run at once.
+pristine=$root/build/wine/pristine
+[ "$WINE_ARCH" = win64 ] && pristine+=-win64
+wine_pristine "$pristine"
+
+# table_records NAME COMMAND...: runs the table in a fresh clone into WORK/NAME.txt.
+table_records() {
+  local name=$1 status=0
+  shift
+  wine_clone "$pristine" "$prefix"
+  mkdir -p "$prefix/drive_c/table"
+  cp "$table" "$build/bin/driver_launch.exe" "$build/bin/driver_completion.dll" "$prefix/drive_c/"
+  (cd "$prefix/drive_c" &&
+    wine_in "$prefix" timeout 120 "$wine" "$@" 'C:\device_installer_table.exe' 'C:\table\' \
+      >"$work/$name-raw.txt" 2>"$work/$name-stderr.txt") || status=$?
+  wine_stop "$prefix"
+  tr -d '\r' <"$work/$name-raw.txt" >"$work/$name.txt"
+  if [ "$status" -ne 0 ]; then
+    echo "device_installer: the table ($name) ended with status $status" >&2
+    cat "$work/$name-stderr.txt" >&2
+    exit 1
+  fi
+}
+
+# compare EXPECTED NAME WHAT: the run's records are the expected ones.
+compare() {
+  if ! diff -u "$1" "$work/$2.txt" >"$work/$2-diff.txt"; then
+    echo "device_installer: $3 ($WINE_ARCH) no longer gives the expected records ($1):" >&2
+    cat "$work/$2-diff.txt" >&2
+    exit 1
+  fi
+  echo "device_installer: $(wc -l <"$1") records as expected from $3 ($WINE_ARCH)"
+}
+
+table_records wine
+table_records completed 'C:\driver_launch.exe' 'C:\driver_completion.dll'
+if [ "${2:-}" = --record ]; then
+  cp "$work/wine.txt" "$expected"
+  cp "$work/completed.txt" "$completed"
+  echo "device_installer: records written to $expected and $completed"
+  exit 0
+fi
+compare "$expected" wine "Wine's device installer"
+compare "$completed" completed "Wine's device installer with the completion"
+echo "device_installer: $(( SECONDS - start )) s"

@@ -1,0 +1,579 @@
+// The test environment's completion of Wine's device installer: what Wine
+// lacks of the calls the driver path makes, in the documented Windows
+// behaviour, and nothing more. README.md in this folder says what each piece
+// supplies and why. Loaded into the unmodified setup.exe by launch.exe; on
+// load it takes the system's setupapi.dll and cfgmgr32.dll from the system
+// folder and redirects the few entries below to this file, so that direct,
+// delayed and explicit imports all reach the same code.
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+// ---- the set's own level: install parameters, class driver list, selection
+
+struct ClassDriver {
+  std::string infPath;
+  std::string description;
+  std::string manufacturer;
+  std::string provider;
+  std::string section;
+  std::string hardwareIds;  // a multi-string, two NULs at its end
+};
+
+struct SetLevel {
+  SP_DEVINSTALL_PARAMS_A params;
+  std::vector<ClassDriver> drivers;
+  int selected = -1;
+};
+
+// Class-install parameters attached to one device of a set.
+struct PropertyChange {
+  bool attached = false;
+  SP_PROPCHANGE_PARAMS params;
+};
+
+std::map<HDEVINFO, SetLevel> setLevels;
+std::map<std::pair<HDEVINFO, DEVINST>, PropertyChange> propertyChanges;
+
+// Driver records of the set's list carry this in Reserved, with the index.
+constexpr ULONG_PTR kSetDriverTag = 0x5E700000;
+constexpr ULONG kUnwritten = 0xA5A5A5A5;
+// The device is disabled (regstr.h), in its ConfigFlags under the Enum key.
+constexpr DWORD kConfigFlagDisabled = 0x00000001;
+
+void Note(const char* text, const char* detail = "") {
+  const char* log = std::getenv("DRIVER_COMPLETION_LOG");
+  if (log == nullptr || *log == '\0') return;
+  if (FILE* file = std::fopen(log, "ab")) {
+    std::fprintf(file, "%s%s%s\n", text, *detail ? " " : "", detail);
+    std::fclose(file);
+  }
+}
+
+SetLevel& LevelOf(HDEVINFO set) {
+  auto found = setLevels.find(set);
+  if (found != setLevels.end()) return found->second;
+  SetLevel& level = setLevels[set];
+  std::memset(&level.params, 0, sizeof level.params);
+  level.params.cbSize = sizeof level.params;
+  return level;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// ---- A and W forms of the install parameters, for the device's own level
+
+// Every field but cbSize and the path, which only the text differs in.
+template <class From, class To>
+void CopyParams(const From& from, To* to) {
+  to->Flags = from.Flags;
+  to->FlagsEx = from.FlagsEx;
+  to->hwndParent = from.hwndParent;
+  to->InstallMsgHandler = from.InstallMsgHandler;
+  to->InstallMsgHandlerContext = from.InstallMsgHandlerContext;
+  to->FileQueue = from.FileQueue;
+  to->ClassInstallReserved = from.ClassInstallReserved;
+  to->Reserved = from.Reserved;
+}
+
+void ToWide(const SP_DEVINSTALL_PARAMS_A& from, SP_DEVINSTALL_PARAMS_W* to) {
+  std::memset(to, 0, sizeof *to);
+  to->cbSize = sizeof *to;
+  CopyParams(from, to);
+  MultiByteToWideChar(CP_ACP, 0, from.DriverPath, -1, to->DriverPath, MAX_PATH);
+}
+
+void ToAnsi(const SP_DEVINSTALL_PARAMS_W& from, SP_DEVINSTALL_PARAMS_A* to) {
+  DWORD size = to->cbSize;
+  std::memset(to, 0, sizeof *to);
+  to->cbSize = size;
+  CopyParams(from, to);
+  WideCharToMultiByte(CP_ACP, 0, from.DriverPath, -1, to->DriverPath, MAX_PATH, nullptr, nullptr);
+}
+
+BOOL WINAPI GetDeviceInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device,
+                                    PSP_DEVINSTALL_PARAMS_A params) {
+  if (params == nullptr || params->cbSize != sizeof *params) return Fail(ERROR_INVALID_USER_BUFFER);
+  if (device == nullptr) {
+    *params = LevelOf(set).params;
+    return TRUE;
+  }
+  SP_DEVINSTALL_PARAMS_W wide;
+  std::memset(&wide, 0, sizeof wide);
+  wide.cbSize = sizeof wide;
+  if (!SetupDiGetDeviceInstallParamsW(set, device, &wide)) return FALSE;
+  ToAnsi(wide, params);
+  return TRUE;
+}
+
+BOOL WINAPI SetDeviceInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device,
+                                    PSP_DEVINSTALL_PARAMS_A params) {
+  if (params == nullptr || params->cbSize != sizeof *params) return Fail(ERROR_INVALID_USER_BUFFER);
+  if (device == nullptr) {
+    LevelOf(set).params = *params;
+    return TRUE;
+  }
+  SP_DEVINSTALL_PARAMS_W wide;
+  ToWide(*params, &wide);
+  return SetupDiSetDeviceInstallParamsW(set, device, &wide);
+}
+
+// ---- DIF_SELECTDEVICE: the class drivers of the INF files in DriverPath
+
+std::string Field(PINFCONTEXT line, DWORD index) {
+  char text[LINE_LEN * 2] = {};
+  if (!SetupGetStringFieldA(line, index, text, sizeof text, nullptr)) return "";
+  return text;
+}
+
+// The drivers one INF offers, read with the system's own INF parser: every
+// model line of every manufacturer, of the class "Display" only.
+void ReadClassDrivers(const std::string& path, std::vector<ClassDriver>* drivers) {
+  HINF inf = SetupOpenInfFileA(path.c_str(), "Display", INF_STYLE_WIN4, nullptr);
+  if (inf == INVALID_HANDLE_VALUE) return;
+  char provider[LINE_LEN] = {};
+  SetupGetLineTextA(nullptr, inf, "Version", "Provider", provider, sizeof provider, nullptr);
+  INFCONTEXT manufacturer;
+  for (BOOL more = SetupFindFirstLineA(inf, "Manufacturer", nullptr, &manufacturer); more;
+       more = SetupFindNextLine(&manufacturer, &manufacturer)) {
+    std::string models = Field(&manufacturer, 1);
+    INFCONTEXT model;
+    for (BOOL line = SetupFindFirstLineA(inf, models.c_str(), nullptr, &model); line;
+         line = SetupFindNextLine(&model, &model)) {
+      ClassDriver driver{path,     Field(&model, 0), Field(&manufacturer, 0),
+                         provider, Field(&model, 1), ""};
+      for (DWORD index = 2; index <= SetupGetFieldCount(&model); ++index)
+        driver.hardwareIds += Field(&model, index) + '\0';
+      driver.hardwareIds += '\0';
+      drivers->push_back(driver);
+    }
+  }
+  SetupCloseInfFile(inf);
+}
+
+// The test's answer to the selection (DRIVER_SELECTION): the description of
+// the driver to take, "cancel", or nothing for the first one listed.
+BOOL SelectDevice(HDEVINFO set) {
+  SetLevel& level = LevelOf(set);
+  std::string folder = level.params.DriverPath;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  level.drivers.clear();
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*.inf").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do ReadClassDrivers(folder + found.cFileName, &level.drivers);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  const char* answer = std::getenv("DRIVER_SELECTION");
+  std::string wanted = answer ? answer : "";
+  Note("selection from", folder.c_str());
+  for (const ClassDriver& driver : level.drivers) Note("  listed", driver.description.c_str());
+  if (wanted == "cancel") {
+    Note("selection cancelled");
+    return Fail(ERROR_CANCELLED);
+  }
+  for (size_t i = 0; i < level.drivers.size(); ++i)
+    if (wanted.empty() || level.drivers[i].description == wanted) {
+      level.selected = static_cast<int>(i);
+      Note("selected", level.drivers[i].description.c_str());
+      return TRUE;
+    }
+  Note("nothing to select");
+  return Fail(ERROR_CANCELLED);
+}
+
+// ---- the set's selected driver and its details
+
+void FillDriverRecord(const ClassDriver& driver, size_t index, SP_DRVINFO_DATA_V1_A* record) {
+  record->DriverType = SPDIT_CLASSDRIVER;
+  record->Reserved = kSetDriverTag + index;
+  (void)std::snprintf(record->Description, sizeof record->Description, "%s",
+                      driver.description.c_str());
+  (void)std::snprintf(record->MfgName, sizeof record->MfgName, "%s", driver.manufacturer.c_str());
+  (void)std::snprintf(record->ProviderName, sizeof record->ProviderName, "%s",
+                      driver.provider.c_str());
+}
+
+BOOL WINAPI GetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINFO_DATA_A driver) {
+  if (device != nullptr) {
+    // The device's own level stays Wine's, through its wide form.
+    SP_DRVINFO_DATA_W wide;
+    std::memset(&wide, 0, sizeof wide);
+    wide.cbSize = sizeof wide;
+    if (!SetupDiGetSelectedDriverW(set, device, &wide)) return FALSE;
+    if (driver == nullptr) return Fail(ERROR_INVALID_USER_BUFFER);
+    auto* first = reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(driver);
+    first->DriverType = wide.DriverType;
+    first->Reserved = wide.Reserved;
+    WideCharToMultiByte(CP_ACP, 0, wide.Description, -1, first->Description, LINE_LEN, nullptr,
+                        nullptr);
+    WideCharToMultiByte(CP_ACP, 0, wide.MfgName, -1, first->MfgName, LINE_LEN, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, wide.ProviderName, -1, first->ProviderName, LINE_LEN, nullptr,
+                        nullptr);
+    return TRUE;
+  }
+  if (driver == nullptr || (driver->cbSize != sizeof(SP_DRVINFO_DATA_V1_A) &&
+                            driver->cbSize != sizeof(SP_DRVINFO_DATA_V2_A)))
+    return Fail(ERROR_INVALID_USER_BUFFER);
+  const SetLevel& level = LevelOf(set);
+  if (level.selected < 0) return Fail(ERROR_NO_DRIVER_SELECTED);
+  size_t index = static_cast<size_t>(level.selected);
+  FillDriverRecord(level.drivers[index], index, reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(driver));
+  return TRUE;
+}
+
+// The details of a driver of a device's list stay Wine's, through its wide
+// entry: the record and the details converted each way.
+BOOL DeviceDriverDetailA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINFO_DATA_A driver,
+                         PSP_DRVINFO_DETAIL_DATA_A details, DWORD size, PDWORD requiredSize) {
+  SP_DRVINFO_DATA_W wideDriver;
+  std::memset(&wideDriver, 0, sizeof wideDriver);
+  wideDriver.cbSize = sizeof wideDriver;
+  wideDriver.DriverType = driver->DriverType;
+  wideDriver.Reserved = driver->Reserved;
+  MultiByteToWideChar(CP_ACP, 0, driver->Description, -1, wideDriver.Description, LINE_LEN);
+  MultiByteToWideChar(CP_ACP, 0, driver->MfgName, -1, wideDriver.MfgName, LINE_LEN);
+  MultiByteToWideChar(CP_ACP, 0, driver->ProviderName, -1, wideDriver.ProviderName, LINE_LEN);
+  if (details != nullptr && (details->cbSize != sizeof *details || size < sizeof *details))
+    return Fail(ERROR_INVALID_USER_BUFFER);
+  std::vector<BYTE> buffer(sizeof(SP_DRVINFO_DETAIL_DATA_W) + 2 * size_t{size});
+  auto* wide = reinterpret_cast<PSP_DRVINFO_DETAIL_DATA_W>(buffer.data());
+  wide->cbSize = sizeof *wide;
+  DWORD wideRequired = 0;
+  BOOL read = SetupDiGetDriverInfoDetailW(set, device, &wideDriver, wide,
+                                          static_cast<DWORD>(buffer.size()), &wideRequired);
+  DWORD error = GetLastError();
+  if (!read && error != ERROR_INSUFFICIENT_BUFFER) return Fail(error);
+  // The hardware-ID list in the ANSI code page, two NULs at its end.
+  std::string ids;
+  if (read)
+    for (const wchar_t* id = wide->HardwareID; *id != L'\0'; id += wcslen(id) + 1) {
+      char text[LINE_LEN * 2] = {};
+      WideCharToMultiByte(CP_ACP, 0, id, -1, text, sizeof text, nullptr, nullptr);
+      ids += std::string(text) + '\0';
+    }
+  ids += '\0';
+  DWORD needed = static_cast<DWORD>(offsetof(SP_DRVINFO_DETAIL_DATA_A, HardwareID) + ids.size());
+  if (!read)
+    needed = static_cast<DWORD>(offsetof(SP_DRVINFO_DETAIL_DATA_A, HardwareID) +
+                                (wideRequired - offsetof(SP_DRVINFO_DETAIL_DATA_W, HardwareID)) /
+                                    sizeof(wchar_t));
+  if (requiredSize) *requiredSize = needed;
+  if (details == nullptr) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  details->InfDate = wide->InfDate;
+  details->CompatIDsOffset = 0;
+  details->CompatIDsLength = 0;
+  details->Reserved = wide->Reserved;
+  WideCharToMultiByte(CP_ACP, 0, wide->SectionName, -1, details->SectionName, LINE_LEN, nullptr,
+                      nullptr);
+  WideCharToMultiByte(CP_ACP, 0, wide->InfFileName, -1, details->InfFileName, MAX_PATH, nullptr,
+                      nullptr);
+  WideCharToMultiByte(CP_ACP, 0, wide->DrvDescription, -1, details->DrvDescription, LINE_LEN,
+                      nullptr, nullptr);
+  if (!read || needed > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(details->HardwareID, ids.data(), ids.size());
+  return TRUE;
+}
+
+// The details of a driver of the set's list: the fixed part whenever the
+// buffer holds it, the hardware-ID list only whole, the size it needs.
+BOOL WINAPI GetDriverInfoDetailA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINFO_DATA_A driver,
+                                 PSP_DRVINFO_DETAIL_DATA_A details, DWORD size,
+                                 PDWORD requiredSize) {
+  if (driver == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (device != nullptr || driver->Reserved < kSetDriverTag)
+    return DeviceDriverDetailA(set, device, driver, details, size, requiredSize);
+  const SetLevel& level = LevelOf(set);
+  size_t index = driver->Reserved - kSetDriverTag;
+  if (index >= level.drivers.size()) return Fail(ERROR_INVALID_PARAMETER);
+  if (details != nullptr && (details->cbSize != sizeof *details || size < sizeof *details))
+    return Fail(ERROR_INVALID_USER_BUFFER);
+  const ClassDriver& chosen = level.drivers[index];
+  DWORD needed = static_cast<DWORD>(offsetof(SP_DRVINFO_DETAIL_DATA_A, HardwareID) +
+                                    chosen.hardwareIds.size());
+  if (requiredSize) *requiredSize = needed;
+  if (details == nullptr) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  details->CompatIDsOffset = 0;
+  details->CompatIDsLength = 0;
+  (void)std::snprintf(details->SectionName, sizeof details->SectionName, "%s",
+                      chosen.section.c_str());
+  (void)std::snprintf(details->InfFileName, sizeof details->InfFileName, "%s",
+                      chosen.infPath.c_str());
+  (void)std::snprintf(details->DrvDescription, sizeof details->DrvDescription, "%s",
+                      chosen.description.c_str());
+  if (needed > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(details->HardwareID, chosen.hardwareIds.data(), chosen.hardwareIds.size());
+  return TRUE;
+}
+
+// ---- DIF_INSTALLDEVICE once a driver is selected
+
+std::wstring Wide(const std::string& text) {
+  int length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  return wide;
+}
+
+// The device created with DICD_INHERIT_CLASSDRVS takes the set's selected
+// driver. Wine keeps a selected driver only for a device, only from a list
+// it built itself, and selects one only as the best compatible driver; so
+// the same driver is selected there from Wine's compatible list of the
+// chosen INF alone (DI_ENUMSINGLEINF), matched by the driver's hardware
+// IDs, which the device is given for that lookup and loses again. The device's install parameters
+// are put back as they were.
+bool InheritSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device) {
+  SP_DRVINFO_DATA_W selected;
+  std::memset(&selected, 0, sizeof selected);
+  selected.cbSize = sizeof selected;
+  if (SetupDiGetSelectedDriverW(set, device, &selected)) return true;
+  const SetLevel& level = LevelOf(set);
+  if (level.selected < 0) return false;
+  const ClassDriver& driver = level.drivers[static_cast<size_t>(level.selected)];
+
+  SP_DEVINSTALL_PARAMS_W saved;
+  std::memset(&saved, 0, sizeof saved);
+  saved.cbSize = sizeof saved;
+  if (!SetupDiGetDeviceInstallParamsW(set, device, &saved)) return false;
+  SP_DEVINSTALL_PARAMS_W single = saved;
+  single.Flags |= DI_ENUMSINGLEINF;
+  MultiByteToWideChar(CP_ACP, 0, driver.infPath.c_str(), -1, single.DriverPath, MAX_PATH);
+  std::wstring ids = Wide(driver.hardwareIds);
+  bool found = false;
+  if (SetupDiSetDeviceInstallParamsW(set, device, &single) &&
+      SetupDiSetDeviceRegistryPropertyW(set, device, SPDRP_HARDWAREID,
+                                        reinterpret_cast<const BYTE*>(ids.c_str()),
+                                        static_cast<DWORD>(ids.size() * sizeof(wchar_t))) &&
+      SetupDiBuildDriverInfoList(set, device, SPDIT_COMPATDRIVER)) {
+    // Wine selects a driver of its list only as the best compatible one;
+    // the list holds the chosen INF's drivers for these hardware IDs, and
+    // the one taken must be the one the user chose.
+    std::wstring description = Wide(driver.description);
+    found = SetupDiSelectBestCompatDrv(set, device) &&
+            SetupDiGetSelectedDriverW(set, device, &selected) &&
+            description == selected.Description;
+  }
+  SetupDiSetDeviceRegistryPropertyW(set, device, SPDRP_HARDWAREID, nullptr, 0);
+  SetupDiSetDeviceInstallParamsW(set, device, &saved);
+  Note(found ? "device took the selected driver" : "device could not take the selected driver",
+       driver.description.c_str());
+  return found;
+}
+
+// Class installers and co-installers: the class "Display" has none under
+// Wine, so a request goes to its default handler, as SetupDiCallClassInstaller
+// does when none is registered.
+BOOL WINAPI CallClassInstaller(DI_FUNCTION function, HDEVINFO set, PSP_DEVINFO_DATA device) {
+  if (function == DIF_SELECTDEVICE && device == nullptr) return SelectDevice(set);
+  if (function == DIF_INSTALLDEVICE && device != nullptr) {
+    if (!InheritSelectedDriver(set, device)) return Fail(ERROR_NO_DRIVER_SELECTED);
+    BOOL installed = SetupDiInstallDevice(set, device);
+    Note(installed ? "device installed" : "device installation failed");
+    return installed;
+  }
+  return Fail(ERROR_DI_DO_DEFAULT);
+}
+
+// ---- the device's status, where Wine gives none
+
+std::string EnumKeyOf(DEVINST node) {
+  char id[MAX_DEVICE_ID_LEN] = {};
+  if (CM_Get_Device_IDA(node, id, sizeof id, 0) != CR_SUCCESS) return "";
+  return std::string("SYSTEM\\CurrentControlSet\\Enum\\") + id;
+}
+
+bool ReadEnumValue(const std::string& key, const char* name, DWORD* type, BYTE* data, DWORD size) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+    return false;
+  LONG read = RegQueryValueExA(handle, name, nullptr, type, data, &size);
+  RegCloseKey(handle);
+  return read == ERROR_SUCCESS;
+}
+
+// A device runs when a service drives it and it is not disabled
+// (CONFIGFLAG_DISABLED in its ConfigFlags); a disabled one has the problem
+// CM_PROB_DISABLED.
+CONFIGRET WINAPI GetDevNodeStatus(PULONG status, PULONG problem, DEVINST node, ULONG flags) {
+  ULONG wineStatus = kUnwritten;
+  ULONG wineProblem = kUnwritten;
+  CONFIGRET result = CM_Get_DevNode_Status_Ex(&wineStatus, &wineProblem, node, flags, nullptr);
+  if (result != CR_SUCCESS) return result;
+  std::string key = EnumKeyOf(node);
+  if (wineStatus != kUnwritten) {
+    *status = wineStatus;
+    *problem = wineProblem == kUnwritten ? 0 : wineProblem;
+    Note("status from Wine", key.c_str());
+    return result;
+  }
+  char service[LINE_LEN] = {};
+  DWORD type = 0;
+  DWORD configFlags = 0;
+  bool hasService =
+      ReadEnumValue(key, "Service", &type, reinterpret_cast<BYTE*>(service), sizeof service - 1) &&
+      service[0] != '\0';
+  ReadEnumValue(key, "ConfigFlags", &type, reinterpret_cast<BYTE*>(&configFlags),
+                sizeof configFlags);
+  *status = 0;
+  *problem = 0;
+  if ((configFlags & kConfigFlagDisabled) != 0) {
+    *status = DN_HAS_PROBLEM;
+    *problem = CM_PROB_DISABLED;
+  } else if (hasService) {
+    *status = DN_STARTED | DN_DRIVER_LOADED;
+  }
+  Note((*status & DN_STARTED) ? "status started" : "status not started", key.c_str());
+  return CR_SUCCESS;
+}
+
+// ---- the restart prompt
+
+// Asks whether to restart now, owned by owner. Yes starts the restart and
+// reports it in progress; No leaves it recommended. No file queue is looked
+// at when none is given. An unattended run with DRIVER_RESTART_ANSWER=no
+// gets the answer No without the question being shown.
+INT WINAPI PromptReboot(HSPFILEQ, HWND owner, BOOL scanOnly) {
+  if (scanOnly) return 0;
+  const char* given = std::getenv("DRIVER_RESTART_ANSWER");
+  if (given != nullptr && std::strcmp(given, "no") == 0) {
+    Note("restart prompt answered no unattended");
+    return SPFILEQ_REBOOT_RECOMMENDED;
+  }
+  Note("restart prompt shown");
+  int answer = MessageBoxA(owner,
+                           "You must restart your computer before the new settings will take "
+                           "effect.\n\nDo you want to restart your computer now?",
+                           "System Settings Change", MB_YESNO | MB_ICONQUESTION);
+  Note(answer == IDYES ? "restart prompt answered yes" : "restart prompt answered no");
+  if (answer != IDYES) return SPFILEQ_REBOOT_RECOMMENDED;
+  ExitWindowsEx(EWX_REBOOT, 0);
+  return SPFILEQ_REBOOT_RECOMMENDED | SPFILEQ_REBOOT_IN_PROGRESS;
+}
+
+// ---- a disable in all hardware profiles
+
+BOOL WINAPI SetClassInstallParamsA(HDEVINFO set, PSP_DEVINFO_DATA device,
+                                   PSP_CLASSINSTALL_HEADER params, DWORD size) {
+  if (device == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  PropertyChange& change = propertyChanges[{set, device->DevInst}];
+  if (params == nullptr) {
+    change.attached = false;
+    return TRUE;
+  }
+  if (params->cbSize != sizeof *params) return Fail(ERROR_INVALID_USER_BUFFER);
+  if (params->InstallFunction != DIF_PROPERTYCHANGE || size != sizeof(SP_PROPCHANGE_PARAMS))
+    return Fail(ERROR_INVALID_PARAMETER);
+  std::memcpy(&change.params, params, sizeof change.params);
+  change.attached = true;
+  return TRUE;
+}
+
+// The default handler for DIF_PROPERTYCHANGE, for the change the driver
+// path asks: DICS_DISABLE with DICS_FLAG_GLOBAL sets CONFIGFLAG_DISABLED in
+// the device's ConfigFlags, which holds for every hardware profile.
+BOOL WINAPI ChangeState(HDEVINFO set, PSP_DEVINFO_DATA device) {
+  if (device == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  auto found = propertyChanges.find({set, device->DevInst});
+  if (found == propertyChanges.end() || !found->second.attached)
+    return Fail(ERROR_NO_CLASSINSTALL_PARAMS);
+  const SP_PROPCHANGE_PARAMS& change = found->second.params;
+  if (change.StateChange != DICS_DISABLE || change.Scope != DICS_FLAG_GLOBAL)
+    return Fail(ERROR_NOT_SUPPORTED);
+  std::string key = EnumKeyOf(device->DevInst);
+  HKEY handle = nullptr;
+  if (key.empty() || RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0,
+                                   KEY_QUERY_VALUE | KEY_SET_VALUE, &handle) != ERROR_SUCCESS)
+    return Fail(ERROR_NO_SUCH_DEVINST);
+  DWORD configFlags = 0;
+  DWORD size = sizeof configFlags;
+  DWORD type = 0;
+  RegQueryValueExA(handle, "ConfigFlags", nullptr, &type, reinterpret_cast<BYTE*>(&configFlags),
+                   &size);
+  configFlags |= kConfigFlagDisabled;
+  LONG written = RegSetValueExA(handle, "ConfigFlags", 0, REG_DWORD,
+                                reinterpret_cast<const BYTE*>(&configFlags), sizeof configFlags);
+  RegCloseKey(handle);
+  Note("disabled in all hardware profiles", key.c_str());
+  return written == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(written));
+}
+
+// ---- redirecting the system's entries
+
+// Overwrites the start of target with a jump to replacement.
+bool Redirect(void* target, const void* replacement) {
+#ifdef _WIN64
+  unsigned char jump[14] = {0xFF, 0x25, 0, 0, 0, 0};  // jmp [rip+0], then the address
+  std::memcpy(jump + 6, &replacement, sizeof replacement);
+#else
+  unsigned char jump[5] = {0xE9};  // jmp rel32
+  auto distance = static_cast<int32_t>(reinterpret_cast<const char*>(replacement) -
+                                       (static_cast<const char*>(target) + 5));
+  std::memcpy(jump + 1, &distance, sizeof distance);
+#endif
+  DWORD old = 0;
+  if (!VirtualProtect(target, sizeof jump, PAGE_EXECUTE_READWRITE, &old)) return false;
+  std::memcpy(target, jump, sizeof jump);
+  VirtualProtect(target, sizeof jump, old, &old);
+  FlushInstructionCache(GetCurrentProcess(), target, sizeof jump);
+  return true;
+}
+
+struct Entry {
+  const char* module;
+  const char* name;
+  const void* replacement;
+};
+
+template <class F>
+const void* Address(F* function) {
+  return reinterpret_cast<const void*>(function);
+}
+
+bool RedirectAll() {
+  const Entry entries[] = {
+      {"setupapi.dll", "SetupDiGetDeviceInstallParamsA", Address(GetDeviceInstallParamsA)},
+      {"setupapi.dll", "SetupDiSetDeviceInstallParamsA", Address(SetDeviceInstallParamsA)},
+      {"setupapi.dll", "SetupDiCallClassInstaller", Address(CallClassInstaller)},
+      {"setupapi.dll", "SetupDiGetSelectedDriverA", Address(GetSelectedDriverA)},
+      {"setupapi.dll", "SetupDiGetDriverInfoDetailA", Address(GetDriverInfoDetailA)},
+      {"setupapi.dll", "SetupDiSetClassInstallParamsA", Address(SetClassInstallParamsA)},
+      {"setupapi.dll", "SetupDiChangeState", Address(ChangeState)},
+      {"cfgmgr32.dll", "CM_Get_DevNode_Status", Address(GetDevNodeStatus)},
+      {"setupapi.dll", "SetupPromptReboot", Address(PromptReboot)},
+  };
+  std::vector<void*> done;
+  for (const Entry& entry : entries) {
+    HMODULE module = LoadLibraryExA(entry.module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    void* target = module ? reinterpret_cast<void*>(GetProcAddress(module, entry.name)) : nullptr;
+    if (target == nullptr) return false;
+    // A forwarded entry is the same code as the one it forwards to.
+    bool seen = false;
+    for (const void* address : done) seen = seen || address == target;
+    if (!seen && !Redirect(target, entry.replacement)) return false;
+    done.push_back(target);
+    Note("redirected", entry.name);
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) return RedirectAll() ? TRUE : FALSE;
+  return TRUE;
+}
