@@ -27,19 +27,23 @@ bool FormCommand(const char* file, bool quoted, char (&command)[kCommandTextSize
 
 // The startup file runs at every logon under the group's name. Without the
 // right to open the "Run" key there is no logon entry, and setup goes on.
-void RegisterLogonProgram(void) {
+// The command written stays in `command` for the install record; it is empty
+// when no value was set.
+void RegisterLogonProgram(char (&command)[kCommandTextSize]) {
+  command[0] = '\0';
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
                     KEY_SET_VALUE, &key) != ERROR_SUCCESS)
     return;
-  char command[kCommandTextSize];
   bool formed = FormCommand(SetupState.StartupFile, true, command);
-  if (formed)
-    RegSetValueExA(key, SetupState.GroupName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
-                   static_cast<DWORD>(std::strlen(command) + 1));
+  bool set = formed && RegSetValueExA(key, SetupState.GroupName, 0, REG_SZ,
+                                      reinterpret_cast<const BYTE*>(command),
+                                      static_cast<DWORD>(std::strlen(command) + 1)) ==
+                           ERROR_SUCCESS;
   RegCloseKey(key);
   // A command that does not fit is never written cut.
   if (!formed) FailureExit();
+  if (!set) command[0] = '\0';
 }
 
 }  // namespace
@@ -60,6 +64,8 @@ void InstallUtilityFiles(void) {
   WritePrivateProfileStringA("program group", "name", SetupState.GroupName, kInstallLog);
   WritePrivateProfileStringA("install directory", "path", SetupState.DestDir, kInstallLog);
 
-  if (SetupState.StartupFile[0] != '\0') RegisterLogonProgram();
+  char logonCommand[kCommandTextSize] = "";
+  if (SetupState.StartupFile[0] != '\0') RegisterLogonProgram(logonCommand);
+  RecordInstallation(logonCommand);
   EndWaitCursor(cursor);
 }

@@ -7,3 +7,8 @@ void BuildUtilityFileList(void);
 // Copies the listed files, then makes the group and its items, writes the
 // install log and the logon entry.
 void InstallUtilityFiles(void);
+// Copies the uninstaller into the install folder, writes the install record
+// (the copied files, the group and items, the logon value when
+// `logonCommand` is not empty, the entry) and makes the installed-programs
+// entry.
+void RecordInstallation(const char* logonCommand);

@@ -49,6 +49,13 @@ bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
 
 }  // namespace
 
+// A dot is never the second byte of a double-byte character, so the first
+// dot byte ends the stem.
+bool IsDeviceName(std::string_view name) {
+  const size_t dot = name.find('.');
+  return IsDeviceName(name, dot == std::string_view::npos ? name.size() : dot);
+}
+
 bool IsValidFileName(std::string_view name) {
   if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
   // Only single bytes can be forbidden; the second byte of a double-byte

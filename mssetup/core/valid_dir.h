@@ -28,6 +28,10 @@ constexpr size_t kMaxDirLength = kMaxPath - 12 - 1;
 
 bool IsValidDir(const char* path);
 
+// A reserved device name, alone or before an extension, blanks between
+// included, in any case: CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9.
+bool IsDeviceName(std::string_view name);
+
 // One component as above; also the rule for names in file sections.
 bool IsValidFileName(std::string_view name);
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,6 +32,10 @@ const INT kGrcFileFailed = 1;  // a file failed and the copy was aborted
 const INT kGrcNoSpace = 2;     // a destination drive is too small (size check on)
 const INT kGrcNoMemory = 3;    // the copy buffer could not be had
 const INT kGrcUserQuit = 48;   // the user cancelled the copy
+
+const char kCopiedFilesList[] = "STF_COPIED_FILES";
+const char kCopiedBytesSymbol[] = "STF_COPIED_BYTES";
+const char kCreatedFoldersList[] = "STF_CREATED_FOLDERS";
 
 const DWORD kBufferBytes = 1u << 20;
 const UINT kEntryChars = 1024;  // room to see that an entry is too long for the system
@@ -197,6 +202,7 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
     if (IsExistingFolder(path)) continue;
     if (CreateDirectoryA(path.c_str(), nullptr)) {
       Transcript("folder created " + path);
+      FAddListItem(kCreatedFoldersList, path.c_str());
     } else if (!IsExistingFolder(path)) {
       return GetLastError();
     }
@@ -327,6 +333,19 @@ DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
   return error;
 }
 
+// What the copy made, for the program's own record of the installation (an
+// uninstaller's list): every destination copied in this session, in order, in
+// the list STF_COPIED_FILES, and their bytes in the symbol STF_COPIED_BYTES.
+// A file skipped or failed is not named. The folders the copy made, outermost
+// first, are in the list STF_CREATED_FOLDERS.
+void NoteCopied(const std::string& destination, uint64_t bytes) {
+  FAddListItem(kCopiedFilesList, destination.c_str());
+  char text[32] = "";
+  CbGetSymbolValue(kCopiedBytesSymbol, text, sizeof text);
+  const uint64_t total = std::strtoull(text, nullptr, 10) + bytes;
+  MsSetupSetSymbol(kCopiedBytesSymbol, std::to_string(total).c_str());
+}
+
 // Retry, Skip (the box's Ignore) or Abort for a file that failed; an
 // unattended run has nobody to ask and aborts.
 int AskAboutFailure(const CopyEntry& entry, DWORD error, CopyRun& run) {
@@ -354,6 +373,7 @@ Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
     }
     if (error == ERROR_SUCCESS) {
       Transcript("file copied " + what);
+      NoteCopied(entry.destination, counted);
       return Outcome::kCopied;
     }
     run.gauge.Rewind(counted);

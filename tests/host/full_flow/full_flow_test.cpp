@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_files.h"
 #include "tests/host/fakes/fake_kernel.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_registry.h"
@@ -38,6 +39,7 @@ class FullFlowTest : public testing::Test {
     ScriptDialog(6200, {FolderAnswer("C:\\Program Files\\Display Utility")});
     FakeProfileSetFile("D:\\SETUP\\vgadrv.inf", kDriverInf);
     FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
+    FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ");
   }
 };
 
@@ -53,6 +55,8 @@ TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARes
     if (order.empty() || order.back() != name) order.push_back(name);
   EXPECT_EQ(order, (std::vector<std::string>{
                        "GrcCopyFilesInCopyList", "FCreateProgManGroup", "FCreateProgManItem",
+                       "WritePrivateProfileStringA", "RegSetValueExA",
+                       // the install record, then the installed-programs entry
                        "WritePrivateProfileStringA", "RegSetValueExA", "SetupDiCallClassInstaller",
                        "SetupDiCreateDeviceInfoA", "SetupDiCallClassInstaller", "RegSetValueExA",
                        "SetupPromptReboot", "ExitProcess"}));
@@ -66,6 +70,13 @@ TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARes
                 .find("path=C:\\Program Files\\Display "
                       "Utility\\"),
             std::string::npos);
+  FakeRegistryValue uninstall;
+  ASSERT_TRUE(FakeRegistryReadValue(HKEY_LOCAL_MACHINE,
+                                    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                                    "Display Utility",
+                                    "UninstallString", &uninstall));
+  EXPECT_EQ(uninstall.data,
+            std::string("\"C:\\Program Files\\Display Utility\\wemunins.exe\"") + '\0');
   FakeDevice device;
   ASSERT_TRUE(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &device));
   EXPECT_EQ(device.installedDriver, "Example VGA Adapter");

@@ -11,72 +11,17 @@
 
 #include "setup/setup_state.h"
 #include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_files.h"
 #include "tests/host/fakes/fake_kernel.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/sample_setup.h"
+#include "tests/host/utility/utility_fixture.h"
 #include "toolkit/setup_session.h"
 
 namespace {
 
-constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-void SetText(char* field, size_t size, const std::string& text) {
-  ASSERT_LT(text.size(), size);
-  (void)std::snprintf(field, size, "%s", text.c_str());
-}
-
-class UtilityTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ResetProgram();
-    SetText(SetupState.SourceDir, sizeof SetupState.SourceDir, "D:\\SETUP\\");
-    SetText(SetupState.DestDir, sizeof SetupState.DestDir, "C:\\Util\\");
-    SetText(SetupState.GroupName, sizeof SetupState.GroupName, "Display Utility");
-    SetItem(0, "Display Control Panel", "dispcpl.exe");
-    SetItem(1, "Read Me", "readme.txt");
-    SetupState.ItemCount = 2;
-    SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, "disptray.exe");
-    FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
-  }
-
-  static void SetItem(int index, const std::string& name, const std::string& file) {
-    SetText(SetupState.ItemNames[index], sizeof SetupState.ItemNames[index], name);
-    SetText(SetupState.ItemFiles[index], sizeof SetupState.ItemFiles[index], file);
-  }
-
-  // Both routines as the flow calls them: -1 when they returned, else the
-  // exit status of the process.
-  static int Install() {
-    return RunToExit([] {
-      BuildUtilityFileList();
-      InstallUtilityFiles();
-    });
-  }
-
-  static bool FailureScreenShown() {
-    for (const RecordedCall& call : CallsOf("FDoDialogExt"))
-      if (call.args[2] == "400") return true;
-    return false;
-  }
-
-  static std::vector<std::string> CopyListText() {
-    std::vector<std::string> list;
-    for (const CopyListEntry& entry : Toolkit().copyList)
-      list.push_back(entry.section + " " + entry.sourceDir + " -> " + entry.destDir);
-    return list;
-  }
-
-  // Nothing after the copy list was made.
-  static void ExpectNothingInstalled() {
-    EXPECT_FALSE(Called("FCreateProgManGroup"));
-    EXPECT_FALSE(Called("WritePrivateProfileStringA"));
-    EXPECT_FALSE(Called("RegSetValueExA"));
-  }
-
-  static bool Called(const char* name) { return !CallsOf(name).empty(); }
-};
 
 // The Windows directory and the destinations of "win" and "fonts".
 struct WindowsDirCase {
@@ -135,12 +80,23 @@ TEST_F(UtilityTest, TheCopyListIsEmptiedThenFilledInOrderUnderTheWaitCursor) {
             }));
 }
 
+// The calls of a sequence but those of the install record and the entry,
+// which have their own tests.
+std::vector<std::string> LogAndRunTexts(const std::vector<std::string>& texts) {
+  std::vector<std::string> kept;
+  for (const std::string& text : texts)
+    if (text.find("wemunins") == std::string::npos && text.find("Uninstall") == std::string::npos)
+      kept.push_back(text);
+  return kept;
+}
+
 TEST_F(UtilityTest, InstallsGroupItemsLogAndLogonValueInOrder) {
   EXPECT_EQ(Install(), -1);
   EXPECT_EQ(
-      CallTexts({"GrcCopyFilesInCopyList", "HShowWaitCursor", "FRestoreCursor",
-                 "FCreateProgManGroup", "FShowProgManGroup", "FCreateProgManItem",
-                 "WritePrivateProfileStringA", "RegOpenKeyExA", "RegSetValueExA", "RegCloseKey"}),
+      LogAndRunTexts(CallTexts({"GrcCopyFilesInCopyList", "HShowWaitCursor", "FRestoreCursor",
+                                "FCreateProgManGroup", "FShowProgManGroup", "FCreateProgManItem",
+                                "WritePrivateProfileStringA", "RegOpenKeyExA", "RegSetValueExA",
+                                "RegCloseKey"})),
       (std::vector<std::string>{
           "HShowWaitCursor(cursor1)",
           "FRestoreCursor(cursor1)",
@@ -213,24 +169,26 @@ TEST_F(UtilityTest, NoItemsStillMakeTheGroupTheLogAndTheLogonValue) {
   EXPECT_TRUE(Called("FCreateProgManGroup"));
   EXPECT_TRUE(Called("FShowProgManGroup"));
   EXPECT_FALSE(Called("FCreateProgManItem"));
-  EXPECT_EQ(CallsOf("WritePrivateProfileStringA").size(), 2u);
-  EXPECT_TRUE(Called("RegSetValueExA"));
+  EXPECT_EQ(LogWrites().size(), 2u);
+  EXPECT_TRUE(RunKeyTouched());
 }
 
 TEST_F(UtilityTest, NoStartupFileTouchesNoRegistryKey) {
   SetupState.StartupFile[0] = '\0';
   EXPECT_EQ(Install(), -1);
   EXPECT_FALSE(Called("RegOpenKeyExA"));
-  EXPECT_FALSE(Called("RegSetValueExA"));
+  EXPECT_FALSE(RunKeyTouched());
 }
 
 TEST_F(UtilityTest, AMissingRunKeyIsSkippedSilentlyAndNeverCreated) {
   ResetAllFakes();  // no "Run" key this time
+  FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ uninstaller");
   SetupState.ItemCount = 0;
   EXPECT_EQ(Install(), -1);
   EXPECT_TRUE(Called("RegOpenKeyExA"));
-  EXPECT_FALSE(Called("RegCreateKeyExA"));
-  EXPECT_FALSE(Called("RegSetValueExA"));
+  for (const RecordedCall& call : CallsOf("RegCreateKeyExA")) EXPECT_EQ(call.args[1], kEntryKey);
+  for (const RecordedCall& call : CallsOf("RegSetValueExA"))
+    EXPECT_EQ(call.args[0], "HKLM\\" + std::string(kEntryKey));
   EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kRunKey));
   EXPECT_FALSE(FailureScreenShown());
 }

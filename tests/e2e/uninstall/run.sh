@@ -1,0 +1,381 @@
+#!/usr/bin/env bash
+# The uninstaller under Wine with the real binaries. Each part installs the
+# sample utility with setup.exe (unattended) into a fresh clone of the
+# pristine prefix, then removes it:
+#   quiet        wemunins.exe /quiet: the prefix's files and the registry
+#                subtrees setup writes to equal the pristine prefix's again
+#   person       a file a person added stays with its folder; a second run
+#                (the uninstaller and its record put back) ends cleanly
+#   nested       a folder whose parent the copy made too: both go
+#   entry        the entry's QuietUninstallString run as the programs list
+#                runs it (CreateProcess with the stored line; the folder
+#                holds spaces): pristine again
+#   interactive  the entry's UninstallString in a Wine desktop, driven with
+#                xdotool: the question (screenshot), Remove, the summary
+#   cancel       the same, Cancel: status 1602 and nothing removed
+#   tampered     a record edited to name System32, "..", the medium, NUL,
+#                C:\windows and C:\users: refused, those stay, status 1603
+#   japanese     code page 932, a folder ending in a double-byte character
+#                whose second byte is 0x5C: pristine again
+# run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
+# shellcheck disable=SC1003  # Windows folders end in a backslash
+# shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+source_root=$(cd "$here/../../.." && pwd)
+# shellcheck source-path=SCRIPTDIR/../../..
+source "$source_root/scripts/lib/wine.sh"
+# shellcheck source=tests/e2e/lib/checks.sh
+source "$here/../lib/checks.sh"
+
+BUILD=$(cd "$1" && pwd)
+shift
+PARTS=("$@")
+[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered)
+MEDIUM=$BUILD/medium/disk
+CHECKER=$BUILD/tests/e2e/e2echeck.exe
+RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
+WORK_ROOT=$BUILD/tests/e2e/uninstall/work
+LOCALE=C.UTF-8
+CODEPAGE=CP1252
+OEM_CODEPAGE=CP437
+ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Display Utility'
+
+cleanup() {
+  [ -n "${PREFIX:-}" ] && wine_stop "$PREFIX"
+  display_stop
+}
+trap cleanup EXIT
+
+# The files of the prefix's C: drive, but the temporary folders (transcripts
+# and the uninstaller's moved file live there) and Wine's own caches.
+prefix_files() {
+  (cd "$PREFIX/drive_c" && find . \( -path './users/*/Temp' -o -path './windows/temp' \) \
+    -prune -o -print | sort)
+}
+
+# The registry subtrees setup writes to, as reg.exe lists them.
+registry_state() {
+  local key
+  for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' "$USER_RUN_KEY"; do
+    echo "== $key"
+    wine_query "$OEM_CODEPAGE" reg query "$key" /s
+  done
+}
+
+snapshot() {
+  prefix_files >"$1.files"
+  registry_state >"$1.reg"
+}
+
+expect_same_as_pristine() {
+  snapshot "$WORK/after"
+  if diff "$WORK/pristine.files" "$WORK/after.files" >"$WORK/files.diff"; then
+    pass "the prefix's file list equals the pristine one ($(wc -l <"$WORK/after.files") entries)"
+  else
+    fail "the prefix's files differ from the pristine ones:"$'\n'"$(head -40 "$WORK/files.diff")"
+  fi
+  if diff "$WORK/pristine.reg" "$WORK/after.reg" >"$WORK/reg.diff"; then
+    pass "the Uninstall and Run keys equal the pristine ones"
+  else
+    fail "the registry differs from the pristine one:"$'\n'"$(head -40 "$WORK/reg.diff")"
+  fi
+}
+
+# install_utility NAME [ANSWERS DEST]: a fresh prefix with the utility
+# installed (the proposed folder, or DEST); its pristine state kept first.
+install_utility() {
+  local answers=${2:-$source_root/medium/answers/demo.ini}
+  DEST=${3:-$PROPOSED}
+  UNINSTALLER="${DEST}wemunins.exe"
+  RECORD="${DEST}wemunins.ini"
+  WORK=$WORK_ROOT/$1
+  PREFIX=$WORK/prefix
+  TRANSCRIPT=$WORK/setup-transcript.txt
+  RELAY=$WORK/relay.log
+  SETUP_DIR=$WORK/cd/SETUP
+  rm -rf "$WORK"
+  mkdir -p "$WORK"
+  wine_clone "$WINE_DIR/pristine" "$PREFIX"
+  stage_medium "$MEDIUM" "$WORK/cd"
+  snapshot "$WORK/pristine"
+  to_ansi <"$answers" >"$WORK/answers.ini"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 0
+  expect_utility_installed "$DEST"
+}
+
+entry_value() {
+  wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" /v "$1" |
+    sed -n "s/^    $1    REG_[A-Z_]*    \\(.*\\)\$/\\1/p"
+}
+
+expect_entry() {
+  local name expected actual
+  while [ $# -gt 0 ]; do
+    name=$1 expected=$2
+    shift 2
+    actual=$(entry_value "$name")
+    if [ "$actual" = "$expected" ]; then pass "entry $name = $actual"; else
+      fail "entry $name = '$actual', expected '$expected'"; fi
+  done
+}
+
+# run_uninstaller ARGS...: wemunins.exe from the install folder, its
+# transcript in the work folder. UN_STATUS: the status as Wine hands it on
+# (the low byte); the transcript holds the whole one.
+run_uninstaller() {
+  UN_TRANSCRIPT=$WORK/uninstall-transcript.txt
+  rm -f "$UN_TRANSCRIPT"
+  UN_STATUS=0
+  (cd "$WORK" && WINE_LOCALE=$LOCALE wine_in "$PREFIX" timeout 120 "$WINE" "$UNINSTALLER" "$@" \
+    /transcript "$(dos_path "$UN_TRANSCRIPT")" >/dev/null 2>&1) || UN_STATUS=$?
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+}
+
+# expect_uninstall_result STATUS [TRANSCRIPT]
+expect_uninstall_result() {
+  local file=${2:-$UN_TRANSCRIPT}
+  if [ -f "$file" ] && tr -d '\r' <"$file" | grep -qxF "uninstall result $1"; then
+    pass "the uninstaller reported result $1"
+  else
+    fail "no 'uninstall result $1' in $file: $(tr -d '\r' <"$file" 2>/dev/null | tail -n 3 | tr '\n' ';')"
+  fi
+}
+
+expect_un_line() {
+  local file=${2:-$UN_TRANSCRIPT}
+  if tr -d '\r' <"$file" | grep -qxF -- "$1"; then pass "transcript: $1"; else
+    fail "no transcript line '$1' in $file"; fi
+}
+
+# The uninstaller's moved file goes at the next start: Wine carries out the
+# deletes the system was asked for when a prefix starts again (wineboot -r).
+expect_moved_file_goes_at_restart() {
+  local moved
+  moved=$(find "$PREFIX"/drive_c/users/*/Temp -name 'wemunins-*.tmp' 2>/dev/null)
+  if [ -z "$moved" ]; then
+    pass "no moved uninstaller left in the temporary folder"
+    return
+  fi
+  pass "the running uninstaller was moved to ${moved#"$PREFIX/drive_c/"}"
+  wine_in "$PREFIX" timeout 60 "$WINE" wineboot -r >/dev/null 2>&1
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+  if [ -e "$moved" ]; then
+    fail "the moved uninstaller is still there after a restart"
+  else
+    pass "the moved uninstaller was deleted at the next start"
+  fi
+}
+
+part_quiet() {
+  install_utility quiet
+  expect_entry DisplayName 'Display Utility' DisplayVersion 1.0 \
+    Publisher 'Display Adapter Software' InstallLocation "$PROPOSED" \
+    DisplayIcon "${PROPOSED}dispcpl.exe" NoModify 0x1 NoRepair 0x1 \
+    UninstallString "\"$UNINSTALLER\"" QuietUninstallString "\"$UNINSTALLER\" /quiet"
+  local size
+  size=$(entry_value EstimatedSize)
+  if [ -n "$size" ] && [ $((size)) -gt 0 ]; then pass "entry EstimatedSize = $((size)) KB"; else
+    fail "entry EstimatedSize = '$size'"; fi
+  if grep -qF 'C:\windows\Fonts\dispfont.txt' "$(c_path "$PREFIX" "$RECORD")"; then
+    pass "the record lists the copied files"
+  else
+    fail "the record does not list the fonts file"
+  fi
+  run_uninstaller /quiet
+  if [ "$UN_STATUS" = 0 ]; then pass "wemunins.exe /quiet ended with status 0"; else
+    fail "wemunins.exe /quiet ended with status $UN_STATUS"; fi
+  expect_uninstall_result 0
+  expect_un_line "driver kept: the display driver stays installed; remove it in Device Manager"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Code page 932, and a folder whose last character's second byte has the
+# backslash's code (ソ 0x83 0x5C): the safety rule must still find the
+# recorded files inside it.
+part_japanese() {
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    fail "the locale ja_JP.UTF-8 is not installed (scripts/bootstrap makes it)"
+    return
+  fi
+  LOCALE=ja_JP.UTF-8 CODEPAGE=CP932 OEM_CODEPAGE=CP932
+  install_utility japanese "$here/../answers/japanese.ini" 'C:\Program Files\表示 ソ\'
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q ' refused \| failed '; then
+    fail "refused or failed: $(from_ansi <"$UN_TRANSCRIPT" | grep ' refused \| failed ')"
+  else
+    pass "nothing refused or failed in code page 932"
+  fi
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+  LOCALE=C.UTF-8 CODEPAGE=CP1252 OEM_CODEPAGE=CP437
+}
+
+# A record edited to name what setup never made: those lines are refused
+# with a transcript line, the system's files stay, the rest goes, and the run
+# ends with 1603 (Wine hands on its low byte, 67).
+part_tampered() {
+  install_utility tampered
+  local record
+  record=$(c_path "$PREFIX" "$RECORD")
+  {
+    printf '90=C:\\windows\\system32\\kernel32.dll\r\n'
+    printf '91=%s..\\..\\windows\\win.ini\r\n' "$DEST"
+    printf '92=D:\\SETUP\\setup.exe\r\n'
+    printf '93=C:\\windows\\NUL\r\n'
+  } >"$WORK/extra.txt"
+  sed -i "/^\[files\]/r $WORK/extra.txt" "$record"
+  printf '8=C:\\windows\r\n9=C:\\users\r\n' >"$WORK/folders.txt"
+  sed -i "/^\[folders\]/r $WORK/folders.txt" "$record"
+  run_uninstaller /quiet
+  if [ "$UN_STATUS" = 67 ]; then pass "the run ended with status 1603 (67 through Wine)"; else
+    fail "the run ended with status $UN_STATUS"; fi
+  expect_uninstall_result 1603
+  expect_un_line 'file refused C:\windows\system32\kernel32.dll: in a system folder'
+  expect_un_line "file refused ${DEST}..\..\windows\win.ini: holds . or .."
+  expect_un_line 'file refused D:\SETUP\setup.exe: outside the folders setup wrote to'
+  expect_un_line 'file refused C:\windows\NUL: names a device'
+  expect_un_line 'folder refused C:\windows: in a system folder'
+  expect_un_line 'folder refused C:\users: outside the folders setup wrote to'
+  expect_absent "$DEST"
+  local file
+  for file in 'C:\windows\system32\kernel32.dll' 'C:\windows\win.ini'; do
+    if [ -f "$(c_path "$PREFIX" "$file")" ]; then pass "still there: $file"; else
+      fail "removed: $file"; fi
+  done
+  if [ -f "$SETUP_DIR/setup.exe" ]; then pass "the medium's setup.exe is still there"; else
+    fail "the medium's setup.exe was removed"; fi
+  expect_absent "${DEST}dispcpl.exe"
+  expect_no_group "$GROUP"
+}
+
+# Installed into C:\Display Tools\Nested Utility\, both folders new: both go.
+part_nested() {
+  install_utility nested "$here/nested.ini" 'C:\Display Tools\Nested Utility\'
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line 'folder removed C:\Display Tools'
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+part_person() {
+  install_utility person
+  local notes="${DEST}my notes.txt"
+  echo "a person's notes" >"$(c_path "$PREFIX" "$notes")"
+  cp "$(c_path "$PREFIX" "$UNINSTALLER")" "$(c_path "$PREFIX" "$RECORD")" "$WORK/"
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  if [ -f "$(c_path "$PREFIX" "$notes")" ]; then pass "the person's file stays: $notes"; else
+    fail "the person's file was removed"; fi
+  expect_un_line "kept ${notes}: not installed by setup"
+  expect_un_line "folder kept ${PROPOSED}: it holds what setup did not install"
+  local file
+  for file in "${APP_FILES[@]}" wemunins.exe wemunins.ini; do expect_absent "$PROPOSED$file"; done
+  expect_no_group "$GROUP"
+  expect_no_run_value "$GROUP"
+  expect_absent "$INSTALL_LOG"
+
+  # Again, with the uninstaller and its record put back: all is gone already.
+  cp "$WORK/wemunins.exe" "$WORK/wemunins.ini" "$(c_path "$PREFIX" "$PROPOSED")"
+  run_uninstaller /quiet
+  if [ "$UN_STATUS" = 0 ]; then pass "the second run ended with status 0"; else
+    fail "the second run ended with status $UN_STATUS"; fi
+  expect_uninstall_result 0
+  expect_un_line "file gone ${PROPOSED}dispcpl.exe"
+  expect_un_line "entry gone Display Utility"
+  expect_un_line "logon gone Display Utility"
+  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q ' failed \| refused '; then
+    fail "the second run reported a failure: $(grep ' failed \| refused ' "$UN_TRANSCRIPT")"
+  else
+    pass "the second run reported nothing as an error"
+  fi
+  expect_absent "$UNINSTALLER"
+  expect_absent "$RECORD"
+  if [ -f "$(c_path "$PREFIX" "$notes")" ]; then pass "the person's file still stays"; else
+    fail "the second run removed the person's file"; fi
+}
+
+part_entry() {
+  install_utility entry
+  local out=$WORK/runner.txt status=0
+  (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$(dos_path "$RUNNER")" "Display Utility" \
+    QuietUninstallString >"$out" 2>&1) || status=$?
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+  tr -d '\r' <"$out"
+  if grep -qF "exit status: 0" "$out"; then
+    pass "the stored quiet command ran from a folder with spaces and ended with 0"
+  else
+    fail "the stored quiet command: status $status, $(tr -d '\r' <"$out" | tr '\n' ';')"
+  fi
+  expect_same_as_pristine
+}
+
+# An attended run of the stored UninstallString in a Wine desktop; the
+# transcript is the default one in the user's temporary folder.
+attended_run() {
+  install_utility "$1"
+  rm -f "$PREFIX"/drive_c/users/*/Temp/wemunins-transcript.txt
+  (cd "$WORK" && wine_in "$PREFIX" timeout 150 "$WINE" explorer /desktop=uninstall,800x600 \
+    "$(dos_path "$RUNNER")" "Display Utility" UninstallString >/dev/null 2>&1) &
+  DESKTOP_PID=$!
+  if ! timeout 60 xdotool search --sync --name '^Remove Display Utility$' >/dev/null 2>&1; then
+    fail "the uninstaller's question did not appear"
+    return 1
+  fi
+  sleep 2
+  import -window root "$WORK/$1-question.png"
+  pass "the question is shown: $WORK/$1-question.png"
+  # The dialog is centred on the desktop: a click there gives it the keys.
+  xdotool mousemove 400 260 click 1
+  sleep 0.5
+}
+
+attended_end() {
+  wait "$DESKTOP_PID" 2>/dev/null || true
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+  UN_TRANSCRIPT=$(find "$PREFIX"/drive_c/users/*/Temp -name wemunins-transcript.txt 2>/dev/null |
+    head -n 1)
+  if [ -n "$UN_TRANSCRIPT" ]; then pass "the default transcript: ${UN_TRANSCRIPT#"$PREFIX/"}"; else
+    fail "no transcript in the user's temporary folder"; UN_TRANSCRIPT=/dev/null; fi
+}
+
+part_interactive() {
+  attended_run interactive || return
+  xdotool key Return
+  sleep 3
+  import -window root "$WORK/interactive-summary.png"
+  pass "the summary: $WORK/interactive-summary.png"
+  xdotool key Return
+  attended_end
+  expect_uninstall_result 0
+  expect_same_as_pristine
+}
+
+part_cancel() {
+  attended_run cancel || return
+  xdotool key Escape
+  attended_end
+  expect_uninstall_result 1602
+  expect_un_line "uninstall cancelled"
+  expect_utility_installed "$PROPOSED"
+  expect_entry UninstallString "\"$UNINSTALLER\""
+}
+
+WINE_DIR=$source_root/build/wine
+start=$SECONDS
+mkdir -p "$WORK_ROOT"
+wine_pristine "$WINE_DIR/pristine" || exit 1
+DISPLAY_HEADLESS=${DISPLAY_HEADLESS:-1} display_start 1024x768 || exit 1
+for part in "${PARTS[@]}"; do
+  echo "== uninstall: $part"
+  "part_$part"
+  wine_stop "$PREFIX"
+done
+echo "== e2e.uninstall: $FAILURES failed checks, $(( SECONDS - start )) s"
+[ "$FAILURES" -eq 0 ]

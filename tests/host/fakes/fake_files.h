@@ -1,0 +1,10 @@
+// Double of the file copy the program makes itself (the uninstaller into the
+// install folder): files are paths with their bytes, compared without regard
+// to the case of ASCII letters.
+#pragma once
+
+#include <string>
+
+void FakeFilesPut(const std::string& path, const std::string& bytes);
+bool FakeFilesExists(const std::string& path);
+std::string FakeFilesBytes(const std::string& path);

@@ -1,0 +1,175 @@
+#include "tests/host/uninstall/fake_system.h"
+
+#include <algorithm>
+
+#include "uninstall/uninstall_system.h"
+
+namespace {
+
+FakeSystem state;
+
+std::string Key(std::string path) {
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  std::transform(path.begin(), path.end(), path.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  return path;
+}
+
+std::string Parent(const std::string& path) {
+  const size_t last = path.find_last_of('\\');
+  return last == std::string::npos || last < 3 ? std::string() : path.substr(0, last);
+}
+
+bool Fails(const std::string& path, std::string* error) {
+  if (state.undeletable.count(Key(path)) == 0) return false;
+  *error = "Access is denied.";
+  return true;
+}
+
+std::map<std::string, std::string>* FindSection(const std::string& file,
+                                                const std::string& section) {
+  auto found = state.profiles.find(Key(file));
+  if (found == state.profiles.end()) return nullptr;
+  auto each = std::find_if(found->second.begin(), found->second.end(),
+                           [&section](const auto& entry) { return Key(entry.first) == Key(section); });
+  return each == found->second.end() ? nullptr : &each->second;
+}
+
+}  // namespace
+
+FakeSystem& System() { return state; }
+void ResetSystem() { state = FakeSystem(); }
+
+void AddFolder(const std::string& path) {
+  for (std::string folder = path; !folder.empty(); folder = Parent(folder)) {
+    state.folders.insert(Key(folder));
+    state.names[Key(folder)] = folder;
+  }
+}
+
+void AddFile(const std::string& path) {
+  state.files.insert(Key(path));
+  state.names[Key(path)] = path;
+  AddFolder(Parent(path));
+}
+
+bool HasFile(const std::string& path) { return state.files.count(Key(path)) != 0; }
+bool HasFolder(const std::string& path) { return state.folders.count(Key(path)) != 0; }
+
+void SetMachineText(const std::string& key, const std::string& name, const std::string& text) {
+  state.keys[Key(key)][Key(name)] = text;
+}
+void AddMachineKey(const std::string& key) { state.keys[Key(key)]; }
+bool HasMachineKey(const std::string& key) { return state.keys.count(Key(key)) != 0; }
+std::string MachineText(const std::string& key, const std::string& name) {
+  std::string text;
+  return SysReadMachineText(key, name, &text) ? text : std::string();
+}
+void EraseMachineValue(const std::string& key, const std::string& name) {
+  state.keys[Key(key)].erase(Key(name));
+}
+void EraseMachineKey(const std::string& key) { state.keys.erase(Key(key)); }
+void EraseFile(const std::string& path) { state.files.erase(Key(path)); }
+void EraseFolder(const std::string& path) { state.folders.erase(Key(path)); }
+
+bool SysFileExists(const std::string& path) { return HasFile(path); }
+bool SysFolderExists(const std::string& path) { return HasFolder(path); }
+
+bool SysDeleteFile(const std::string& path, std::string* error) {
+  if (Fails(path, error)) return false;
+  if (state.files.erase(Key(path)) == 0) {
+    *error = "The system cannot find the file specified.";
+    return false;
+  }
+  return true;
+}
+
+bool SysRemoveFolder(const std::string& path, std::string* error) {
+  if (Fails(path, error)) return false;
+  if (!SysFolderNames(path).empty()) {
+    *error = "The directory is not empty.";
+    return false;
+  }
+  state.folders.erase(Key(path));
+  return true;
+}
+
+std::vector<std::string> SysFolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::string prefix = Key(folder) + "\\";
+  for (const std::set<std::string>* set : {&state.files, &state.folders})
+    for (const std::string& path : *set)
+      if (path.compare(0, prefix.size(), prefix) == 0 &&
+          path.find('\\', prefix.size()) == std::string::npos) {
+        const std::string& made = state.names[path];
+        names.push_back(made.substr(made.size() - (path.size() - prefix.size())) +
+                        (set == &state.folders ? "\\" : ""));
+      }
+  return names;
+}
+
+bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* error) {
+  if (Fails(path, error)) return false;
+  *atRestart = state.ownFileAtRestart;
+  if (*atRestart) {
+    state.atRestart.push_back(path);
+  } else {
+    state.files.erase(Key(path));
+  }
+  return true;
+}
+
+bool SysRemoveFolderAtRestart(const std::string& path, std::string* error) {
+  if (Fails(path, error)) return false;
+  state.atRestart.push_back(path);
+  return true;
+}
+
+bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text) {
+  auto found = state.keys.find(Key(key));
+  if (found == state.keys.end()) return false;
+  auto value = found->second.find(Key(name));
+  if (value == found->second.end()) return false;
+  *text = value->second;
+  return true;
+}
+
+bool SysMachineKeyExists(const std::string& key) { return state.keys.count(Key(key)) != 0; }
+
+bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {
+  if (Fails(key + "\\" + name, error)) return false;
+  state.keys[Key(key)].erase(Key(name));
+  return true;
+}
+
+bool SysDeleteMachineKey(const std::string& key, std::string* error) {
+  if (Fails(key, error)) return false;
+  state.keys.erase(Key(key));
+  return true;
+}
+
+bool SysReadProfileText(const std::string& file, const std::string& section,
+                        const std::string& key, std::string* value) {
+  auto* entries = FindSection(file, section);
+  if (entries == nullptr || entries->count(key) == 0) return false;
+  *value = entries->at(key);
+  return true;
+}
+
+void SysDeleteProfileValue(const std::string& file, const std::string& section,
+                           const std::string& key) {
+  auto* entries = FindSection(file, section);
+  if (entries == nullptr) return;
+  entries->erase(key);
+  if (!entries->empty()) return;
+  auto& sections = state.profiles[Key(file)];
+  sections.erase(std::find_if(sections.begin(), sections.end(),
+                              [entries](const auto& each) { return &each.second == entries; }));
+}
+
+bool SysProfileIsEmpty(const std::string& file) {
+  auto found = state.profiles.find(Key(file));
+  return found == state.profiles.end() || found->second.empty();
+}
+
+void SysTranscript(const std::string& line) { state.transcript.push_back(line); }

@@ -1,0 +1,41 @@
+// Double of the uninstaller's system (uninstall/uninstall_system.h): files
+// and folders by path, HKLM keys with string values, profile files with
+// sections, and the transcript. Paths are compared without regard to the
+// case of ASCII letters, as on Windows.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct FakeSystem {
+  std::set<std::string> files;    // upper-cased keys in `names`
+  std::set<std::string> folders;
+  std::map<std::string, std::string> names;  // upper-cased -> as made
+  std::map<std::string, std::map<std::string, std::string>> keys;  // upper-cased key -> value -> text
+  // file -> sections in order -> entries
+  std::map<std::string, std::vector<std::pair<std::string, std::map<std::string, std::string>>>>
+      profiles;
+  std::set<std::string> undeletable;  // paths whose deletion fails
+  bool ownFileAtRestart = false;      // the own file can only go at the next start
+  std::vector<std::string> atRestart;
+  std::vector<std::string> transcript;
+};
+
+FakeSystem& System();
+void ResetSystem();
+
+void AddFile(const std::string& path);   // and its folders
+void AddFolder(const std::string& path); // and its parents
+bool HasFile(const std::string& path);
+bool HasFolder(const std::string& path);
+// HKLM keys and their string values, names in any case.
+void SetMachineText(const std::string& key, const std::string& name, const std::string& text);
+void AddMachineKey(const std::string& key);
+bool HasMachineKey(const std::string& key);
+std::string MachineText(const std::string& key, const std::string& name);  // "" when absent
+void EraseMachineValue(const std::string& key, const std::string& name);
+void EraseMachineKey(const std::string& key);
+void EraseFile(const std::string& path);
+void EraseFolder(const std::string& path);

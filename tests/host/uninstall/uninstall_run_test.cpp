@@ -1,0 +1,368 @@
+// RemoveInstallation against a double of the system: what it removes when
+// everything is there, when each part is already gone, when a person changed
+// or added something, and when the record names what it must not touch.
+#include "uninstall/uninstall_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/host/uninstall/fake_system.h"
+#include "uninstall/record_format.h"
+
+namespace uninstall {
+namespace {
+
+const std::string kInstall = "C:\\Program Files\\Display Utility";
+const std::string kPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+const std::string kUserPrograms = "C:\\users\\me\\Start Menu\\Programs";
+const std::string kGroupFolder = kPrograms + "\\Display Utility";
+const std::string kLog = "C:\\windows\\wemsetup.log";
+const std::string kRun = kRunKeyPath;
+const std::string kEntry = std::string(kUninstallKeyPath) + "\\Display Utility";
+const std::string kTray = "\"" + kInstall + "\\disptray.exe\"";
+
+Place SamplePlace() {
+  Place place;
+  place.roots.install = kInstall + "\\";
+  place.roots.windows = "C:\\windows";
+  place.roots.fonts = "C:\\windows\\Fonts";
+  place.roots.commonPrograms = kPrograms;
+  place.roots.userPrograms = kUserPrograms;
+  place.record = kInstall + "\\wemunins.ini";
+  place.uninstaller = kInstall + "\\wemunins.exe";
+  place.installLog = kLog;
+  return place;
+}
+
+Record SampleRecord() {
+  Record record;
+  record.files = {kInstall + "\\dispcpl.exe", kInstall + "\\readme.txt",
+                  "C:\\windows\\disptray.ini", "C:\\windows\\Fonts\\dispfont.txt"};
+  record.folders = {kInstall};
+  record.group = "Display Utility";
+  record.items = {"Display Control Panel", "Read Me"};
+  record.logonName = "Display Utility";
+  record.logonCommand = kTray;
+  record.entryKey = "Display Utility";
+  return record;
+}
+
+// The system before setup ran, and what setup made on it.
+void MakePristineSystem() {
+  ResetSystem();
+  AddFolder("C:\\Program Files");
+  AddFile("C:\\windows\\win.ini");
+  AddFile("C:\\windows\\System32\\kernel32.dll");
+  AddFolder("C:\\windows\\Fonts");
+  AddFolder(kPrograms);
+  AddFolder(kUserPrograms);
+  SetMachineText(kRun, "Other", "C:\\other.exe");
+  AddMachineKey(kUninstallKeyPath);
+}
+
+void MakeInstalledSystem() {
+  MakePristineSystem();
+  for (const std::string& file : SampleRecord().files) AddFile(file);
+  AddFile(kInstall + "\\wemunins.exe");
+  AddFile(kInstall + "\\wemunins.ini");
+  AddFile(kGroupFolder + "\\Display Control Panel.lnk");
+  AddFile(kGroupFolder + "\\Read Me.lnk");
+  SetMachineText(kRun, "Display Utility", kTray);
+  SetMachineText(kEntry, "UninstallString", "\"" + kInstall + "\\wemunins.exe\"");
+  AddFile(kLog);
+  System().profiles["C:\\WINDOWS\\WEMSETUP.LOG"] = {
+      {"program group", {{"name", "Display Utility"}}},
+      {"install directory", {{"path", kInstall + "\\"}}}};
+}
+
+// Everything in the double, as comparable lines.
+std::vector<std::string> Snapshot() {
+  std::vector<std::string> lines;
+  for (const std::string& file : System().files) lines.push_back("file " + file);
+  for (const std::string& folder : System().folders) lines.push_back("folder " + folder);
+  for (const auto& key : System().keys) {
+    lines.push_back("key " + key.first);
+    for (const auto& value : key.second) lines.push_back("value " + key.first + " " + value.first);
+  }
+  for (const auto& profile : System().profiles)
+    for (const auto& section : profile.second)
+      for (const auto& entry : section.second)
+        lines.push_back("profile " + profile.first + " " + section.first + " " + entry.first);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+bool Said(const std::string& line) {
+  const auto& transcript = System().transcript;
+  return std::find(transcript.begin(), transcript.end(), line) != transcript.end();
+}
+
+std::string TranscriptText() {
+  std::string text;
+  for (const std::string& line : System().transcript) text += line + "\n";
+  return text;
+}
+
+std::vector<std::string> PristineSnapshot() {
+  MakePristineSystem();
+  return Snapshot();
+}
+
+TEST(RemoveInstallation, RemovesEverythingSetupMadeInOrderAndNothingElse) {
+  const std::vector<std::string> pristine = PristineSnapshot();
+  MakeInstalledSystem();
+  const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
+  EXPECT_EQ(Snapshot(), pristine);
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+  EXPECT_EQ(System().transcript,
+            (std::vector<std::string>{
+                "file removed " + kInstall + "\\dispcpl.exe",
+                "file removed " + kInstall + "\\readme.txt",
+                "file removed C:\\windows\\disptray.ini",
+                "file removed C:\\windows\\Fonts\\dispfont.txt",
+                "link removed " + kGroupFolder + "\\Display Control Panel.lnk",
+                "link removed " + kGroupFolder + "\\Read Me.lnk",
+                "group removed " + kGroupFolder,
+                "logon removed Display Utility",
+                "log removed " + kLog,
+                "entry removed Display Utility",
+                "record removed " + kInstall + "\\wemunins.ini",
+                "uninstaller removed " + kInstall + "\\wemunins.exe",
+                "folder removed " + kInstall + "\\",
+                "driver kept: the display driver stays installed; remove it in Device Manager",
+                "uninstall result 0",
+            }));
+}
+
+// Each part already gone: the rest is removed, and nothing is an error.
+struct GoneCase {
+  const char* name;
+  void (*remove)();
+  std::string line;  // what the transcript says about the missing part
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+
+class PartGoneTest : public testing::TestWithParam<GoneCase> {};
+
+TEST_P(PartGoneTest, RemovesWhatIsLeftWithoutAnError) {
+  const std::vector<std::string> pristine = PristineSnapshot();
+  MakeInstalledSystem();
+  GetParam().remove();
+  const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
+  EXPECT_EQ(Snapshot(), pristine);
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone) << TranscriptText();
+  EXPECT_EQ(outcome.failed, 0);
+  EXPECT_TRUE(Said(GetParam().line)) << TranscriptText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gone, PartGoneTest,
+    testing::Values(
+        GoneCase{"AFile", [] { EraseFile("C:\\windows\\disptray.ini"); },
+                 "file gone C:\\windows\\disptray.ini"},
+        GoneCase{"ALink",
+                 [] { EraseFile(kGroupFolder + "\\Read Me.lnk"); },
+                 "link gone " + kGroupFolder + "\\Read Me.lnk"},
+        GoneCase{"TheGroup",
+                 [] {
+                   EraseFile(kGroupFolder + "\\Display Control Panel.lnk");
+                   EraseFile(kGroupFolder + "\\Read Me.lnk");
+                   EraseFolder(kGroupFolder);
+                 },
+                 "group gone Display Utility"},
+        GoneCase{"TheLogonValue", [] { EraseMachineValue(kRun, "Display Utility"); },
+                 "logon gone Display Utility"},
+        GoneCase{"TheLog",
+                 [] {
+                   EraseFile(kLog);
+                   System().profiles.clear();
+                 },
+                 "log gone " + kLog},
+        GoneCase{"TheEntry", [] { EraseMachineKey(kEntry); }, "entry gone Display Utility"},
+        GoneCase{"TheUninstallersFile",
+                 [] { EraseFile(kInstall + "\\wemunins.exe"); },
+                 "uninstaller gone " + kInstall + "\\wemunins.exe"},
+        GoneCase{"EverythingButTheUninstaller",
+                 [] {
+                   MakePristineSystem();
+                   AddFile(kInstall + "\\wemunins.exe");
+                   AddFile(kInstall + "\\wemunins.ini");
+                 },
+                 "group gone Display Utility"},
+        GoneCase{"TheInstallFolder",
+                 [] { MakePristineSystem(); },
+                 "file gone " + kInstall + "\\dispcpl.exe"}),
+    [](const testing::TestParamInfo<GoneCase>& param) { return param.param.name; });
+
+TEST(RemoveInstallation, ASecondRunFindsEverythingGoneAndEndsCleanly) {
+  MakeInstalledSystem();
+  RemoveInstallation(SampleRecord(), SamplePlace());
+  const std::vector<std::string> after = Snapshot();
+  System().transcript.clear();
+  const Outcome again = RemoveInstallation(SampleRecord(), SamplePlace());
+  EXPECT_EQ(again.ExitStatus(), kExitDone);
+  EXPECT_EQ(again.removed, 0);
+  EXPECT_EQ(Snapshot(), after);
+  EXPECT_TRUE(Said("entry gone Display Utility"));
+  EXPECT_TRUE(Said("uninstall result 0"));
+}
+
+// What a person changed or added stays, and the transcript says so.
+TEST(RemoveInstallation, AChangedLogonValueStays) {
+  MakeInstalledSystem();
+  SetMachineText(kRun, "Display Utility", "C:\\Tools\\mytray.exe");
+  const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
+  EXPECT_EQ(MachineText(kRun, "Display Utility"), "C:\\Tools\\mytray.exe");
+  EXPECT_TRUE(Said("logon kept Display Utility: changed since setup"));
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+}
+
+TEST(RemoveInstallation, APersonsFileKeepsItsFolder) {
+  MakeInstalledSystem();
+  AddFile(kInstall + "\\my notes.txt");
+  AddFile(kGroupFolder + "\\My Link.lnk");
+  const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
+  EXPECT_TRUE(HasFile(kInstall + "\\my notes.txt"));
+  EXPECT_TRUE(HasFile(kGroupFolder + "\\My Link.lnk"));
+  EXPECT_FALSE(HasFile(kInstall + "\\dispcpl.exe"));
+  EXPECT_FALSE(HasFile(kInstall + "\\wemunins.exe"));
+  EXPECT_FALSE(HasFile(kInstall + "\\wemunins.ini"));
+  EXPECT_EQ(outcome.kept, (std::vector<std::string>{kGroupFolder + "\\My Link.lnk",
+                                                    kInstall + "\\my notes.txt"}));
+  EXPECT_TRUE(Said("kept " + kInstall + "\\my notes.txt: not installed by setup"));
+  EXPECT_TRUE(Said("folder kept " + kInstall + "\\: it holds what setup did not install"));
+  EXPECT_TRUE(Said("group kept " + kGroupFolder + ": it holds what setup did not install"));
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+}
+
+// Installed into the Windows directory: its own files go, the directory and
+// everything else in it stay, unnamed.
+TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
+  MakeInstalledSystem();
+  Place place = SamplePlace();
+  place.roots.install = "C:\\windows\\";
+  place.record = "C:\\windows\\wemunins.ini";
+  place.uninstaller = "C:\\windows\\wemunins.exe";
+  AddFile(place.record);
+  AddFile(place.uninstaller);
+  Record record = SampleRecord();
+  record.files = {"C:\\windows\\dispcpl.exe", "C:\\windows\\disptray.ini"};
+  record.folders.clear();  // the Windows directory was there before
+  AddFile("C:\\windows\\dispcpl.exe");
+  const Outcome outcome = RemoveInstallation(record, place);
+  EXPECT_FALSE(HasFile("C:\\windows\\dispcpl.exe"));
+  EXPECT_FALSE(HasFile(place.uninstaller));
+  EXPECT_FALSE(HasFile(place.record));
+  EXPECT_TRUE(HasFile("C:\\windows\\win.ini"));
+  EXPECT_TRUE(HasFolder("C:\\windows"));
+  EXPECT_TRUE(outcome.kept.empty());
+  EXPECT_TRUE(Said("folder kept C:\\windows\\: a folder of the system's"));
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+}
+
+// A folder the copy made above the install folder goes too, once empty;
+// one a person put something in stays, and so does a folder the record
+// names elsewhere.
+TEST(RemoveInstallation, RemovesTheEmptyFoldersTheCopyMadeAboveTheInstallFolder) {
+  MakeInstalledSystem();
+  Place place = SamplePlace();
+  const std::string top = "C:\\Tools";
+  const std::string middle = top + "\\Display";
+  const std::string install = middle + "\\Utility";
+  place.roots.install = install + "\\";
+  place.record = install + "\\wemunins.ini";
+  place.uninstaller = install + "\\wemunins.exe";
+  AddFile(place.record);
+  AddFile(place.uninstaller);
+  AddFile(top + "\\a person's.txt");
+  Record record = SampleRecord();
+  record.files = {install + "\\dispcpl.exe"};
+  AddFile(record.files[0]);
+  record.folders = {top, middle, install, "C:\\Program Files"};
+  const Outcome outcome = RemoveInstallation(record, place);
+  EXPECT_FALSE(HasFolder(install));
+  EXPECT_FALSE(HasFolder(middle));
+  EXPECT_TRUE(HasFolder(top));
+  EXPECT_TRUE(HasFolder("C:\\Program Files"));
+  EXPECT_TRUE(HasFile(top + "\\a person's.txt"));
+  EXPECT_TRUE(Said("folder removed " + middle));
+  EXPECT_TRUE(Said("folder kept " + top + ": it holds what setup did not install"));
+  EXPECT_TRUE(Said("folder refused C:\\Program Files: outside the folders setup wrote to"));
+  EXPECT_EQ(outcome.refused, 1);
+}
+
+TEST(RemoveInstallation, ALogThatNamesAnotherInstallationKeepsThoseValues) {
+  MakeInstalledSystem();
+  System().profiles["C:\\WINDOWS\\WEMSETUP.LOG"] = {
+      {"program group", {{"name", "Other Group"}}},
+      {"install directory", {{"path", kInstall + "\\"}}},
+      {"other", {{"keep", "1"}}}};
+  RemoveInstallation(SampleRecord(), SamplePlace());
+  EXPECT_TRUE(HasFile(kLog));
+  const auto& sections = System().profiles["C:\\WINDOWS\\WEMSETUP.LOG"];
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0].first, "program group");
+  EXPECT_EQ(sections[1].first, "other");
+  EXPECT_TRUE(Said("log kept " + kLog + ": it holds other values"));
+}
+
+// A removal the system refuses keeps the entry, the record and the
+// uninstaller, so that it can run again.
+TEST(RemoveInstallation, AFileThatCannotBeRemovedKeepsTheWayToTryAgain) {
+  MakeInstalledSystem();
+  System().undeletable.insert("C:\\PROGRAM FILES\\DISPLAY UTILITY\\DISPCPL.EXE");
+  const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
+  EXPECT_EQ(outcome.ExitStatus(), kExitFailed);
+  EXPECT_TRUE(Said("file failed " + kInstall + "\\dispcpl.exe: Access is denied."));
+  EXPECT_TRUE(HasFile(kInstall + "\\wemunins.exe"));
+  EXPECT_TRUE(HasFile(kInstall + "\\wemunins.ini"));
+  EXPECT_TRUE(HasMachineKey(kEntry));
+  EXPECT_FALSE(HasFile(kInstall + "\\readme.txt"));
+  EXPECT_TRUE(Said("uninstall result 1603"));
+}
+
+TEST(RemoveInstallation, AnOwnFileThatGoesAtTheNextStartTakesItsFolderAlong) {
+  MakeInstalledSystem();
+  System().ownFileAtRestart = true;
+  const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
+  EXPECT_EQ(outcome.ExitStatus(), kExitRestart);
+  EXPECT_EQ(System().atRestart,
+            (std::vector<std::string>{kInstall + "\\wemunins.exe", kInstall + "\\"}));
+  EXPECT_TRUE(Said("folder removed at the next start " + kInstall + "\\"));
+}
+
+// A record edited to name what setup never made: those lines are refused,
+// the rest is removed, and the run reports the refusal.
+TEST(RemoveInstallation, RefusesRecordLinesOutsideTheFoldersSetupWroteTo) {
+  MakeInstalledSystem();
+  AddFile("C:\\Program Files\\Other\\other.exe");
+  Record record = SampleRecord();
+  record.files.push_back("C:\\windows\\System32\\kernel32.dll");
+  record.files.push_back(kInstall + "\\..\\Other\\other.exe");
+  record.files.push_back("C:\\windows\\win.ini\\..\\..\\boot.ini");
+  record.group = "..";
+  record.entryKey = "..\\..\\Run";
+  record.unreadable.push_back("line 9: garbage");
+  const Outcome outcome = RemoveInstallation(record, SamplePlace());
+  EXPECT_TRUE(HasFile("C:\\windows\\System32\\kernel32.dll"));
+  EXPECT_TRUE(HasFile("C:\\Program Files\\Other\\other.exe"));
+  EXPECT_TRUE(HasFile(kGroupFolder + "\\Read Me.lnk"));
+  EXPECT_TRUE(HasMachineKey(kRun));
+  EXPECT_EQ(MachineText(kRun, "Other"), "C:\\other.exe");
+  EXPECT_TRUE(HasMachineKey(kEntry));
+  EXPECT_FALSE(HasFile(kInstall + "\\dispcpl.exe"));
+  EXPECT_EQ(outcome.refused, 6);
+  EXPECT_EQ(outcome.ExitStatus(), kExitFailed);
+  EXPECT_TRUE(Said("file refused C:\\windows\\System32\\kernel32.dll: in a system folder"));
+  EXPECT_TRUE(Said("file refused " + kInstall + "\\..\\Other\\other.exe: holds . or .."));
+  EXPECT_TRUE(Said("group refused ..: holds . or .."));
+  EXPECT_TRUE(Said("entry refused ..\\..\\Run: not a valid file name"));
+  EXPECT_TRUE(Said("record refused line 9: garbage"));
+}
+
+}  // namespace
+}  // namespace uninstall

@@ -1,0 +1,240 @@
+// RecordInstallation: the uninstaller copied into the install folder, the
+// install record beside it and the installed-programs entry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "setup/setup_state.h"
+#include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_files.h"
+#include "tests/host/fakes/fake_kernel.h"
+#include "tests/host/fakes/fake_profile.h"
+#include "tests/host/fakes/fake_registry.h"
+#include "tests/host/fakes/fake_toolkit.h"
+#include "tests/host/fakes/sample_setup.h"
+#include "tests/host/utility/utility_fixture.h"
+#include "utility/utility_install.h"
+
+namespace {
+
+class RecordTest : public UtilityTest {
+ protected:
+  void SetUp() override {
+    UtilityTest::SetUp();
+    SetText(SetupState.SourceDir, sizeof SetupState.SourceDir, "E:\\OTHER\\");  // a /srcdir
+    SetItem(0, "Read Me", "readme.txt");
+    SetItem(1, "Display Control Panel", "dispcpl.exe");
+    Toolkit().symbols["APP_TITLE"] = "Display Adapter Setup";
+    Toolkit().symbols["STF_COPIED_BYTES"] = "5000";
+    Toolkit().lists["STF_COPIED_FILES"] = {"C:\\Util\\dispcpl.exe", "C:\\WINNT\\disptray.ini",
+                                           "C:\\WINNT\\Fonts\\dispfont.txt"};
+    Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Util"};
+  }
+
+  static void SetDestDir(const std::string& dir) {
+    SetText(SetupState.DestDir, sizeof SetupState.DestDir, dir);
+  }
+
+  static std::string EntryText(const char* name) {
+    FakeRegistryValue value;
+    if (!FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kEntryKey, name, &value)) return "<none>";
+    if (value.type == REG_DWORD && value.data.size() == 4) {
+      unsigned number = static_cast<unsigned char>(value.data[0]) |
+                        static_cast<unsigned char>(value.data[1]) << 8 |
+                        static_cast<unsigned char>(value.data[2]) << 16 |
+                        static_cast<unsigned>(static_cast<unsigned char>(value.data[3])) << 24;
+      return "dword:" + std::to_string(number);
+    }
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ)) << name;
+    EXPECT_EQ(value.data.back(), '\0') << name;
+    return value.data.substr(0, value.data.size() - 1);
+  }
+
+
+};
+
+TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(FakeProfileFileText("C:\\Util\\wemunins.ini"),
+            "[files]\r\n"
+            "1=C:\\Util\\dispcpl.exe\r\n"
+            "2=C:\\WINNT\\disptray.ini\r\n"
+            "3=C:\\WINNT\\Fonts\\dispfont.txt\r\n"
+            "[folders]\r\n1=C:\\Util\r\n"
+            "[group]\r\nname=Display Utility\r\nitem1=Read Me\r\nitem2=Display Control Panel\r\n"
+            "[logon]\r\nname=Display Utility\r\ncommand=C:\\Util\\disptray.exe\r\n"
+            "[entry]\r\nkey=Display Utility\r\n");
+  // The uninstaller comes from beside setup.exe, not from the /srcdir folder.
+  EXPECT_EQ(CallTexts({"CopyFileA"}),
+            std::vector<std::string>{"CopyFileA(D:\\SETUP\\wemunins.exe,C:\\Util\\wemunins.exe,0)"});
+  EXPECT_EQ(FakeFilesBytes("C:\\Util\\wemunins.exe"), "MZ uninstaller");
+  // The install log keeps exactly its two values.
+  EXPECT_EQ(FakeProfileFileText("C:\\WINNT\\wemsetup.log"),
+            "[program group]\r\nname=Display Utility\r\n"
+            "[install directory]\r\npath=C:\\Util\\\r\n");
+  EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+TEST_F(RecordTest, ARecordOfAnEarlierInstallationIsReplacedWhole) {
+  FakeProfileSetFile("C:\\Util\\wemunins.ini",
+                     "[files]\r\n1=C:\\Util\\old.exe\r\n4=C:\\Util\\older.exe\r\n"
+                     "[logon]\r\nname=Old\r\ncommand=C:\\Old\\tray.exe\r\n");
+  SetupState.StartupFile[0] = '\0';
+  ASSERT_EQ(Install(), -1);
+  const std::string text = FakeProfileFileText("C:\\Util\\wemunins.ini");
+  EXPECT_EQ(text.find("old.exe"), std::string::npos) << text;
+  EXPECT_EQ(text.find("older.exe"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[logon]"), std::string::npos) << text;
+  EXPECT_NE(text.find("3=C:\\WINNT\\Fonts\\dispfont.txt"), std::string::npos) << text;
+}
+
+// A run over an earlier installation makes no folder: the folders the first
+// one made stay recorded, and the record comes out the same.
+TEST_F(RecordTest, ARunOverAnInstallationKeepsTheFoldersTheFirstOneMade) {
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Tools", "C:\\Tools\\Util"};
+  SetDestDir("C:\\Tools\\Util\\");
+  ASSERT_EQ(Install(), -1);
+  const std::string first = FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini");
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {};
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini"), first);
+  EXPECT_NE(first.find("[folders]\r\n1=C:\\Tools\r\n2=C:\\Tools\\Util\r\n"), std::string::npos)
+      << first;
+  // A later copy that made one again adds nothing twice.
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Tools\\Util"};
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini"), first);
+}
+
+// The logon value is in the record only when setup set it.
+struct LogonRecordCase {
+  const char* name;
+  bool startupFile;
+  bool runKey;
+  LONG setError;
+};
+
+void PrintTo(const LogonRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class LogonRecordTest : public RecordTest, public testing::WithParamInterface<LogonRecordCase> {};
+
+TEST_P(LogonRecordTest, RecordsTheLogonValueOnlyWhenItWasSet) {
+  if (!GetParam().startupFile) SetupState.StartupFile[0] = '\0';
+  if (!GetParam().runKey) {
+    ResetAllFakes();
+    FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ");
+  }
+  FakeRegistryFailSetValue(GetParam().setError);
+  ASSERT_EQ(Install(), -1);
+  const bool set = GetParam().startupFile && GetParam().runKey && GetParam().setError == 0;
+  std::vector<std::pair<std::string, std::string>> logon;
+  EXPECT_EQ(FakeProfileSection("C:\\Util\\wemunins.ini", "logon", &logon), set);
+  EXPECT_FALSE(FailureScreenShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logon, LogonRecordTest,
+    testing::Values(LogonRecordCase{"Set", true, true, 0},
+                    LogonRecordCase{"NoStartupFile", false, true, 0},
+                    LogonRecordCase{"NoRunKey", true, false, 0},
+                    LogonRecordCase{"SetRefused", true, true, ERROR_ACCESS_DENIED}),
+    [](const testing::TestParamInfo<LogonRecordCase>& param) { return param.param.name; });
+
+// The entry's values from the install folder, the items and the symbols.
+struct EntryCase {
+  const char* name;
+  std::string destDir;
+  std::map<std::string, std::string> symbols;  // over the fixture's
+  bool exeItem;                                // an item that is a program
+  std::map<std::string, std::string> values;   // "<none>": the value is left out
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class EntryTest : public RecordTest, public testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryTest, MakesTheInstalledProgramsEntry) {
+  SetDestDir(GetParam().destDir);
+  for (const auto& symbol : GetParam().symbols) Toolkit().symbols[symbol.first] = symbol.second;
+  if (!GetParam().exeItem) SetupState.ItemCount = 1;
+  ASSERT_EQ(Install(), -1);
+  for (const auto& value : GetParam().values)
+    EXPECT_EQ(EntryText(value.first.c_str()), value.second) << value.first;
+  EXPECT_EQ(EntryText("NoModify"), "dword:1");
+  EXPECT_EQ(EntryText("NoRepair"), "dword:1");
+  EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entry, EntryTest,
+    testing::Values(
+        EntryCase{"PlainFolderTitleForName",
+                  "C:\\Util\\",
+                  {},
+                  true,
+                  {{"DisplayName", "Display Adapter Setup"},
+                   {"DisplayVersion", "<none>"},
+                   {"Publisher", "<none>"},
+                   {"InstallLocation", "C:\\Util\\"},
+                   {"DisplayIcon", "C:\\Util\\dispcpl.exe"},
+                   {"EstimatedSize", "dword:5"},
+                   {"UninstallString", "C:\\Util\\wemunins.exe"},
+                   {"QuietUninstallString", "C:\\Util\\wemunins.exe /quiet"}}},
+        EntryCase{"SpaceQuotedAndOptionalSymbols",
+                  "C:\\Program Files\\Display Utility\\",
+                  {{"APP_DISPLAY_NAME", "Example Display Utility"},
+                   {"APP_VERSION", "2.1"},
+                   {"APP_PUBLISHER", "Example Corp."}},
+                  true,
+                  {{"DisplayName", "Example Display Utility"},
+                   {"DisplayVersion", "2.1"},
+                   {"Publisher", "Example Corp."},
+                   {"InstallLocation", "C:\\Program Files\\Display Utility\\"},
+                   {"UninstallString", "\"C:\\Program Files\\Display Utility\\wemunins.exe\""},
+                   {"QuietUninstallString",
+                    "\"C:\\Program Files\\Display Utility\\wemunins.exe\" /quiet"}}},
+        EntryCase{"NoProgramItemGivesTheUninstallersIcon",
+                  "C:\\Util\\",
+                  {},
+                  false,
+                  {{"DisplayIcon", "C:\\Util\\wemunins.exe"}}},
+        EntryCase{"NothingCopied", "C:\\Util\\", {{"STF_COPIED_BYTES", ""}}, true,
+                  {{"EstimatedSize", "dword:0"}}},
+        EntryCase{"OneByteIsOneKilobyte", "C:\\Util\\", {{"STF_COPIED_BYTES", "1"}}, true,
+                  {{"EstimatedSize", "dword:1"}}},
+        EntryCase{"ExactKilobytes", "C:\\Util\\", {{"STF_COPIED_BYTES", "2048"}}, true,
+                  {{"EstimatedSize", "dword:2"}}},
+        EntryCase{"BeyondFourTerabytesIsCapped", "C:\\Util\\",
+                  {{"STF_COPIED_BYTES", "99999999999999999"}}, true,
+                  {{"EstimatedSize", "dword:4294967295"}}}),
+    [](const testing::TestParamInfo<EntryCase>& param) { return param.param.name; });
+
+TEST_F(RecordTest, WithoutTheRightToMakeTheEntrySetupGoesOnWithTheRecord) {
+  FakeRegistryDenyAccess(HKEY_LOCAL_MACHINE, kEntryKey, KEY_SET_VALUE);
+  ASSERT_EQ(Install(), -1);
+  EXPECT_FALSE(FailureScreenShown());
+  EXPECT_EQ(EntryText("UninstallString"), "<none>");
+  EXPECT_TRUE(FakeProfileFileExists("C:\\Util\\wemunins.ini"));
+}
+
+// Setup stops at the failure screen rather than leave an installation that
+// cannot be removed: no uninstaller on the medium, or a record not written.
+TEST_F(RecordTest, NoUninstallerOrNoRecordStopsBeforeTheEntry) {
+  for (int variant = 0; variant < 2; ++variant) {
+    SetUp();
+    if (variant == 0) {
+      ResetAllFakes();
+      FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
+    } else {
+      FakeProfileFailWrites(true);
+    }
+    EXPECT_EQ(Install(), 0) << variant;
+    EXPECT_TRUE(FailureScreenShown()) << variant;
+    EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey)) << variant;
+  }
+}
+
+}  // namespace

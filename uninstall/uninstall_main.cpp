@@ -1,0 +1,248 @@
+// wemunins.exe: removes what setup installed, as its install record beside
+// this program lists it. Asks once (nothing with /quiet), writes a
+// transcript (/transcript FILE, else wemunins-transcript.txt in the user's
+// temporary folder) and ends with 0, 3010, 1602 or 1603 (uninstall_rules.h).
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string>
+
+#include "mssetup/core/code_page.h"
+#include "uninstall/record_format.h"
+#include "uninstall/uninstall_resource.h"
+#include "uninstall/uninstall_rules.h"
+#include "uninstall/uninstall_run.h"
+#include "uninstall/uninstall_system.h"
+#include "uninstall/uninstall_win32.h"
+
+namespace {
+
+constexpr char kTranscriptName[] = "wemunins-transcript.txt";
+constexpr char kInstallLogName[] = "wemsetup.log";
+constexpr DWORD kRecordLimit = 16u << 20;  // far above any record setup writes
+constexpr size_t kKeptShown = 5;           // files a person added, named in the summary
+
+// DLLs load from System32 only, never from the folder the program was
+// started from: the install folder may be writable by others. Systems
+// before the call existed at least leave the current folder out.
+void HardenDllSearch() {
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return;
+  using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
+  using SetDllDirectoryCall = BOOL(WINAPI*)(LPCSTR);
+  const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesCall>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (setDefault != nullptr && setDefault(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */)) return;
+  const auto setDirectory = reinterpret_cast<SetDllDirectoryCall>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+  if (setDirectory != nullptr) setDirectory("");
+}
+
+bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
+std::string ModulePath() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  return length > 0 && length < sizeof path ? std::string(path, length) : std::string();
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t last = path.find_last_of('\\');
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+std::string ShellFolder(int csidl) {
+  char path[MAX_PATH];
+  return SHGetFolderPathA(nullptr, csidl, nullptr, 0, path) == S_OK ? std::string(path)
+                                                                     : std::string();
+}
+
+std::string WindowsFolder() {
+  char path[MAX_PATH];
+  const UINT length = GetWindowsDirectoryA(path, sizeof path);
+  return length > 0 && length < sizeof path ? std::string(path, length) : std::string();
+}
+
+// Where this run works: the folders setup writes to, found on the system.
+uninstall::Place FindPlace(const std::string& self) {
+  uninstall::Place place;
+  place.uninstaller = self;
+  place.roots.install = FolderOf(self);
+  place.roots.windows = WindowsFolder();
+  if (!place.roots.windows.empty()) {
+    place.roots.fonts = uninstall::Join(place.roots.windows, "Fonts");
+    place.installLog = uninstall::Join(place.roots.windows, kInstallLogName);
+  }
+  place.roots.commonPrograms = ShellFolder(CSIDL_COMMON_PROGRAMS);
+  place.roots.userPrograms = ShellFolder(CSIDL_PROGRAMS);
+  place.record = place.roots.install + kRecordName;
+  return place;
+}
+
+std::string TranscriptPath(const uninstall::Options& options) {
+  if (!options.transcript.empty()) return options.transcript;
+  char temp[MAX_PATH];
+  const DWORD length = GetTempPathA(sizeof temp, temp);
+  if (length == 0 || length >= sizeof temp) return std::string();
+  return std::string(temp, length) + kTranscriptName;
+}
+
+// What the person sees as the program's name: the entry's, else the group's.
+std::string DisplayName(const uninstall::Record& record) {
+  std::string name;
+  if (!record.entryKey.empty() &&
+      uninstall::CheckShellName(record.entryKey) == uninstall::Verdict::kAllowed &&
+      SysReadMachineText(std::string(kUninstallKeyPath) + "\\" + record.entryKey, "DisplayName",
+                         &name) &&
+      !name.empty())
+    return name;
+  return record.group.empty() ? std::string("the display utility") : record.group;
+}
+
+struct ConfirmTexts {
+  std::string caption;
+  std::string heading;
+  std::string message;
+};
+
+INT_PTR CALLBACK ConfirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  static HFONT bold = nullptr;
+  switch (message) {
+    case WM_INITDIALOG: {
+      const auto* texts = reinterpret_cast<const ConfirmTexts*>(lParam);
+      SetWindowTextA(dialog, texts->caption.c_str());
+      SetDlgItemTextA(dialog, IDC_CONFIRM_HEADING, texts->heading.c_str());
+      SetDlgItemTextA(dialog, IDC_CONFIRM_MESSAGE, texts->message.c_str());
+      SendDlgItemMessageA(dialog, IDC_CONFIRM_ICON, STM_SETICON,
+                          reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)), 0);
+      LOGFONTA font;
+      HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+      if (dialogFont != nullptr && GetObjectA(dialogFont, sizeof font, &font) == sizeof font) {
+        font.lfWeight = FW_BOLD;
+        bold = CreateFontIndirectA(&font);
+        SendDlgItemMessageA(dialog, IDC_CONFIRM_HEADING, WM_SETFONT,
+                            reinterpret_cast<WPARAM>(bold), FALSE);
+      }
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+      }
+      break;
+    case WM_DESTROY:
+      if (bold != nullptr) DeleteObject(bold);
+      bold = nullptr;
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+bool ConfirmRemoval(HINSTANCE instance, const std::string& name, const std::string& folder) {
+  ConfirmTexts texts;
+  texts.caption = "Remove " + name;
+  texts.heading = "Do you want to remove " + name + "?";
+  texts.message = "This removes the files, the program group and the logon entry that Setup "
+                  "installed, and the folder " + folder + " once it is empty.";
+  return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_CONFIRM_REMOVAL), nullptr, ConfirmProc,
+                         reinterpret_cast<LPARAM>(&texts)) == IDOK;
+}
+
+void ShowSummary(const std::string& name, const uninstall::Outcome& outcome,
+                 const std::string& transcript) {
+  std::string text;
+  UINT style = MB_OK | MB_ICONINFORMATION;
+  if (outcome.ExitStatus() == uninstall::kExitFailed) {
+    style = MB_OK | MB_ICONWARNING;
+    text = "Not everything of " + name + " could be removed.\n\nThe transcript " + transcript +
+           " names what stays. Close the programs of " + name +
+           " and run the uninstaller again.";
+  } else {
+    text = name + " was removed.";
+    if (outcome.atRestart) text += " The last of its files go when Windows restarts.";
+  }
+  if (!outcome.kept.empty()) {
+    text += "\n\nThese were not installed by Setup and stay where they are:";
+    for (size_t index = 0; index < outcome.kept.size() && index < kKeptShown; ++index)
+      text += "\n    " + outcome.kept[index];
+    if (outcome.kept.size() > kKeptShown)
+      text += "\n    and " + std::to_string(outcome.kept.size() - kKeptShown) + " more";
+  }
+  text += "\n\nThe display driver stays installed: remove it in Device Manager.";
+  MessageBoxA(nullptr, text.c_str(), ("Remove " + name).c_str(), style);
+}
+
+int Uninstall(HINSTANCE instance, const uninstall::Options& options, const std::string& transcript) {
+  const std::string self = ModulePath();
+  if (self.empty()) {
+    SysTranscript("uninstall failed: the program's own path is not known");
+    return uninstall::kExitFailed;
+  }
+  const uninstall::Place place = FindPlace(self);
+  SysTranscript("uninstall started " + self);
+  // A program started from its own folder would keep that folder in use.
+  if (!place.roots.windows.empty()) SetCurrentDirectoryA(place.roots.windows.c_str());
+
+  std::string bytes;
+  bool missing = false;
+  if (!ReadWholeFile(place.record, kRecordLimit, &bytes, &missing)) {
+    if (!missing) {
+      SysTranscript("record failed " + place.record + ": it cannot be read");
+      if (!options.quiet)
+        MessageBoxA(nullptr, ("The install record " + place.record + " cannot be read.").c_str(),
+                    "Remove", MB_OK | MB_ICONWARNING);
+      return uninstall::kExitFailed;
+    }
+    // Removed before, or never installed from here: nothing to do.
+    SysTranscript("record missing " + place.record + ": nothing to remove");
+    SysTranscript("uninstall result 0");
+    if (!options.quiet)
+      MessageBoxA(nullptr, "There is nothing to remove: this folder holds no installation.",
+                  "Remove", MB_OK | MB_ICONINFORMATION);
+    return uninstall::kExitDone;
+  }
+  uninstall::Record record;
+  uninstall::ParseRecord(bytes, &record);
+  const std::string name = DisplayName(record);
+
+  if (!options.quiet && !ConfirmRemoval(instance, name, place.roots.install)) {
+    SysTranscript("uninstall cancelled");
+    SysTranscript("uninstall result " + std::to_string(uninstall::kExitUserQuit));
+    return uninstall::kExitUserQuit;
+  }
+  const uninstall::Outcome outcome = uninstall::RemoveInstallation(record, place);
+  if (!options.quiet) ShowSummary(name, outcome, transcript);
+  return outcome.ExitStatus();
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  HardenDllSearch();
+  mssetup::SetLeadByteTest(IsLeadByte);
+
+  uninstall::Options options;
+  std::string problem;
+  const bool understood = uninstall::ParseCommandLine(commandLine, &options, &problem);
+  const std::string transcript = TranscriptPath(options);
+  if (!transcript.empty()) OpenTranscript(transcript);
+  int status = uninstall::kExitFailed;
+  if (!understood) {
+    SysTranscript("uninstall refused the command line: " + problem);
+    // A mistyped deployment command must not wait for a person: only a
+    // command line without /quiet anywhere shows the reason.
+    if (std::string(commandLine).find(kQuietOption) == std::string::npos)
+      MessageBoxA(nullptr, ("The uninstaller does not understand its command line: " + problem +
+                            ".\n\nIt takes /quiet and /transcript FILE.")
+                               .c_str(),
+                  "Remove", MB_OK | MB_ICONWARNING);
+  } else {
+    status = Uninstall(instance, options, transcript);
+  }
+  CloseTranscript();
+  return status;
+}

@@ -1,0 +1,294 @@
+#include "uninstall/uninstall_rules.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "mssetup/core/code_page.h"
+#include "mssetup/core/valid_dir.h"
+#include "uninstall/record_format.h"
+
+namespace uninstall {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool StartsWithText(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
+// One token of the command line: a quoted value taken literally, or a run of
+// non-blanks. False at the end; an unclosed quote is a problem.
+bool NextToken(std::string_view line, size_t* at, std::string* token, bool* quoted,
+               std::string* problem) {
+  while (*at < line.size() && IsBlank(line[*at])) ++*at;
+  if (*at >= line.size()) return false;
+  *quoted = line[*at] == '"';
+  if (*quoted) {
+    const size_t close = line.find('"', *at + 1);
+    if (close == std::string_view::npos) {
+      *problem = "a quote is not closed";
+      *token = std::string();
+      return true;
+    }
+    *token = std::string(line.substr(*at + 1, close - *at - 1));
+    *at = close + 1;
+    return true;
+  }
+  const size_t start = *at;
+  while (*at < line.size() && !IsBlank(line[*at])) ++*at;
+  *token = std::string(line.substr(start, *at - start));
+  return true;
+}
+
+// The folder part of a path as it is compared: without its trailing
+// backslash, so "C:\" and "C:\x"'s folder are both "C:".
+std::string_view FolderKey(std::string_view folder) {
+  if (mssetup::EndsWithBackslash(folder)) folder.remove_suffix(1);
+  return folder;
+}
+
+// Offset of the last one-byte backslash, npos when there is none.
+size_t LastBackslash(std::string_view path) {
+  size_t last = std::string_view::npos;
+  for (size_t at = 0; at < path.size(); at += mssetup::CharLength(path, at))
+    if (mssetup::CharLength(path, at) == 1 && path[at] == '\\') last = at;
+  return last;
+}
+
+// The components between backslashes, stepping characters in the code page.
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t at = 0; at < path.size(); at += mssetup::CharLength(path, at)) {
+    if (mssetup::CharLength(path, at) == 1 && path[at] == '\\') {
+      parts.push_back(path.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  parts.push_back(path.substr(start));
+  return parts;
+}
+
+bool IsDriveFullPath(std::string_view path) {
+  return path.size() >= 3 && FoldAscii(path[0]) >= 'A' && FoldAscii(path[0]) <= 'Z' &&
+         path[1] == ':' && path[2] == '\\';
+}
+
+bool IsUncPath(std::string_view path) { return path.size() > 2 && path.substr(0, 2) == "\\\\"; }
+
+// folder is the root itself or lies below it.
+bool IsWithin(std::string_view folder, std::string_view root) {
+  root = FolderKey(root);
+  if (root.empty() || folder.size() < root.size()) return false;
+  if (!SameText(folder.substr(0, root.size()), root)) return false;
+  return folder.size() == root.size() || folder[root.size()] == '\\';
+}
+
+bool InSystemFolder(std::string_view folder, const Roots& roots) {
+  if (roots.windows.empty()) return false;
+  for (const char* system : {"System32", "SysWOW64", "Sysnative"})
+    if (IsWithin(folder, Join(roots.windows, system))) return true;
+  return false;
+}
+
+// The roots that are set, in one list.
+std::vector<std::string_view> RootKeys(const Roots& roots) {
+  std::vector<std::string_view> keys;
+  for (const std::string* root : {&roots.install, &roots.windows, &roots.fonts,
+                                  &roots.commonPrograms, &roots.userPrograms})
+    if (!root->empty()) keys.push_back(FolderKey(*root));
+  return keys;
+}
+
+}  // namespace
+
+bool SameText(std::string_view first, std::string_view second) {
+  if (first.size() != second.size()) return false;
+  for (size_t at = 0; at < first.size();) {
+    const size_t length = mssetup::CharLength(first, at);
+    if (length == 1) {
+      if (FoldAscii(first[at]) != FoldAscii(second[at])) return false;
+    } else if (first.substr(at, length) != second.substr(at, length)) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+bool SameFolder(std::string_view first, std::string_view second) {
+  return SameText(FolderKey(first), FolderKey(second));
+}
+
+std::string Join(std::string_view dir, std::string_view name) {
+  return mssetup::JoinPath(dir, name);
+}
+
+bool ParseCommandLine(std::string_view commandLine, Options* options, std::string* problem) {
+  *options = Options();
+  problem->clear();
+  bool transcriptSeen = false;
+  size_t at = 0;
+  std::string token;
+  bool quoted = false;
+  while (NextToken(commandLine, &at, &token, &quoted, problem)) {
+    if (!problem->empty()) return false;
+    if (!quoted && SameText(token, kQuietOption)) {
+      if (options->quiet) {
+        *problem = "/quiet given twice";
+        return false;
+      }
+      options->quiet = true;
+    } else if (!quoted && SameText(token, "/transcript")) {
+      if (transcriptSeen) {
+        *problem = "/transcript given twice";
+        return false;
+      }
+      transcriptSeen = true;
+      const size_t before = at;
+      if (!NextToken(commandLine, &at, &token, &quoted, problem) || !problem->empty() ||
+          token.empty() || (!quoted && token[0] == '/')) {
+        at = before;
+        if (problem->empty()) *problem = "/transcript needs a file";
+        return false;
+      }
+      options->transcript = token;
+    } else {
+      *problem = "unknown option " + token;
+      return false;
+    }
+  }
+  return problem->empty();
+}
+
+void ParseRecord(std::string_view text, Record* record) {
+  *record = Record();
+  std::string section;
+  bool inSection = false;
+  int number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trim(text.substr(start, end - start));
+    start = end + 1;
+    ++number;
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = std::string(Trim(line.substr(1, line.size() - 2)));
+      inSection = true;
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (!inSection || equals == std::string_view::npos) {
+      record->unreadable.push_back("line " + std::to_string(number) + ": " + std::string(line));
+      continue;
+    }
+    const std::string_view key = Trim(line.substr(0, equals));
+    const std::string value(Trim(line.substr(equals + 1)));
+    if (SameText(section, kRecordFiles)) {
+      record->files.push_back(value);
+    } else if (SameText(section, kRecordFolders)) {
+      record->folders.push_back(value);
+    } else if (SameText(section, kRecordGroup)) {
+      if (SameText(key, kRecordGroupName)) record->group = value;
+      else if (StartsWithText(key, kRecordItemPrefix)) record->items.push_back(value);
+    } else if (SameText(section, kRecordLogon)) {
+      if (SameText(key, kRecordLogonName)) record->logonName = value;
+      else if (SameText(key, kRecordLogonCommand)) record->logonCommand = value;
+    } else if (SameText(section, kRecordEntry) && SameText(key, kRecordEntryKey)) {
+      record->entryKey = value;
+    }
+  }
+}
+
+Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
+  if (path.empty()) return Verdict::kNotFullPath;
+  if (StartsWithText(path, "\\\\.\\") || StartsWithText(path, "\\\\?\\") ||
+      StartsWithText(path, "\\??\\"))
+    return Verdict::kDeviceName;
+  if (path.find('/') != std::string_view::npos) return Verdict::kNotFullPath;
+  const std::vector<std::string_view> parts = Components(path);
+  if (std::any_of(parts.begin(), parts.end(),
+                  [](std::string_view part) { return part == "." || part == ".."; }))
+    return Verdict::kParentStep;
+  if (!IsDriveFullPath(path) && !IsUncPath(path)) return Verdict::kNotFullPath;
+  for (size_t index = 1; index < parts.size(); ++index)
+    if (mssetup::IsDeviceName(parts[index])) return Verdict::kDeviceName;
+  // No empty component but the two of a UNC path's leading "\\".
+  for (size_t index = IsUncPath(path) ? 2 : 0; index < parts.size(); ++index)
+    if (parts[index].empty()) return Verdict::kBadName;
+
+  const size_t last = LastBackslash(path);
+  const std::string_view folder = path.substr(0, last);
+  const std::string_view name = path.substr(last + 1);
+  const std::string folderText(folder);
+  if (!mssetup::IsValidDir(folderText.c_str()) || !mssetup::IsValidFileName(name))
+    return Verdict::kBadName;
+  if (InSystemFolder(folder, roots) || InSystemFolder(path, roots)) return Verdict::kSystemFolder;
+  const std::vector<std::string_view> keys = RootKeys(roots);
+  // A root itself (the fonts folder inside the Windows directory) is no file.
+  const auto isRoot = [&keys](std::string_view text) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [text](std::string_view root) { return SameText(root, text); });
+  };
+  return isRoot(folder) && !isRoot(path) ? Verdict::kAllowed : Verdict::kOutside;
+}
+
+bool IsRemovableInstallFolder(std::string_view folder, const Roots& roots) {
+  const std::string_view key = FolderKey(folder);
+  // A drive root ("C:") or a share's root ("\\server\share").
+  if (Components(key).size() <= (IsUncPath(key) ? 4u : 1u)) return false;
+  if (InSystemFolder(key, roots)) return false;
+  for (const std::string* system :
+       {&roots.windows, &roots.fonts, &roots.commonPrograms, &roots.userPrograms})
+    if (!system->empty() && SameText(FolderKey(*system), key)) return false;
+  return true;
+}
+
+Verdict CheckRecordedFolder(std::string_view folder, const Roots& roots) {
+  // The rule for a file's path, with the folder as its last name.
+  const Verdict asPath = CheckRecordedFile(folder, Roots());
+  if (asPath != Verdict::kOutside && asPath != Verdict::kAllowed) return asPath;
+  if (!IsRemovableInstallFolder(folder, roots)) return Verdict::kSystemFolder;
+  if (roots.install.empty() || !IsWithin(FolderKey(roots.install), folder))
+    return Verdict::kOutside;
+  return Verdict::kAllowed;
+}
+
+Verdict CheckShellName(std::string_view name) {
+  if (name == "." || name == "..") return Verdict::kParentStep;
+  if (mssetup::IsDeviceName(name)) return Verdict::kDeviceName;
+  if (!mssetup::IsValidFileName(name)) return Verdict::kBadName;
+  return Verdict::kAllowed;
+}
+
+const char* VerdictText(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kAllowed:
+      return "allowed";
+    case Verdict::kNotFullPath:
+      return "not a full path";
+    case Verdict::kParentStep:
+      return "holds . or ..";
+    case Verdict::kDeviceName:
+      return "names a device";
+    case Verdict::kSystemFolder:
+      return "in a system folder";
+    case Verdict::kOutside:
+      return "outside the folders setup wrote to";
+    case Verdict::kBadName:
+      return "not a valid file name";
+  }
+  return "refused";
+}
+
+}  // namespace uninstall

@@ -1,0 +1,90 @@
+// The uninstaller's rules that need no system: its command line and exit
+// statuses, reading the install record, and the safety rule that decides
+// which recorded paths it may delete. Texts are in the ANSI code page; the
+// Windows front installs the code page's lead-byte test
+// (mssetup::SetLeadByteTest), so the second byte of a double-byte character
+// is never taken for a backslash.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace uninstall {
+
+// Exit statuses, the values Windows Installer uses for the same outcomes.
+constexpr int kExitDone = 0;          // removed; also when nothing was left to remove
+constexpr int kExitRestart = 3010;    // removed, the last of it at the next start
+constexpr int kExitUserQuit = 1602;   // the person chose not to remove it
+constexpr int kExitFailed = 1603;     // something stays: a removal failed or was refused
+
+// "/quiet" (nothing asked, nothing shown) and "/transcript FILE", in any case
+// and order; a value may be in double quotes. Anything else is refused with
+// the reason in *problem.
+struct Options {
+  bool quiet = false;
+  std::string transcript;  // empty: the default one in the temporary folder
+};
+bool ParseCommandLine(std::string_view commandLine, Options* options, std::string* problem);
+
+// The install record (uninstall/record_format.h) as read. Values are taken
+// as written, quotes included; a line that is not a section, a key=value
+// entry, a comment or blank goes to `unreadable` with its number.
+struct Record {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;  // outermost first, as the copy made them
+  std::string group;
+  std::vector<std::string> items;
+  std::string logonName;
+  std::string logonCommand;
+  std::string entryKey;
+  std::vector<std::string> unreadable;  // "line N: TEXT"
+};
+void ParseRecord(std::string_view text, Record* record);
+
+// The folders setup writes to, as this run of the uninstaller finds them on
+// the system (never from the record): the install folder (the uninstaller's
+// own), the Windows directory, its fonts folder and the Programs folders.
+struct Roots {
+  std::string install;
+  std::string windows;
+  std::string fonts;
+  std::string commonPrograms;
+  std::string userPrograms;
+};
+
+enum class Verdict {
+  kAllowed,
+  kNotFullPath,   // relative, drive-relative, "/" separators, empty
+  kParentStep,    // a "." or ".." component
+  kDeviceName,    // \\.\ or \\?\ paths, or a device name such as NUL or COM1.txt
+  kSystemFolder,  // in the system folders of the Windows directory
+  kOutside,       // not directly in one of the roots
+  kBadName,       // a name no file of setup's can have
+};
+
+// A recorded file may be deleted only when it is a full path naming a file
+// directly inside one of the roots (setup copies single names to those
+// folders, never into folders below them), outside the system folders.
+Verdict CheckRecordedFile(std::string_view path, const Roots& roots);
+// The install folder may go once empty, unless it is a folder of the
+// system's own: a drive root, the Windows directory or a folder in it that
+// setup writes to, a Programs folder. Setup never made those.
+bool IsRemovableInstallFolder(std::string_view folder, const Roots& roots);
+// A recorded folder may go, once empty, only when it is the install folder
+// or holds it (a parent the copy made for it), and is no folder of the
+// system's.
+Verdict CheckRecordedFolder(std::string_view folder, const Roots& roots);
+// A group or item name from the record: one name inside the Programs folder.
+Verdict CheckShellName(std::string_view name);
+// Why a path or name was refused, for the transcript: "holds . or ..".
+const char* VerdictText(Verdict verdict);
+
+// Case-insensitive for ASCII letters, exact for every other byte.
+bool SameText(std::string_view first, std::string_view second);
+// The same folder, with or without one trailing backslash.
+bool SameFolder(std::string_view first, std::string_view second);
+// dir and name with one backslash between them.
+std::string Join(std::string_view dir, std::string_view name);
+
+}  // namespace uninstall

@@ -1,0 +1,277 @@
+#include "uninstall/uninstall_run.h"
+
+#include "uninstall/record_format.h"
+#include "uninstall/uninstall_system.h"
+
+namespace uninstall {
+namespace {
+
+constexpr char kLogGroupSection[] = "program group";
+constexpr char kLogGroupKey[] = "name";
+constexpr char kLogFolderSection[] = "install directory";
+constexpr char kLogFolderKey[] = "path";
+
+void Say(const std::string& line) { SysTranscript(line); }
+
+// One file that setup made: removed, already gone, or failed.
+void RemoveFile(const char* kind, const std::string& path, Outcome* outcome) {
+  if (!SysFileExists(path)) {
+    Say(std::string(kind) + " gone " + path);
+    return;
+  }
+  std::string error;
+  if (SysDeleteFile(path, &error)) {
+    Say(std::string(kind) + " removed " + path);
+    ++outcome->removed;
+  } else {
+    Say(std::string(kind) + " failed " + path + ": " + error);
+    ++outcome->failed;
+  }
+}
+
+void Refuse(const char* kind, const std::string& what, Verdict verdict, Outcome* outcome) {
+  Say(std::string(kind) + " refused " + what + ": " + VerdictText(verdict));
+  ++outcome->refused;
+}
+
+void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
+  for (const std::string& path : record.files) {
+    const Verdict verdict = CheckRecordedFile(path, place.roots);
+    // The record and the uninstaller go last, after everything they name.
+    if (verdict == Verdict::kAllowed &&
+        (SameText(path, place.record) || SameText(path, place.uninstaller)))
+      continue;
+    if (verdict != Verdict::kAllowed) {
+      Refuse("file", path, verdict, outcome);
+    } else {
+      RemoveFile("file", path, outcome);
+    }
+  }
+}
+
+// A folder left with what a person put there stays; each of its entries is
+// named once.
+bool RemoveFolderIfEmpty(const char* kind, const std::string& folder, Outcome* outcome) {
+  const std::vector<std::string> names = SysFolderNames(folder);
+  if (!names.empty()) {
+    for (const std::string& name : names) {
+      const std::string path = Join(folder, name);
+      Say("kept " + path + ": not installed by setup");
+      outcome->kept.push_back(path);
+    }
+    Say(std::string(kind) + " kept " + folder + ": it holds what setup did not install");
+    return false;
+  }
+  std::string error;
+  if (SysRemoveFolder(folder, &error)) {
+    Say(std::string(kind) + " removed " + folder);
+    ++outcome->removed;
+    return true;
+  }
+  Say(std::string(kind) + " failed " + folder + ": " + error);
+  ++outcome->failed;
+  return false;
+}
+
+// The group's links and the group folder, in the common Programs folder
+// where setup makes them, or in the user's where the toolkit fell back.
+void RemoveGroup(const Record& record, const Place& place, Outcome* outcome) {
+  if (record.group.empty()) return;
+  const Verdict groupVerdict = CheckShellName(record.group);
+  if (groupVerdict != Verdict::kAllowed) {
+    Refuse("group", record.group, groupVerdict, outcome);
+    return;
+  }
+  bool found = false;
+  for (const std::string* programs : {&place.roots.commonPrograms, &place.roots.userPrograms}) {
+    if (programs->empty()) continue;
+    const std::string folder = Join(*programs, record.group);
+    if (!SysFolderExists(folder)) continue;
+    found = true;
+    for (const std::string& item : record.items) {
+      const Verdict itemVerdict = CheckShellName(item);
+      if (itemVerdict != Verdict::kAllowed) {
+        Refuse("item", item, itemVerdict, outcome);
+        continue;
+      }
+      RemoveFile("link", Join(folder, item + ".lnk"), outcome);
+    }
+    RemoveFolderIfEmpty("group", folder, outcome);
+  }
+  if (!found) Say("group gone " + record.group);
+}
+
+// The logon value goes only while it holds what setup wrote: a person who
+// pointed it elsewhere keeps it.
+void RemoveLogonValue(const Record& record, Outcome* outcome) {
+  if (record.logonName.empty()) return;
+  std::string now;
+  if (!SysReadMachineText(kRunKeyPath, record.logonName, &now)) {
+    Say("logon gone " + record.logonName);
+    return;
+  }
+  if (now != record.logonCommand) {
+    Say("logon kept " + record.logonName + ": changed since setup");
+    return;
+  }
+  std::string error;
+  if (SysDeleteMachineValue(kRunKeyPath, record.logonName, &error)) {
+    Say("logon removed " + record.logonName);
+    ++outcome->removed;
+  } else {
+    Say("logon failed " + record.logonName + ": " + error);
+    ++outcome->failed;
+  }
+}
+
+// Setup's two values in its install log, each while it still names this
+// installation; the log itself once nothing else is in it.
+void RemoveLogValues(const Record& record, const Place& place, Outcome* outcome) {
+  if (place.installLog.empty()) return;
+  if (!SysFileExists(place.installLog)) {
+    Say("log gone " + place.installLog);
+    return;
+  }
+  std::string value;
+  if (!record.group.empty() &&
+      SysReadProfileText(place.installLog, kLogGroupSection, kLogGroupKey, &value)) {
+    if (SameText(value, record.group)) {
+      SysDeleteProfileValue(place.installLog, kLogGroupSection, kLogGroupKey);
+    } else {
+      Say("log value kept [program group] name: it names another group");
+    }
+  }
+  if (SysReadProfileText(place.installLog, kLogFolderSection, kLogFolderKey, &value)) {
+    if (SameFolder(value, place.roots.install)) {
+      SysDeleteProfileValue(place.installLog, kLogFolderSection, kLogFolderKey);
+    } else {
+      Say("log value kept [install directory] path: it names another folder");
+    }
+  }
+  if (SysProfileIsEmpty(place.installLog)) {
+    RemoveFile("log", place.installLog, outcome);
+  } else {
+    Say("log kept " + place.installLog + ": it holds other values");
+  }
+}
+
+void RemoveEntry(const Record& record, Outcome* outcome) {
+  if (record.entryKey.empty()) return;
+  const Verdict verdict = CheckShellName(record.entryKey);
+  if (verdict != Verdict::kAllowed) {
+    Refuse("entry", record.entryKey, verdict, outcome);
+    return;
+  }
+  const std::string key = std::string(kUninstallKeyPath) + "\\" + record.entryKey;
+  if (!SysMachineKeyExists(key)) {
+    Say("entry gone " + record.entryKey);
+    return;
+  }
+  std::string error;
+  if (SysDeleteMachineKey(key, &error)) {
+    Say("entry removed " + record.entryKey);
+    ++outcome->removed;
+  } else {
+    Say("entry failed " + record.entryKey + ": " + error);
+    ++outcome->failed;
+  }
+}
+
+// Last, the uninstaller's own traces: the record, its file, the folder.
+void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
+  RemoveFile("record", place.record, outcome);
+  std::string error;
+  bool atRestart = false;
+  if (!SysFileExists(place.uninstaller)) {
+    Say("uninstaller gone " + place.uninstaller);
+  } else if (!SysRemoveOwnFile(place.uninstaller, &atRestart, &error)) {
+    Say("uninstaller failed " + place.uninstaller + ": " + error);
+    ++outcome->failed;
+  } else if (atRestart) {
+    Say("uninstaller removed at the next start " + place.uninstaller);
+    outcome->atRestart = true;
+  } else {
+    Say("uninstaller removed " + place.uninstaller);
+  }
+  if (!SysFolderExists(place.roots.install)) return;
+  // Installed into the Windows directory or a drive root, say: that folder
+  // stays, and what else is in it is not setup's to list.
+  if (!IsRemovableInstallFolder(place.roots.install, place.roots)) {
+    Say("folder kept " + place.roots.install + ": a folder of the system's");
+    return;
+  }
+  if (!outcome->atRestart) {
+    RemoveFolderIfEmpty("folder", place.roots.install, outcome);
+    return;
+  }
+  // Only the own file is left in it until the next start.
+  const std::vector<std::string> names = SysFolderNames(place.roots.install);
+  if (names.size() == 1 && SameText(Join(place.roots.install, names[0]), place.uninstaller) &&
+      SysRemoveFolderAtRestart(place.roots.install, &error)) {
+    Say("folder removed at the next start " + place.roots.install);
+  } else {
+    Say("folder kept " + place.roots.install + ": it holds what setup did not install");
+  }
+}
+
+// The folders the copy made above the install folder, innermost first, each
+// while nothing else is in it; what is in them is not setup's to list.
+void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcome) {
+  for (auto folder = record.folders.rbegin(); folder != record.folders.rend(); ++folder) {
+    const Verdict verdict = CheckRecordedFolder(*folder, place.roots);
+    if (verdict != Verdict::kAllowed) {
+      Refuse("folder", *folder, verdict, outcome);
+      continue;
+    }
+    if (SameFolder(*folder, place.roots.install)) continue;
+    if (!SysFolderExists(*folder)) {
+      Say("folder gone " + *folder);
+      continue;
+    }
+    if (!SysFolderNames(*folder).empty()) {
+      Say("folder kept " + *folder + ": it holds what setup did not install");
+      continue;
+    }
+    std::string error;
+    if (SysRemoveFolder(*folder, &error)) {
+      Say("folder removed " + *folder);
+      ++outcome->removed;
+    } else {
+      Say("folder failed " + *folder + ": " + error);
+      ++outcome->failed;
+    }
+  }
+}
+
+}  // namespace
+
+int Outcome::ExitStatus() const {
+  if (failed > 0 || refused > 0) return kExitFailed;
+  return atRestart ? kExitRestart : kExitDone;
+}
+
+Outcome RemoveInstallation(const Record& record, const Place& place) {
+  Outcome outcome;
+  for (const std::string& line : record.unreadable) {
+    Say("record refused " + line);
+    ++outcome.refused;
+  }
+  RemoveFiles(record, place, &outcome);
+  RemoveGroup(record, place, &outcome);
+  RemoveLogonValue(record, &outcome);
+  RemoveLogValues(record, place, &outcome);
+  // With a removal that failed, the entry, the record and the uninstaller
+  // stay, so that the person can run it again once the cause is gone.
+  if (outcome.failed == 0) {
+    RemoveEntry(record, &outcome);
+    RemoveSelfAndFolder(place, &outcome);
+    if (!outcome.atRestart) RemoveMadeFolders(record, place, &outcome);
+  } else {
+    Say("entry kept " + record.entryKey + ": not everything could be removed");
+  }
+  Say("driver kept: the display driver stays installed; remove it in Device Manager");
+  Say("uninstall result " + std::to_string(outcome.ExitStatus()));
+  return outcome;
+}
+
+}  // namespace uninstall

@@ -1,0 +1,35 @@
+// Removing what the install record lists, in this order: the files, the
+// program group's links and then the group folder when it is left empty, the
+// logon value when it still holds what setup wrote, setup's two values in the
+// install log (and the log once empty), the installed-programs entry, the
+// record, the uninstaller itself, the install folder when it is empty and the
+// folders the copy made above it, each once empty.
+// What is already gone is no error; what a person added stays and is named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "uninstall/uninstall_rules.h"
+
+namespace uninstall {
+
+struct Place {
+  Roots roots;                // install is the uninstaller's own folder
+  std::string record;         // the record's path
+  std::string uninstaller;    // the running file's path
+  std::string installLog;     // "wemsetup.log" in the Windows directory
+};
+
+struct Outcome {
+  int removed = 0;
+  int refused = 0;  // record lines the safety rule turned down
+  int failed = 0;   // removals the system refused
+  std::vector<std::string> kept;  // paths a person added, left in place
+  bool atRestart = false;         // the own file (and folder) go at the next start
+  int ExitStatus() const;
+};
+
+Outcome RemoveInstallation(const Record& record, const Place& place);
+
+}  // namespace uninstall

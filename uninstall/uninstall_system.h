@@ -1,0 +1,39 @@
+// What the removal does to the system, named for what it does. The Windows
+// front defines these over the file, registry and profile services
+// (uninstall_win32.cpp); the host tests define them over a double. Registry
+// keys are under HKEY_LOCAL_MACHINE. A failure gives the system's error text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+bool SysFileExists(const std::string& path);  // a file, not a folder
+bool SysFolderExists(const std::string& path);
+bool SysDeleteFile(const std::string& path, std::string* error);
+bool SysRemoveFolder(const std::string& path, std::string* error);  // an empty one
+// The names in a folder, "." and ".." left out; a folder's name ends in "\".
+std::vector<std::string> SysFolderNames(const std::string& folder);
+
+// The running uninstaller's own file, which the system keeps while it runs:
+// gone now (true, *atRestart false), or deleted at the next start (true,
+// *atRestart true); false when neither could be arranged.
+bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* error);
+// An empty folder removed at the next start, once the own file is gone.
+bool SysRemoveFolderAtRestart(const std::string& path, std::string* error);
+
+// A string value: false when the key or the value is missing or not text.
+bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text);
+bool SysMachineKeyExists(const std::string& key);
+bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error);
+bool SysDeleteMachineKey(const std::string& key, std::string* error);
+
+// Profile (INI) files by full path. Deleting a value also drops its section
+// when nothing is left in it; an empty file has no sections.
+bool SysReadProfileText(const std::string& file, const std::string& section,
+                        const std::string& key, std::string* value);
+void SysDeleteProfileValue(const std::string& file, const std::string& section,
+                           const std::string& key);
+bool SysProfileIsEmpty(const std::string& file);
+
+// One line of the transcript.
+void SysTranscript(const std::string& line);

@@ -1,0 +1,219 @@
+// The removal's system calls on Windows (uninstall_system.h), and the
+// transcript they write to.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "uninstall/uninstall_system.h"
+#include "uninstall/uninstall_win32.h"
+
+namespace {
+
+HANDLE g_transcript = INVALID_HANDLE_VALUE;
+
+std::string ErrorText(DWORD error) {
+  char text[512];
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, text, sizeof text, nullptr);
+  std::string result(text, length);
+  while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' '))
+    result.pop_back();
+  if (result.empty()) result = "system error " + std::to_string(error);
+  return result;
+}
+
+bool Fail(std::string* error) {
+  *error = ErrorText(GetLastError());
+  return false;
+}
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+bool OpenTranscript(const std::string& path) {
+  g_transcript = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  return g_transcript != INVALID_HANDLE_VALUE;
+}
+
+void CloseTranscript() {
+  if (g_transcript != INVALID_HANDLE_VALUE) CloseHandle(g_transcript);
+  g_transcript = INVALID_HANDLE_VALUE;
+}
+
+bool ReadWholeFile(const std::string& path, DWORD limit, std::string* bytes, bool* missing) {
+  *missing = false;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return false;
+  }
+  bool ok = true;
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size == INVALID_FILE_SIZE || size > limit) {
+    ok = false;
+  } else {
+    bytes->assign(size, '\0');
+    DWORD got = 0;
+    ok = size == 0 || (ReadFile(file, &(*bytes)[0], size, &got, nullptr) && got == size);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+void SysTranscript(const std::string& line) {
+  if (g_transcript == INVALID_HANDLE_VALUE) return;
+  const std::string text = line + "\r\n";
+  DWORD written = 0;
+  WriteFile(g_transcript, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+bool SysFileExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool SysFolderExists(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A read-only file (one copied from a CD, say) loses the attribute first.
+bool SysDeleteFile(const std::string& path, std::string* error) {
+  const DWORD attributes = Attributes(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  return DeleteFileA(path.c_str()) || Fail(error);
+}
+
+bool SysRemoveFolder(const std::string& path, std::string* error) {
+  return RemoveDirectoryA(path.c_str()) || Fail(error);
+}
+
+std::vector<std::string> SysFolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::string pattern = folder;
+  if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    names.push_back((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? name + "\\" : name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// Windows keeps a running program's file, but lets it be renamed on its
+// volume: it moves to the temporary folder, out of the install folder, and
+// is deleted there at the next start (at once where the system allows it).
+// With the temporary folder on another volume the file stays in place until
+// the next start, and the install folder with it.
+bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* error) {
+  *atRestart = false;
+  char temp[MAX_PATH];
+  const DWORD length = GetTempPathA(sizeof temp, temp);
+  if (length > 0 && length < sizeof temp) {
+    char moved[MAX_PATH + 32];
+    (void)std::snprintf(moved, sizeof moved, "%swemunins-%lu.tmp", temp,
+                        static_cast<unsigned long>(GetCurrentProcessId()));
+    if (std::string(moved).size() < MAX_PATH &&
+        MoveFileExA(path.c_str(), moved, MOVEFILE_REPLACE_EXISTING)) {
+      if (DeleteFileA(moved)) return true;
+      if (MoveFileExA(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        SysTranscript(std::string("uninstaller moved to ") + moved +
+                      ", deleted at the next start");
+      } else {
+        SysTranscript(std::string("uninstaller moved to ") + moved + ": " +
+                      ErrorText(GetLastError()));
+      }
+      return true;
+    }
+  }
+  if (!MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return Fail(error);
+  *atRestart = true;
+  return true;
+}
+
+bool SysRemoveFolderAtRestart(const std::string& path, std::string* error) {
+  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) || Fail(error);
+}
+
+bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+    return false;
+  char data[4096];
+  DWORD type = REG_NONE;
+  DWORD size = sizeof data - 1;
+  const LONG result = RegQueryValueExA(handle, name.c_str(), nullptr, &type,
+                                       reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(handle);
+  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+  data[size] = '\0';  // a value stored without its NUL
+  *text = data;
+  return true;
+}
+
+bool SysMachineKeyExists(const std::string& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(handle);
+  return true;
+}
+
+bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {
+  HKEY handle = nullptr;
+  LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &handle);
+  if (result == ERROR_SUCCESS) {
+    result = RegDeleteValueA(handle, name.c_str());
+    RegCloseKey(handle);
+  }
+  if (result == ERROR_SUCCESS) return true;
+  *error = ErrorText(static_cast<DWORD>(result));
+  return false;
+}
+
+bool SysDeleteMachineKey(const std::string& key, std::string* error) {
+  const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+  if (result == ERROR_SUCCESS) return true;
+  *error = ErrorText(static_cast<DWORD>(result));
+  return false;
+}
+
+bool SysReadProfileText(const std::string& file, const std::string& section,
+                        const std::string& key, std::string* value) {
+  // A default no value can hold tells a missing value from an empty one.
+  const char missing[] = "\x01";
+  char text[1024];
+  GetPrivateProfileStringA(section.c_str(), key.c_str(), missing, text, sizeof text, file.c_str());
+  if (std::string(text) == missing) return false;
+  *value = text;
+  return true;
+}
+
+void SysDeleteProfileValue(const std::string& file, const std::string& section,
+                           const std::string& key) {
+  WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str());
+  char entries[8];
+  if (GetPrivateProfileSectionA(section.c_str(), entries, sizeof entries, file.c_str()) == 0)
+    WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str());
+}
+
+// Empty: no section, and nothing but blanks and line breaks, so that a
+// comment a person wrote keeps the file.
+bool SysProfileIsEmpty(const std::string& file) {
+  std::string bytes;
+  bool missing = false;
+  if (!ReadWholeFile(file, 1u << 20, &bytes, &missing)) return missing;
+  return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
+}
