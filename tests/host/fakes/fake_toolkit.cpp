@@ -219,6 +219,7 @@ VOID WINAPI AddTranscriptLine(LPCSTR line) {
 
 BOOL WINAPI FValidDir(LPCSTR path) {
   RecordCall("FValidDir", {Text(path)});
+  if (state.validDirRule) return state.validDirRule(path) ? TRUE : FALSE;
   return path != nullptr && path[0] != '\0' && state.invalidDirs.count(path) == 0;
 }
 

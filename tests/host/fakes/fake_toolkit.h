@@ -4,6 +4,7 @@
 // result of every F... call and of the copy.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -33,6 +34,8 @@ struct FakeToolkitState {
   std::map<std::string, std::vector<std::string>> lists;
   std::map<int, std::vector<DialogAnswer>> answers;  // per dialog, in showing order
   std::set<std::string> invalidDirs;                 // folders FValidDir rejects
+  // When set, FValidDir answers with this rule instead (the toolkit's own).
+  std::function<bool(const char*)> validDirRule;
   int copyResult = 0;
   // Operation name -> the 1-based numbers of its calls that fail.
   std::map<std::string, std::set<int>> failingCalls;
