@@ -275,15 +275,70 @@ scenario_quiet() {
   expect_driver_not_run
 }
 
+# through_driver_completion: the next run goes through the test completion of
+# Wine's device installer (tests/e2e/driver_completion: the launcher loads it
+# into the unmodified setup.exe), which notes what it did to $NOTES.
+NOTES=$WORK/completion.log
+through_driver_completion() {
+  local bin
+  bin=$(cd "$(dirname "$CHECKER")/../../bin" && pwd)
+  mkdir -p "$PREFIX/drive_c/tests"
+  cp "$bin/driver_completion.dll" "$bin/driver_launch.exe" "$PREFIX/drive_c/tests/"
+  SETUP_LAUNCH=('C:\tests\driver_launch.exe' 'C:\tests\driver_completion.dll')
+  DRIVER_COMPLETION_LOG=$(dos_path "$NOTES")
+  export DRIVER_COMPLETION_LOG
+}
+
+expect_note() {
+  if grep -qxF -- "$1" "$NOTES" 2>/dev/null; then pass "completion: $1"; else
+    fail "the completion did not note: $1"; fi
+}
+
+# expect_reg_value KEY NAME "TYPE DATA": one value in Wine's registry.
+expect_reg_value() {
+  local actual
+  actual=$(wine_in "$PREFIX" "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 \{4\}\(REG_[A-Z_]*\) \{4\}\(.*\)$/\1 \2/p")
+  if [ "$actual" = "$3" ]; then pass "$1 $2 = $3"; else fail "$1 $2 is '$actual', not '$3'"; fi
+}
+
 # A deployment of both components that names the driver (medium/answers/
-# deploy.ini), quiet: nothing may wait or show. Wine's own device installer
-# ends the driver path at the set's install parameters, so the driver is told
-# as not installed and the run ends with 1603. Run through the test
-# completion of Wine's device installer (tests/e2e/driver_completion) it
-# would end with 3010, the driver installed, once the completion also gives a
-# device set its own driver list (SetupDiBuildDriverInfoList without a
-# device), which the answered choice reads; the host tests cover that path.
+# deploy.ini), quiet, with the driver path run through by the completion of
+# Wine's device installer: the answered choice takes the driver from the
+# set's class driver list, the device is installed, nothing is shown or waits,
+# and with Restart = no setup ends with 3010.
 scenario_answered-driver() {
+  SETUP_OPTIONS=(/quiet)
+  through_driver_completion
+  RUN_WATCH=watch_windows run "$source_root/medium/answers/deploy.ini"
+  expect_status 3010
+  expect_windows_only "" "nothing"
+  expect_utility_installed "$PROPOSED"
+  expect_transcript "driver answered: wemdisp.inf / Sample Display Adapter" 1
+  expect_transcript "driver installed" 1
+  expect_transcript "restart needed: not done, the answer file says Restart = no" 1
+  expect_no_transcript "dialog 400 shown"
+  expect_note 'class driver list from D:\SETUP\'
+  expect_note "set's driver selected Sample Display Adapter"
+  expect_note "device took the selected driver Sample Display Adapter"
+  expect_note "device installed"
+  if grep -q '^restart prompt' "$NOTES"; then fail "a restart prompt was shown"; else
+    pass "no restart prompt"; fi
+  # The device and its service, as Wine's installation left them.
+  local device='HKLM\SYSTEM\CurrentControlSet\Enum\ROOT\LEGACY_WEMDISP\0000'
+  local service='HKLM\SYSTEM\CurrentControlSet\Services\wemdisp'
+  expect_reg_value "$device" Class "REG_SZ Display"
+  expect_reg_value "$device" Service "REG_SZ wemdisp"
+  expect_reg_value "$device" DeviceDesc "REG_SZ Sample Display Adapter"
+  expect_reg_value "$service" Type "REG_DWORD 0x1"
+  expect_reg_value "$service" Start "REG_DWORD 0x1"
+  expect_reg_value "$service" Group "REG_SZ Video"
+}
+
+# The same deployment under Wine's own device installer, which ends the
+# driver path at the set's install parameters: the driver is told as not
+# installed, nothing waits, and the run ends with 1603.
+scenario_answered-driver-wine() {
   SETUP_OPTIONS=(/quiet)
   RUN_WATCH=watch_windows run "$source_root/medium/answers/deploy.ini"
   expect_windows_only "" "nothing"

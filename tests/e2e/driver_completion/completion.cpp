@@ -164,24 +164,45 @@ void ReadClassDrivers(const std::string& path, std::vector<ClassDriver>* drivers
   SetupCloseInfFile(inf);
 }
 
+// The set's class driver list, from its install parameters: every INF file
+// of the class Display in DriverPath, or DriverPath itself as the one INF
+// file with DI_ENUMSINGLEINF, or the system's INF folder when DriverPath is
+// empty. Marks the list built (DI_FLAGSEX_DIDINFOLIST) and resets the
+// selection, which belonged to the list before.
+void BuildClassDriverList(SetLevel& level) {
+  level.drivers.clear();
+  level.selected = -1;
+  std::string path = level.params.DriverPath;
+  if ((level.params.Flags & DI_ENUMSINGLEINF) != 0) {
+    ReadClassDrivers(path, &level.drivers);
+  } else {
+    if (path.empty()) {
+      char windows[MAX_PATH] = {};
+      GetWindowsDirectoryA(windows, sizeof windows);
+      path = std::string(windows) + "\\inf";
+    }
+    if (path.back() != '\\') path += '\\';
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "*.inf").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do ReadClassDrivers(path + found.cFileName, &level.drivers);
+      while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+  }
+  level.params.FlagsEx |= DI_FLAGSEX_DIDINFOLIST;
+  Note("class driver list from", path.c_str());
+  for (const ClassDriver& driver : level.drivers) Note("  listed", driver.description.c_str());
+}
+
 // The test's answer to the selection (DRIVER_SELECTION): the description of
-// the driver to take, "cancel", or nothing for the first one listed.
+// the driver to take, "cancel", or nothing for the first one listed. The
+// selection lists the set's class drivers, building the list if it has none.
 BOOL SelectDevice(HDEVINFO set) {
   SetLevel& level = LevelOf(set);
-  std::string folder = level.params.DriverPath;
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  level.drivers.clear();
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "*.inf").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do ReadClassDrivers(folder + found.cFileName, &level.drivers);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
+  if ((level.params.FlagsEx & DI_FLAGSEX_DIDINFOLIST) == 0) BuildClassDriverList(level);
   const char* answer = std::getenv("DRIVER_SELECTION");
   std::string wanted = answer ? answer : "";
-  Note("selection from", folder.c_str());
-  for (const ClassDriver& driver : level.drivers) Note("  listed", driver.description.c_str());
   if (wanted == "cancel") {
     Note("selection cancelled");
     return Fail(ERROR_CANCELLED);
@@ -236,18 +257,23 @@ BOOL WINAPI GetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINF
   return TRUE;
 }
 
+// A driver record in the wide form, for Wine's own entries.
+void WideDriverRecord(const SP_DRVINFO_DATA_A& driver, SP_DRVINFO_DATA_W* wide) {
+  std::memset(wide, 0, sizeof *wide);
+  wide->cbSize = sizeof *wide;
+  wide->DriverType = driver.DriverType;
+  wide->Reserved = driver.Reserved;
+  MultiByteToWideChar(CP_ACP, 0, driver.Description, -1, wide->Description, LINE_LEN);
+  MultiByteToWideChar(CP_ACP, 0, driver.MfgName, -1, wide->MfgName, LINE_LEN);
+  MultiByteToWideChar(CP_ACP, 0, driver.ProviderName, -1, wide->ProviderName, LINE_LEN);
+}
+
 // The details of a driver of a device's list stay Wine's, through its wide
 // entry: the record and the details converted each way.
 BOOL DeviceDriverDetailA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINFO_DATA_A driver,
                          PSP_DRVINFO_DETAIL_DATA_A details, DWORD size, PDWORD requiredSize) {
   SP_DRVINFO_DATA_W wideDriver;
-  std::memset(&wideDriver, 0, sizeof wideDriver);
-  wideDriver.cbSize = sizeof wideDriver;
-  wideDriver.DriverType = driver->DriverType;
-  wideDriver.Reserved = driver->Reserved;
-  MultiByteToWideChar(CP_ACP, 0, driver->Description, -1, wideDriver.Description, LINE_LEN);
-  MultiByteToWideChar(CP_ACP, 0, driver->MfgName, -1, wideDriver.MfgName, LINE_LEN);
-  MultiByteToWideChar(CP_ACP, 0, driver->ProviderName, -1, wideDriver.ProviderName, LINE_LEN);
+  WideDriverRecord(*driver, &wideDriver);
   if (details != nullptr && (details->cbSize != sizeof *details || size < sizeof *details))
     return Fail(ERROR_INVALID_USER_BUFFER);
   std::vector<BYTE> buffer(sizeof(SP_DRVINFO_DETAIL_DATA_W) + 2 * size_t{size});
@@ -317,6 +343,94 @@ BOOL WINAPI GetDriverInfoDetailA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVI
                       chosen.description.c_str());
   if (needed > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(details->HardwareID, chosen.hardwareIds.data(), chosen.hardwareIds.size());
+  return TRUE;
+}
+
+// ---- the set's class driver list: build, enumerate, select
+
+// Calls Wine's own entry `name` while its start is put back as Wine had it,
+// for the device's level, which stays Wine's. The program calls the device
+// installer from one thread, so nothing else runs through it meanwhile.
+template <class F, class... Args>
+BOOL CallWine(const char* name, F* original, Args... args);
+
+bool IsDriverRecordSize(DWORD size) {
+  return size == sizeof(SP_DRVINFO_DATA_V1_A) || size == sizeof(SP_DRVINFO_DATA_V2_A);
+}
+
+// With no device, the set's class driver list (SPDIT_CLASSDRIVER is the only
+// kind a set has), from its install parameters; a list already built stays.
+BOOL WINAPI BuildDriverInfoList(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD type) {
+  if (device != nullptr)
+    return CallWine("SetupDiBuildDriverInfoList", SetupDiBuildDriverInfoList, set, device, type);
+  if (type != SPDIT_CLASSDRIVER) return Fail(ERROR_INVALID_PARAMETER);
+  SetLevel& level = LevelOf(set);
+  if ((level.params.FlagsEx & DI_FLAGSEX_DIDINFOLIST) == 0) BuildClassDriverList(level);
+  return TRUE;
+}
+
+// The set's class drivers one by one, in the first or the second form of the
+// record; ERROR_NO_MORE_ITEMS past the last one.
+BOOL WINAPI EnumDriverInfoA(HDEVINFO set, PSP_DEVINFO_DATA device, DWORD type, DWORD index,
+                            PSP_DRVINFO_DATA_A driver) {
+  if (device != nullptr)
+    return CallWine("SetupDiEnumDriverInfoA", SetupDiEnumDriverInfoA, set, device, type, index,
+                    driver);
+  if (type != SPDIT_CLASSDRIVER) return Fail(ERROR_INVALID_PARAMETER);
+  if (driver == nullptr || !IsDriverRecordSize(driver->cbSize))
+    return Fail(ERROR_INVALID_USER_BUFFER);
+  const SetLevel& level = LevelOf(set);
+  if (index >= level.drivers.size()) return Fail(ERROR_NO_MORE_ITEMS);
+  if (driver->cbSize == sizeof(SP_DRVINFO_DATA_V2_A)) {
+    auto* second = reinterpret_cast<SP_DRVINFO_DATA_V2_A*>(driver);
+    std::memset(&second->DriverDate, 0, sizeof second->DriverDate);
+    second->DriverVersion = 0;
+  }
+  FillDriverRecord(level.drivers[index], index, reinterpret_cast<SP_DRVINFO_DATA_V1_A*>(driver));
+  return TRUE;
+}
+
+bool SameText(const char* listed, const char* given, size_t size) {
+  return strnlen(given, size) < size && lstrcmpiA(listed, given) == 0;
+}
+
+// The set's selected class driver: a record of its list (by its Reserved
+// value), or, with Reserved zero, the one of that type, description and
+// provider, whose Reserved is then filled in; no record resets the selection.
+BOOL WINAPI SetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINFO_DATA_A driver) {
+  if (device != nullptr) {
+    // The device's level stays Wine's, through its wide entry (which raises
+    // in Wine 8, as its ANSI one does, but leaves this redirection in place).
+    if (driver == nullptr) return SetupDiSetSelectedDriverW(set, device, nullptr);
+    SP_DRVINFO_DATA_W wide;
+    WideDriverRecord(*driver, &wide);
+    BOOL selected = SetupDiSetSelectedDriverW(set, device, &wide);
+    if (selected) driver->Reserved = wide.Reserved;
+    return selected;
+  }
+  SetLevel& level = LevelOf(set);
+  if (driver == nullptr) {
+    level.selected = -1;
+    Note("set's selected driver reset");
+    return TRUE;
+  }
+  if (!IsDriverRecordSize(driver->cbSize)) return Fail(ERROR_INVALID_USER_BUFFER);
+  if (driver->DriverType != SPDIT_CLASSDRIVER) return Fail(ERROR_INVALID_PARAMETER);
+  size_t index = level.drivers.size();
+  if (driver->Reserved >= kSetDriverTag && driver->Reserved - kSetDriverTag < level.drivers.size()) {
+    index = driver->Reserved - kSetDriverTag;
+  } else if (driver->Reserved == 0) {
+    for (size_t i = 0; i < level.drivers.size() && index == level.drivers.size(); ++i)
+      if (SameText(level.drivers[i].description.c_str(), driver->Description,
+                   sizeof driver->Description) &&
+          SameText(level.drivers[i].provider.c_str(), driver->ProviderName,
+                   sizeof driver->ProviderName))
+        index = i;
+  }
+  if (index == level.drivers.size()) return Fail(ERROR_INVALID_PARAMETER);
+  driver->Reserved = kSetDriverTag + index;
+  level.selected = static_cast<int>(index);
+  Note("set's driver selected", level.drivers[index].description.c_str());
   return TRUE;
 }
 
@@ -514,23 +628,59 @@ BOOL WINAPI ChangeState(HDEVINFO set, PSP_DEVINFO_DATA device) {
 
 // ---- redirecting the system's entries
 
-// Overwrites the start of target with a jump to replacement.
-bool Redirect(void* target, const void* replacement) {
+// An entry's start as Wine had it, and the jump that replaces it.
 #ifdef _WIN64
-  unsigned char jump[14] = {0xFF, 0x25, 0, 0, 0, 0};  // jmp [rip+0], then the address
-  std::memcpy(jump + 6, &replacement, sizeof replacement);
+constexpr size_t kJumpSize = 14;
 #else
-  unsigned char jump[5] = {0xE9};  // jmp rel32
+constexpr size_t kJumpSize = 5;
+#endif
+struct Patch {
+  void* target = nullptr;
+  unsigned char wine[kJumpSize] = {};
+  unsigned char jump[kJumpSize] = {};
+};
+std::map<std::string, Patch> patches;
+
+void Write(void* target, const unsigned char* bytes) {
+  DWORD old = 0;
+  VirtualProtect(target, kJumpSize, PAGE_EXECUTE_READWRITE, &old);
+  std::memcpy(target, bytes, kJumpSize);
+  VirtualProtect(target, kJumpSize, old, &old);
+  FlushInstructionCache(GetCurrentProcess(), target, kJumpSize);
+}
+
+// Overwrites the start of target with a jump to replacement, keeping what
+// was there under name.
+bool Redirect(const char* name, void* target, const void* replacement) {
+  Patch& patch = patches[name];
+  patch.target = target;
+#ifdef _WIN64
+  const unsigned char start[] = {0xFF, 0x25, 0, 0, 0, 0};  // jmp [rip+0], then the address
+  std::memcpy(patch.jump, start, sizeof start);
+  std::memcpy(patch.jump + sizeof start, &replacement, sizeof replacement);
+#else
+  patch.jump[0] = 0xE9;  // jmp rel32
   auto distance = static_cast<int32_t>(reinterpret_cast<const char*>(replacement) -
-                                       (static_cast<const char*>(target) + 5));
-  std::memcpy(jump + 1, &distance, sizeof distance);
+                                       (static_cast<const char*>(target) + kJumpSize));
+  std::memcpy(patch.jump + 1, &distance, sizeof distance);
 #endif
   DWORD old = 0;
-  if (!VirtualProtect(target, sizeof jump, PAGE_EXECUTE_READWRITE, &old)) return false;
-  std::memcpy(target, jump, sizeof jump);
-  VirtualProtect(target, sizeof jump, old, &old);
-  FlushInstructionCache(GetCurrentProcess(), target, sizeof jump);
+  if (!VirtualProtect(target, kJumpSize, PAGE_EXECUTE_READWRITE, &old)) return false;
+  VirtualProtect(target, kJumpSize, old, &old);
+  std::memcpy(patch.wine, target, kJumpSize);
+  Write(target, patch.jump);
   return true;
+}
+
+template <class F, class... Args>
+BOOL CallWine(const char* name, F* original, Args... args) {
+  Patch& patch = patches.at(name);
+  Write(patch.target, patch.wine);
+  BOOL result = original(args...);
+  DWORD error = GetLastError();
+  Write(patch.target, patch.jump);
+  SetLastError(error);
+  return result;
 }
 
 struct Entry {
@@ -551,6 +701,9 @@ bool RedirectAll() {
       {"setupapi.dll", "SetupDiCallClassInstaller", Address(CallClassInstaller)},
       {"setupapi.dll", "SetupDiGetSelectedDriverA", Address(GetSelectedDriverA)},
       {"setupapi.dll", "SetupDiGetDriverInfoDetailA", Address(GetDriverInfoDetailA)},
+      {"setupapi.dll", "SetupDiBuildDriverInfoList", Address(BuildDriverInfoList)},
+      {"setupapi.dll", "SetupDiEnumDriverInfoA", Address(EnumDriverInfoA)},
+      {"setupapi.dll", "SetupDiSetSelectedDriverA", Address(SetSelectedDriverA)},
       {"setupapi.dll", "SetupDiSetClassInstallParamsA", Address(SetClassInstallParamsA)},
       {"setupapi.dll", "SetupDiChangeState", Address(ChangeState)},
       {"cfgmgr32.dll", "CM_Get_DevNode_Status", Address(GetDevNodeStatus)},
@@ -564,7 +717,7 @@ bool RedirectAll() {
     // A forwarded entry is the same code as the one it forwards to.
     bool seen = false;
     for (const void* address : done) seen = seen || address == target;
-    if (!seen && !Redirect(target, entry.replacement)) return false;
+    if (!seen && !Redirect(entry.name, target, entry.replacement)) return false;
     done.push_back(target);
     Note("redirected", entry.name);
   }

@@ -251,7 +251,7 @@ scenario_installed() {
   run "$DRIVER"
   expect_status "$STATUS_AFTER_RESTART_DECLINED"
   expect_no_transcript "dialog 400 shown"
-  expect_note "selection from D:\\SETUP\\"
+  expect_note "class driver list from D:\\SETUP\\"
   expect_note "  listed $DRIVER"
   expect_note "selected $DRIVER"
   expect_call "SetupDiCreateDeviceInfoA -> 00000001"
