@@ -166,8 +166,8 @@ void ReadClassDrivers(const std::string& path, std::vector<ClassDriver>* drivers
 
 // The set's class driver list, from its install parameters: every INF file
 // of the class Display in DriverPath, or DriverPath itself as the one INF
-// file with DI_ENUMSINGLEINF, or the system's INF folder when DriverPath is
-// empty. Marks the list built (DI_FLAGSEX_DIDINFOLIST) and resets the
+// file with DI_ENUMSINGLEINF; an empty DriverPath lists nothing (the
+// system's INF folder is not searched). Marks the list built (DI_FLAGSEX_DIDINFOLIST) and resets the
 // selection, which belonged to the list before.
 void BuildClassDriverList(SetLevel& level) {
   level.drivers.clear();
@@ -176,14 +176,10 @@ void BuildClassDriverList(SetLevel& level) {
   if ((level.params.Flags & DI_ENUMSINGLEINF) != 0) {
     ReadClassDrivers(path, &level.drivers);
   } else {
-    if (path.empty()) {
-      char windows[MAX_PATH] = {};
-      GetWindowsDirectoryA(windows, sizeof windows);
-      path = std::string(windows) + "\\inf";
-    }
-    if (path.back() != '\\') path += '\\';
+    if (!path.empty() && path.back() != '\\') path += '\\';
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "*.inf").c_str(), &found);
+    HANDLE search =
+        path.empty() ? INVALID_HANDLE_VALUE : FindFirstFileA((path + "*.inf").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
       do ReadClassDrivers(path + found.cFileName, &level.drivers);
       while (FindNextFileA(search, &found));

@@ -544,6 +544,73 @@ void ChangeState(Recorder& r, const std::string&) {
   SetupDiDestroyDeviceInfoList(set);
 }
 
+// The set's own class driver list (no device), as an answered driver choice
+// reads it: built from the set's DriverPath (the folder, or with
+// DI_ENUMSINGLEINF the one INF file), enumerated to its end, a record of it
+// selected as the set's driver, the selection reset.
+void SetDriverList(Recorder& r, const std::string& driverPath, DWORD flags) {
+  HDEVINFO set = DisplaySet();
+  SP_DEVINSTALL_PARAMS_A params;
+  std::memset(&params, 0, sizeof params);
+  params.cbSize = sizeof params;
+  BOOL read = Keep(r, [&] { return SetupDiGetDeviceInstallParamsA(set, nullptr, &params); });
+  r.Call("get-params", read);
+  (void)std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", driverPath.c_str());
+  params.Flags |= flags;
+  BOOL written = Keep(r, [&] { return SetupDiSetDeviceInstallParamsA(set, nullptr, &params); });
+  r.Call("set-params", written);
+  BOOL built = Keep(r, [&] { return SetupDiBuildDriverInfoList(set, nullptr, SPDIT_CLASSDRIVER); });
+  r.Call("build", built);
+  BOOL compatible =
+      Keep(r, [&] { return SetupDiBuildDriverInfoList(set, nullptr, SPDIT_COMPATDRIVER); });
+  r.Call("build-compatible", compatible);
+
+  SP_DRVINFO_DATA_V1_A driver;
+  std::memset(&driver, 0, sizeof driver);
+  driver.cbSize = sizeof driver;
+  auto* asDriver = reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver);
+  BOOL listed =
+      Keep(r, [&] { return SetupDiEnumDriverInfoA(set, nullptr, SPDIT_CLASSDRIVER, 0, asDriver); });
+  r.Call("enum-0", listed,
+         listed ? "type=" + std::to_string(driver.DriverType) + " description=" +
+                      driver.Description + " mfg=" + driver.MfgName +
+                      " provider=" + driver.ProviderName
+                : "");
+  SP_DRVINFO_DATA_V1_A other = driver;
+  auto* asOther = reinterpret_cast<PSP_DRVINFO_DATA_A>(&other);
+  BOOL more =
+      Keep(r, [&] { return SetupDiEnumDriverInfoA(set, nullptr, SPDIT_CLASSDRIVER, 1, asOther); });
+  r.Call("enum-1", more);
+  other.cbSize = sizeof other - 1;
+  BOOL small =
+      Keep(r, [&] { return SetupDiEnumDriverInfoA(set, nullptr, SPDIT_CLASSDRIVER, 0, asOther); });
+  r.Call("enum-wrong-size", small);
+  if (listed) {
+    ReadDetails(r, set, nullptr, &driver, "details", sizeof(SP_DRVINFO_DETAIL_DATA_A) + 512);
+    BOOL chosen = Keep(r, [&] { return SetupDiSetSelectedDriverA(set, nullptr, asDriver); });
+    r.Call("select", chosen);
+  }
+  SP_DRVINFO_DATA_V1_A selected;
+  std::memset(&selected, 0, sizeof selected);
+  selected.cbSize = sizeof selected;
+  auto* asSelected = reinterpret_cast<PSP_DRVINFO_DATA_A>(&selected);
+  BOOL ofSet = Keep(r, [&] { return SetupDiGetSelectedDriverA(set, nullptr, asSelected); });
+  r.Call("selected", ofSet, ofSet ? std::string("description=") + selected.Description : "");
+  BOOL reset = Keep(r, [&] { return SetupDiSetSelectedDriverA(set, nullptr, nullptr); });
+  r.Call("reset", reset);
+  BOOL none = Keep(r, [&] { return SetupDiGetSelectedDriverA(set, nullptr, asSelected); });
+  r.Call("selected-after-reset", none);
+  SetupDiDestroyDeviceInfoList(set);
+}
+
+void SetDriverListOfFolder(Recorder& r, const std::string& folder) {
+  SetDriverList(r, folder, 0);
+}
+
+void SetDriverListOfOneInf(Recorder& r, const std::string& folder) {
+  SetDriverList(r, folder + "tabdrv.inf", DI_ENUMSINGLEINF);
+}
+
 struct Row {
   const char* name;
   void (*run)(Recorder&, const std::string&);
@@ -558,6 +625,8 @@ const Row kRows[] = {
     {"selected-device", SelectedDevice},
     {"class-driver-list", ClassDriverList},
     {"compatible-driver-list", CompatibleDriverList},
+    {"set-driver-list", SetDriverListOfFolder},
+    {"set-single-inf", SetDriverListOfOneInf},
     {"properties", Properties},
     {"device-status", DeviceStatus},
     {"inf-sections", InfSections},
@@ -611,6 +680,20 @@ const std::vector<KnownWineDifference>& KnownWineDifferences() {
        "SetupDiBuildDriverInfoList, DriverType: \"SPDIT_CLASSDRIVER: Build a list of class "
        "drivers.\" Wine answers ERROR_CALL_NOT_IMPLEMENTED, so nothing of the list follows.",
        false},
+      {"set-driver-list ",
+       "SetupDiBuildDriverInfoList: \"If this parameter is NULL, the list is associated with the "
+       "global class driver list for DeviceInfoSet.\" SetupDiEnumDriverInfo: \"If this "
+       "parameter is NULL, SetupDiEnumDriverInfo enumerates the global class driver list\", "
+       "ERROR_NO_MORE_ITEMS past its end, ERROR_INVALID_USER_BUFFER for a wrong cbSize. "
+       "SetupDiSetSelectedDriver: \"If this parameter is NULL, SetupDiSetSelectedDriver sets, or "
+       "resets, the selected class driver for DeviceInfoSet.\" Wine has no install parameters "
+       "for the set, answers ERROR_CALL_NOT_IMPLEMENTED for the list, and its "
+       "SetupDiSetSelectedDriverA raises.",
+       true},
+      {"set-single-inf ",
+       "DI_ENUMSINGLEINF: DriverPath is the path of a single INF file to build the list from. "
+       "Wine has no class driver list for the set at all (as in set-driver-list).",
+       true},
       {"compatible-driver-list select",
        "SetupDiSetSelectedDriver: \"sets, or resets, the selected driver for a device "
        "information element\"; Wine's ANSI entry is not implemented and raises an exception, so "

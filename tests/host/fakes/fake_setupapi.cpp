@@ -303,8 +303,14 @@ void ReadInfDrivers(const std::string& path, std::vector<Driver>* drivers) {
 }
 
 // The drivers of the INF files in the folder of DriverPath.
+// The drivers of the INF files in the set's DriverPath, or of DriverPath
+// itself with DI_ENUMSINGLEINF.
 std::vector<Driver> DriversInDriverPath(const Set& set) {
   std::vector<Driver> drivers;
+  if ((set.params.Flags & DI_ENUMSINGLEINF) != 0) {
+    ReadInfDrivers(set.params.DriverPath, &drivers);
+    return drivers;
+  }
   for (const std::string& path : FakeProfileInfFilesIn(set.params.DriverPath))
     ReadInfDrivers(path, &drivers);
   return drivers;
@@ -1014,7 +1020,12 @@ BOOL WINAPI SetupDiSetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
     if (Fails("SetupDiSetSelectedDriverA")) return FALSE;
     Set* own = FindSet(handle);
     if (own == nullptr) return Fail(ERROR_INVALID_HANDLE);
-    if (driver == nullptr || driver->Reserved == 0 || driver->Reserved > own->drivers.size())
+    // No record resets the selection.
+    if (driver == nullptr) {
+      own->selectedDriver = -1;
+      return TRUE;
+    }
+    if (driver->Reserved == 0 || driver->Reserved > own->drivers.size())
       return Fail(ERROR_INVALID_PARAMETER);
     own->selectedDriver = static_cast<int>(driver->Reserved - 1);
     return TRUE;
