@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -430,6 +431,14 @@ BOOL WINAPI SetSelectedDriverA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVINF
   return TRUE;
 }
 
+// A set's own level ends with the set: a later set may get the same handle.
+BOOL WINAPI DestroyDeviceInfoList(HDEVINFO set) {
+  setLevels.erase(set);
+  for (auto change = propertyChanges.begin(); change != propertyChanges.end();)
+    change = change->first.first == set ? propertyChanges.erase(change) : std::next(change);
+  return CallWine("SetupDiDestroyDeviceInfoList", SetupDiDestroyDeviceInfoList, set);
+}
+
 // ---- DIF_INSTALLDEVICE once a driver is selected
 
 std::wstring Wide(const std::string& text) {
@@ -700,6 +709,7 @@ bool RedirectAll() {
       {"setupapi.dll", "SetupDiBuildDriverInfoList", Address(BuildDriverInfoList)},
       {"setupapi.dll", "SetupDiEnumDriverInfoA", Address(EnumDriverInfoA)},
       {"setupapi.dll", "SetupDiSetSelectedDriverA", Address(SetSelectedDriverA)},
+      {"setupapi.dll", "SetupDiDestroyDeviceInfoList", Address(DestroyDeviceInfoList)},
       {"setupapi.dll", "SetupDiSetClassInstallParamsA", Address(SetClassInstallParamsA)},
       {"setupapi.dll", "SetupDiChangeState", Address(ChangeState)},
       {"cfgmgr32.dll", "CM_Get_DevNode_Status", Address(GetDevNodeStatus)},
