@@ -267,17 +267,23 @@ void PresentDevices(Recorder& r, const std::string&) {
   SetupDiDestroyDeviceInfoList(set);
 }
 
-void SetInstallParams(Recorder& r, const std::string& folder) {
-  HDEVINFO set = DisplaySet();
+// The set's own install parameters read, then written with DriverPath and
+// the flags added.
+void WriteSetParams(Recorder& r, HDEVINFO set, const std::string& driverPath, DWORD flags) {
   SP_DEVINSTALL_PARAMS_A params;
   std::memset(&params, 0, sizeof params);
   params.cbSize = sizeof params;
   BOOL read = Keep(r, [&] { return SetupDiGetDeviceInstallParamsA(set, nullptr, &params); });
   r.Call("get", read);
-  (void)std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", folder.c_str());
-  params.Flags |= DI_NOBROWSE;
+  (void)std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", driverPath.c_str());
+  params.Flags |= flags;
   BOOL written = Keep(r, [&] { return SetupDiSetDeviceInstallParamsA(set, nullptr, &params); });
   r.Call("set", written);
+}
+
+void SetInstallParams(Recorder& r, const std::string& folder) {
+  HDEVINFO set = DisplaySet();
+  WriteSetParams(r, set, folder, DI_NOBROWSE);
   SetupDiDestroyDeviceInfoList(set);
 }
 
@@ -550,15 +556,7 @@ void ChangeState(Recorder& r, const std::string&) {
 // selected as the set's driver, the selection reset.
 void SetDriverList(Recorder& r, const std::string& driverPath, DWORD flags) {
   HDEVINFO set = DisplaySet();
-  SP_DEVINSTALL_PARAMS_A params;
-  std::memset(&params, 0, sizeof params);
-  params.cbSize = sizeof params;
-  BOOL read = Keep(r, [&] { return SetupDiGetDeviceInstallParamsA(set, nullptr, &params); });
-  r.Call("get-params", read);
-  (void)std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", driverPath.c_str());
-  params.Flags |= flags;
-  BOOL written = Keep(r, [&] { return SetupDiSetDeviceInstallParamsA(set, nullptr, &params); });
-  r.Call("set-params", written);
+  WriteSetParams(r, set, driverPath, flags);
   BOOL built = Keep(r, [&] { return SetupDiBuildDriverInfoList(set, nullptr, SPDIT_CLASSDRIVER); });
   r.Call("build", built);
   BOOL compatible =
