@@ -51,7 +51,7 @@ bool NextToken(std::string_view line, size_t* at, std::string* token, bool* quot
 // The folder part of a path as it is compared: without its trailing
 // backslash, so "C:\" and "C:\x"'s folder are both "C:".
 std::string_view FolderKey(std::string_view folder) {
-  if (mssetup::EndsWithBackslash(folder)) folder.remove_suffix(1);
+  if (mssetup::FolderEndsInBackslash(folder)) folder.remove_suffix(1);
   return folder;
 }
 

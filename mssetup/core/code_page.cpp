@@ -36,18 +36,18 @@ bool EndsInLoneLeadByte(std::string_view text) {
          IsLeadByte(static_cast<unsigned char>(text[last]));
 }
 
-bool EndsWithBackslash(std::string_view text) {
+bool FolderEndsInBackslash(std::string_view text) {
   size_t last = LastCharacter(text);
   return last != std::string_view::npos && last + 1 == text.size() && text[last] == '\\';
 }
 
-void AddTrailingBackslash(std::string* text) {
-  if (!EndsWithBackslash(*text)) text->push_back('\\');
+void AddFolderBackslash(std::string* text) {
+  if (!FolderEndsInBackslash(*text)) text->push_back('\\');
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string joined(dir);
-  AddTrailingBackslash(&joined);
+  AddFolderBackslash(&joined);
   joined.append(name);
   return joined;
 }

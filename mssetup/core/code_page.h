@@ -27,10 +27,10 @@ size_t CharLength(std::string_view text, size_t at);
 bool EndsInLoneLeadByte(std::string_view text);
 
 // True when the last character of text is a one-byte backslash.
-bool EndsWithBackslash(std::string_view text);
+bool FolderEndsInBackslash(std::string_view text);
 
 // Appends a backslash unless the last character already is one.
-void AddTrailingBackslash(std::string* text);
+void AddFolderBackslash(std::string* text);
 
 // dir and name joined with one backslash between them, none added when dir
 // already ends in one.

@@ -94,7 +94,7 @@ bool StartSession(const char* commandLine, const char* mediumDir, std::string* p
   }
   if (EndsInLoneLeadByte(sourceDir))
     return FailStart("source folder " + sourceDir + " ends in a cut double-byte character", problem);
-  AddTrailingBackslash(&sourceDir);
+  AddFolderBackslash(&sourceDir);
   if (sourceDir.size() >= kMaxPath) return FailStart("source folder too long", problem);
 
   Session session;

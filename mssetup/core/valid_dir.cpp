@@ -85,13 +85,13 @@ bool IsValidDir(const char* path) {
     if (text[2] != '\\') return false;
     std::string_view rest = text.substr(3);
     if (rest.empty()) return true;
-    if (EndsWithBackslash(rest)) rest.remove_suffix(1);
+    if (FolderEndsInBackslash(rest)) rest.remove_suffix(1);
     return AllValid(SplitComponents(rest), 0);
   }
 
   if (text.substr(0, 2) == "\\\\") {
     std::string_view rest = text.substr(2);
-    if (EndsWithBackslash(rest)) rest.remove_suffix(1);
+    if (FolderEndsInBackslash(rest)) rest.remove_suffix(1);
     std::vector<std::string_view> parts = SplitComponents(rest);
     return parts.size() >= 2 && AllValid(parts, 0);
   }

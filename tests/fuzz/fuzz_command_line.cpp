@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (started) {
       FUZZ_CHECK(mssetup::IsValidDir(options.sourceDir.c_str()));
       FUZZ_CHECK(sourceDir.compare(0, options.sourceDir.size(), options.sourceDir) == 0);
-      FUZZ_CHECK(mssetup::EndsWithBackslash(sourceDir));
+      FUZZ_CHECK(mssetup::FolderEndsInBackslash(sourceDir));
       FUZZ_CHECK(sourceDir.size() < mssetup::kMaxPath);
     } else {
       FUZZ_CHECK(!problem.empty() && sourceDir.empty());

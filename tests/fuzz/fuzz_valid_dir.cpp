@@ -26,11 +26,11 @@ std::vector<size_t> Characters(std::string_view text) {
 void CheckStepping(std::string_view text, bool doubleByte) {
   const std::vector<size_t> starts = Characters(text);
   if (!doubleByte) FUZZ_CHECK(starts.size() == text.size());
-  const bool ends = mssetup::EndsWithBackslash(text);
+  const bool ends = mssetup::FolderEndsInBackslash(text);
   FUZZ_CHECK(ends == (!starts.empty() && starts.back() == text.size() - 1 && text.back() == '\\'));
 
   std::string added(text);
-  mssetup::AddTrailingBackslash(&added);
+  mssetup::AddFolderBackslash(&added);
   FUZZ_CHECK(added.compare(0, text.size(), text) == 0);
   FUZZ_CHECK(added.size() == text.size() + (ends ? 0 : 1));
   const std::string joined = mssetup::JoinPath(text, "x");
@@ -45,8 +45,8 @@ void CheckFolder(const std::string& dir, const std::string& name) {
 
   // The backslash added after a folder that passed is a character of its own.
   std::string withSeparator = dir;
-  mssetup::AddTrailingBackslash(&withSeparator);
-  FUZZ_CHECK(mssetup::EndsWithBackslash(withSeparator));
+  mssetup::AddFolderBackslash(&withSeparator);
+  FUZZ_CHECK(mssetup::FolderEndsInBackslash(withSeparator));
 
   // A valid name joined to it is the last component, whole.
   if (!mssetup::IsValidFileName(name)) return;
