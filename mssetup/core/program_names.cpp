@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "mssetup/core/code_page.h"
 #include "mssetup/core/valid_dir.h"
 #include "mssetup/install/install_rules.h"
 
@@ -11,8 +10,7 @@ namespace {
 
 // The install engine's own test, in the code page the toolkit steps in.
 bool IsRefusedName(std::string_view name) {
-  return !IsValidShellName(std::string(name), kMaxPath,
-                           [](unsigned char byte) { return IsLeadByte(byte); });
+  return !IsValidShellName(std::string(name), kMaxPath);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "mssetup/core/code_page.h"
+
 namespace mssetup {
 namespace {
 
@@ -22,13 +24,10 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
   return text.size() >= tail.size() && EqualNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
-// Offsets where a character starts; a lead byte takes its trail byte along.
-std::vector<size_t> CharStarts(const std::string& text, const LeadByteTest& isLead) {
+// Offsets where a character starts, stepped by the toolkit's walker.
+std::vector<size_t> CharStarts(const std::string& text) {
   std::vector<size_t> starts;
-  for (size_t i = 0; i < text.size(); ++i) {
-    starts.push_back(i);
-    if (isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
-  }
+  for (size_t i = 0; i < text.size(); i += CharLength(text, i)) starts.push_back(i);
   return starts;
 }
 
@@ -48,11 +47,11 @@ std::string TrimBlanks(const std::string& text) {
 
 // Length of the root of path that is never created: "C:\" (3), "C:" (2),
 // "\\server\share\" (through the separator after the share), "\" (1).
-size_t RootLength(const std::string& path, const LeadByteTest& isLead) {
+size_t RootLength(const std::string& path) {
   if (path.size() >= 2 && path[1] == ':') return (path.size() >= 3 && IsSeparator(path[2])) ? 3 : 2;
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     int separators = 0;
-    for (size_t i : CharStarts(path, isLead)) {
+    for (size_t i : CharStarts(path)) {
       if (i < 2 || !IsSeparator(path[i])) continue;
       if (++separators == 2) return i + 1;
     }
@@ -78,39 +77,39 @@ bool IsReservedDeviceName(const std::string& name) {
 
 }  // namespace
 
-size_t LastSeparator(const std::string& path, const LeadByteTest& isLead) {
+size_t LastSeparator(const std::string& path) {
   size_t last = std::string::npos;
-  for (size_t i : CharStarts(path, isLead)) {
+  for (size_t i : CharStarts(path)) {
     if (IsSeparator(path[i])) last = i;
   }
   return last;
 }
 
-std::string FolderOf(const std::string& path, const LeadByteTest& isLead) {
-  const size_t separator = LastSeparator(path, isLead);
+std::string FolderOf(const std::string& path) {
+  const size_t separator = LastSeparator(path);
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-std::string NameOf(const std::string& path, const LeadByteTest& isLead) {
-  const size_t separator = LastSeparator(path, isLead);
+std::string NameOf(const std::string& path) {
+  const size_t separator = LastSeparator(path);
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-std::string RootOf(const std::string& path, const LeadByteTest& isLead) {
-  return path.substr(0, RootLength(path, isLead));
+std::string RootOf(const std::string& path) {
+  return path.substr(0, RootLength(path));
 }
 
-std::string WorkingFolderOf(const std::string& target, const LeadByteTest& isLead) {
-  std::string folder = FolderOf(target, isLead);
-  if (folder.size() > RootLength(folder, isLead)) folder.pop_back();
+std::string WorkingFolderOf(const std::string& target) {
+  std::string folder = FolderOf(target);
+  if (folder.size() > RootLength(folder)) folder.pop_back();
   return folder;
 }
 
-std::vector<std::string> FolderChain(const std::string& folder, const LeadByteTest& isLead) {
+std::vector<std::string> FolderChain(const std::string& folder) {
   std::vector<std::string> chain;
-  const size_t root = RootLength(folder, isLead);
+  const size_t root = RootLength(folder);
   size_t componentStart = root;
-  for (size_t i : CharStarts(folder, isLead)) {
+  for (size_t i : CharStarts(folder)) {
     if (i < root || !IsSeparator(folder[i])) continue;
     if (i > componentStart) chain.push_back(folder.substr(0, i));
     componentStart = i + 1;
@@ -119,11 +118,10 @@ std::vector<std::string> FolderChain(const std::string& folder, const LeadByteTe
   return chain;
 }
 
-std::string TempPathFor(const std::string& destination, unsigned long pid, size_t maxChars,
-                        const LeadByteTest& isLead) {
-  const std::string folder = FolderOf(destination, isLead);
+std::string TempPathFor(const std::string& destination, unsigned long pid, size_t maxChars) {
+  const std::string folder = FolderOf(destination);
   const std::string suffix = ".tmp" + std::to_string(pid);
-  std::string path = folder + "~" + NameOf(destination, isLead) + suffix;
+  std::string path = folder + "~" + NameOf(destination) + suffix;
   if (path.size() <= maxChars) return path;
   path = folder + "~" + suffix;
   return path.size() <= maxChars ? path : std::string();
@@ -142,15 +140,14 @@ bool IsStaleTempName(const std::string& fileName, const std::string& destName) {
   return false;
 }
 
-bool IsValidShellName(const std::string& name, size_t maxBytes, const LeadByteTest& isLead) {
+bool IsValidShellName(const std::string& name, size_t maxBytes) {
   if (name.empty() || name.size() > maxBytes || name == "." || name == "..") return false;
   if (name.front() == ' ' || name.back() == ' ' || name.back() == '.') return false;
   static const std::string kForbidden = "\\/:*?\"<>|";
-  for (size_t i = 0; i < name.size(); ++i) {
+  for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (isLead(c)) {
-      if (i + 1 >= name.size() || name[i + 1] == '\0') return false;  // cut character
-      ++i;
+    if (IsLeadByte(c)) {
+      if (CharLength(name, i) == 1) return false;  // cut character
       continue;
     }
     if (c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string::npos) return false;
@@ -159,7 +156,7 @@ bool IsValidShellName(const std::string& name, size_t maxBytes, const LeadByteTe
 }
 
 bool SplitCommandLine(const std::string& commandLine, const FileExistsTest& exists,
-                      const LeadByteTest& isLead, SplitCommand* out) {
+                      SplitCommand* out) {
   const std::string line = TrimBlanks(commandLine);
   if (line.empty()) return false;
 
@@ -172,7 +169,7 @@ bool SplitCommandLine(const std::string& commandLine, const FileExistsTest& exis
   }
 
   // Prefixes ending before a blank or at the end of the line, longest first.
-  const std::vector<size_t> starts = CharStarts(line, isLead);
+  const std::vector<size_t> starts = CharStarts(line);
   std::vector<size_t> ends;
   std::copy_if(starts.begin(), starts.end(), std::back_inserter(ends),
                [&](size_t i) { return IsBlank(line[i]) && i > 0 && !IsBlank(line[i - 1]); });

@@ -3,9 +3,9 @@
 // files, the group and item names it accepts, how a program item's command
 // line splits into target and arguments, the gauge's texts and position.
 //
-// Texts are in the ANSI code page. Callers pass the code page's lead-byte test
-// so that a double-byte character whose second byte is 0x5C or 0x7C is never
-// taken for a backslash or a bar.
+// Texts are in the ANSI code page and stepped by the toolkit's character
+// walker (mssetup/core/code_page.h), so that a double-byte character whose
+// second byte is 0x5C or 0x7C is never taken for a backslash or a bar.
 #pragma once
 
 #include <cstddef>
@@ -16,33 +16,31 @@
 
 namespace mssetup {
 
-using LeadByteTest = std::function<bool(unsigned char)>;
 using FileExistsTest = std::function<bool(const std::string&)>;
 
 // Offset of the last '\' or '/' of path, std::string::npos when there is none.
-size_t LastSeparator(const std::string& path, const LeadByteTest& isLead);
+size_t LastSeparator(const std::string& path);
 
 // "C:\a\b.exe" -> "C:\a\" and "b.exe"; a path without a separator has no folder.
-std::string FolderOf(const std::string& path, const LeadByteTest& isLead);
-std::string NameOf(const std::string& path, const LeadByteTest& isLead);
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
 
 // The part of path that is never created: "C:\", "C:", "\\srv\share\", "\" or "".
-std::string RootOf(const std::string& path, const LeadByteTest& isLead);
+std::string RootOf(const std::string& path);
 
 // The working folder of a link to target: the target's folder without its
 // trailing backslash, except at a drive root ("C:\util.exe" -> "C:\").
-std::string WorkingFolderOf(const std::string& target, const LeadByteTest& isLead);
+std::string WorkingFolderOf(const std::string& target);
 
 // The folders that must exist for a destination folder, outermost first and
 // without the root: "C:\a\b\" -> {"C:\a", "C:\a\b"}; "\\srv\share\x" ->
 // {"\\srv\share\x"}. Empty components ("C:\a\\b") are skipped.
-std::vector<std::string> FolderChain(const std::string& folder, const LeadByteTest& isLead);
+std::vector<std::string> FolderChain(const std::string& folder);
 
 // The temporary file that a copy to destination goes through, in the same
 // folder: "~<name>.tmp<pid>", or "~.tmp<pid>" when that would exceed maxChars
 // characters; "" when neither fits.
-std::string TempPathFor(const std::string& destination, unsigned long pid, size_t maxChars,
-                        const LeadByteTest& isLead);
+std::string TempPathFor(const std::string& destination, unsigned long pid, size_t maxChars);
 
 // True when fileName is a temporary file that some run (any process id) left
 // behind for a destination named destName, compared without regard to case.
@@ -54,7 +52,7 @@ bool IsStaleTempName(const std::string& fileName, const std::string& destName);
 // "..", no reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, alone
 // or before an extension, blanks between included), no cut double-byte
 // character at the end.
-bool IsValidShellName(const std::string& name, size_t maxBytes, const LeadByteTest& isLead);
+bool IsValidShellName(const std::string& name, size_t maxBytes);
 
 // A program item's command line as target and arguments. A first token in
 // double quotes is the target. Otherwise the target is the longest prefix
@@ -68,7 +66,7 @@ struct SplitCommand {
   std::string arguments;
 };
 bool SplitCommandLine(const std::string& commandLine, const FileExistsTest& exists,
-                      const LeadByteTest& isLead, SplitCommand* out);
+                      SplitCommand* out);
 
 // "512 bytes", "12.3 KB", "1.5 MB", "2.0 GB" and "<done> of <total>".
 std::string ByteText(uint64_t bytes);

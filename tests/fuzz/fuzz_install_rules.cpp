@@ -5,6 +5,7 @@
 // a line, each part ending at a form feed.
 #include <set>
 
+#include "mssetup/core/code_page.h"
 #include "mssetup/install/install_rules.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -14,52 +15,50 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-void CheckPath(const std::string& path, const mssetup::LeadByteTest& isLead) {
-  const std::string folder = mssetup::FolderOf(path, isLead);
-  const std::string name = mssetup::NameOf(path, isLead);
+void CheckPath(const std::string& path) {
+  const std::string folder = mssetup::FolderOf(path);
+  const std::string name = mssetup::NameOf(path);
   FUZZ_CHECK(folder + name == path);
-  FUZZ_CHECK(mssetup::LastSeparator(name, isLead) == std::string::npos);
+  FUZZ_CHECK(mssetup::LastSeparator(name) == std::string::npos);
 
-  const std::string root = mssetup::RootOf(path, isLead);
+  const std::string root = mssetup::RootOf(path);
   FUZZ_CHECK(StartsWith(path, root));
-  FUZZ_CHECK(StartsWith(mssetup::WorkingFolderOf(path, isLead), mssetup::RootOf(folder, isLead)));
+  FUZZ_CHECK(StartsWith(mssetup::WorkingFolderOf(path), mssetup::RootOf(folder)));
 
   // Outermost first, each a longer prefix, none of them the root itself.
-  size_t previous = mssetup::RootOf(path, isLead).size();
-  for (const std::string& step : mssetup::FolderChain(path, isLead)) {
+  size_t previous = mssetup::RootOf(path).size();
+  for (const std::string& step : mssetup::FolderChain(path)) {
     FUZZ_CHECK(StartsWith(path, step));
     FUZZ_CHECK(step.size() > previous);
     previous = step.size();
   }
 }
 
-void CheckTempPath(const std::string& destination, unsigned long pid, size_t maxChars,
-                   const mssetup::LeadByteTest& isLead) {
-  const std::string temp = mssetup::TempPathFor(destination, pid, maxChars, isLead);
+void CheckTempPath(const std::string& destination, unsigned long pid, size_t maxChars) {
+  const std::string temp = mssetup::TempPathFor(destination, pid, maxChars);
   if (temp.empty()) return;
   FUZZ_CHECK(temp.size() <= maxChars);
   // In the destination's folder, and recognised as left behind for it.
-  FUZZ_CHECK(mssetup::FolderOf(temp, isLead) == mssetup::FolderOf(destination, isLead));
-  FUZZ_CHECK(mssetup::IsStaleTempName(mssetup::NameOf(temp, isLead),
-                                      mssetup::NameOf(destination, isLead)));
+  FUZZ_CHECK(mssetup::FolderOf(temp) == mssetup::FolderOf(destination));
+  FUZZ_CHECK(mssetup::IsStaleTempName(mssetup::NameOf(temp),
+                                      mssetup::NameOf(destination)));
 }
 
-void CheckShellName(const std::string& name, const mssetup::LeadByteTest& isLead) {
+void CheckShellName(const std::string& name) {
   for (size_t maxBytes :
        {size_t{0}, name.size() - (name.empty() ? 0 : 1), name.size(), size_t{259}}) {
-    if (!mssetup::IsValidShellName(name, maxBytes, isLead)) continue;
+    if (!mssetup::IsValidShellName(name, maxBytes)) continue;
     FUZZ_CHECK(!name.empty() && name.size() <= maxBytes);
     // One entry inside the Programs folder: no separator, no folder part.
-    FUZZ_CHECK(mssetup::LastSeparator(name, isLead) == std::string::npos);
+    FUZZ_CHECK(mssetup::LastSeparator(name) == std::string::npos);
     FUZZ_CHECK(name != "." && name != "..");
   }
 }
 
-void CheckCommand(const std::string& line, const std::set<std::string>& existing,
-                  const mssetup::LeadByteTest& isLead) {
+void CheckCommand(const std::string& line, const std::set<std::string>& existing) {
   mssetup::SplitCommand split;
   const auto exists = [&](const std::string& path) { return existing.count(path) != 0; };
-  if (!mssetup::SplitCommandLine(line, exists, isLead, &split)) return;
+  if (!mssetup::SplitCommandLine(line, exists, &split)) return;
   FUZZ_CHECK(!split.target.empty());
   FUZZ_CHECK(split.target.find('"') == std::string::npos || line.find('"') != std::string::npos);
   // Target then arguments, in the line's order.
@@ -94,9 +93,7 @@ void CheckGauge(const uint8_t* header) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
   const bool doubleByte = (data[0] & 1) != 0;
-  const mssetup::LeadByteTest isLead = [doubleByte](unsigned char byte) {
-    return doubleByte && fuzz::IsLeadByte932(byte);
-  };
+  mssetup::SetLeadByteTest(doubleByte ? fuzz::IsLeadByte932 : nullptr);
   const unsigned long pid = data[1] | (data[2] << 8) | (data[3] << 16);
   const size_t maxChars = data[4] + 4u;
 
@@ -108,10 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
 
-  CheckPath(parts[0], isLead);
-  CheckTempPath(parts[0], pid, maxChars, isLead);
-  CheckShellName(parts[1], isLead);
-  CheckCommand(parts[2], existing, isLead);
+  CheckPath(parts[0]);
+  CheckTempPath(parts[0], pid, maxChars);
+  CheckShellName(parts[1]);
+  CheckCommand(parts[2], existing);
   CheckGauge(data);
   return 0;
 }

@@ -50,15 +50,13 @@ bool ScriptSymbols(const std::string& ini) {
 
 // A name the install engine refuses (MSINSSTF's rule) never reaches it: the
 // toolkit refuses such a medium before anything is copied.
-void CheckNamesReachingTheEngine(unsigned codePage) {
-  const mssetup::LeadByteTest isLead = [codePage](unsigned char byte) {
-    return codePage == 932 && fuzz::IsLeadByte932(byte);
-  };
+// The toolkit's code page is the run's (fuzz::UseCodePage).
+void CheckNamesReachingTheEngine() {
   for (const RecordedCall& call : CallsOf("FCreateProgManGroup"))
-    FUZZ_CHECK(mssetup::IsValidShellName(call.args[0], MAX_PATH, isLead));
+    FUZZ_CHECK(mssetup::IsValidShellName(call.args[0], MAX_PATH));
   for (const RecordedCall& call : CallsOf("FCreateProgManItem")) {
-    FUZZ_CHECK(mssetup::IsValidShellName(call.args[0], MAX_PATH, isLead));
-    FUZZ_CHECK(mssetup::IsValidShellName(call.args[1], MAX_PATH, isLead));
+    FUZZ_CHECK(mssetup::IsValidShellName(call.args[0], MAX_PATH));
+    FUZZ_CHECK(mssetup::IsValidShellName(call.args[1], MAX_PATH));
   }
 }
 
@@ -135,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(FakeRegistryOpenHandles() == 0);
   FUZZ_CHECK(FakeOutstandingErrorTexts() == 0);
   FUZZ_CHECK(CallsOf("SetupPromptReboot").size() <= 1);
-  CheckNamesReachingTheEngine(codePage);
+  CheckNamesReachingTheEngine();
   // The chosen folder, as the copy and the links get it.
   for (const auto& copy : Toolkit().copies)
     for (const CopyListEntry& entry : copy) {

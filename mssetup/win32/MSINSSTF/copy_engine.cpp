@@ -54,7 +54,6 @@ enum class Outcome { kCopied, kSkipped, kAborted, kQuit };
 struct CopyRun {
   Gauge gauge;
   char* buffer = nullptr;
-  mssetup::LeadByteTest lead;
   std::set<std::string> readyFolders;                         // exist, stale temps removed
   std::map<std::string, std::vector<std::string>> leftovers;  // folder -> "~*" names found
 };
@@ -100,23 +99,23 @@ std::map<std::string, uint64_t> FolderSizes(const std::string& folder) {
 // Notes each source's size and returns the bytes of all, for the gauge: one
 // listing per source folder with many files on the list rather than one
 // query per file, which counts with many small files.
-uint64_t ListSourceSizes(std::vector<CopyEntry>& entries, const mssetup::LeadByteTest& lead) {
+uint64_t ListSourceSizes(std::vector<CopyEntry>& entries) {
   std::map<std::string, size_t> filesPerFolder;
   for (const CopyEntry& entry : entries) {
-    if (entry.readable) ++filesPerFolder[mssetup::FolderOf(entry.source, lead)];
+    if (entry.readable) ++filesPerFolder[mssetup::FolderOf(entry.source)];
   }
   std::map<std::string, std::map<std::string, uint64_t>> listings;
   uint64_t total = 0;
   for (CopyEntry& entry : entries) {
     if (!entry.readable) continue;
-    const std::string folder = mssetup::FolderOf(entry.source, lead);
+    const std::string folder = mssetup::FolderOf(entry.source);
     if (filesPerFolder[folder] < kListFolderFrom) {
       uint64_t bytes = 0;
       if (SizeOf(entry.source, &bytes)) entry.listedBytes = bytes;
     } else {
       auto [listing, fresh] = listings.try_emplace(folder);
       if (fresh) listing->second = FolderSizes(folder);
-      const auto file = listing->second.find(UpperCase(mssetup::NameOf(entry.source, lead)));
+      const auto file = listing->second.find(UpperCase(mssetup::NameOf(entry.source)));
       if (file != listing->second.end()) entry.listedBytes = file->second;
     }
     if (entry.listedBytes != kSizeUnknown) total += entry.listedBytes;
@@ -155,7 +154,7 @@ bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
   std::map<std::string, Need> needs;
   for (const CopyEntry& entry : entries) {
     if (!entry.readable) continue;
-    Need& need = needs[mssetup::RootOf(entry.destination, run.lead)];
+    Need& need = needs[mssetup::RootOf(entry.destination)];
     const uint64_t size = FileSize(entry.source);
     need.bytes += static_cast<int64_t>(size) - static_cast<int64_t>(FileSize(entry.destination));
     if (size > need.largest) need.largest = size;
@@ -206,7 +205,7 @@ void RemoveStaleTemps(const std::string& folder, const std::string& name, CopyRu
 // folder, so many files in one folder stay fast).
 DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
   if (folder.empty() || run.readyFolders.count(folder) != 0) return ERROR_SUCCESS;
-  for (const std::string& path : mssetup::FolderChain(folder, run.lead)) {
+  for (const std::string& path : mssetup::FolderChain(folder)) {
     if (IsExistingFolder(path)) continue;
     if (CreateDirectoryA(path.c_str(), nullptr)) {
       Transcript("folder created " + path);
@@ -318,7 +317,7 @@ DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (source == INVALID_HANDLE_VALUE) return GetLastError();
   const std::string tempPath =
-      mssetup::TempPathFor(entry.destination, GetCurrentProcessId(), MAX_PATH - 1, run.lead);
+      mssetup::TempPathFor(entry.destination, GetCurrentProcessId(), MAX_PATH - 1);
   HANDLE temp = INVALID_HANDLE_VALUE;
   DWORD error = tempPath.empty() ? ERROR_FILENAME_EXCED_RANGE : ERROR_SUCCESS;
   if (error == ERROR_SUCCESS) {
@@ -368,8 +367,8 @@ int AskAboutFailure(const CopyEntry& entry, DWORD error, CopyRun& run) {
 }
 
 Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
-  const std::string folder = mssetup::FolderOf(entry.destination, run.lead);
-  const std::string name = mssetup::NameOf(entry.destination, run.lead);
+  const std::string folder = mssetup::FolderOf(entry.destination);
+  const std::string name = mssetup::NameOf(entry.destination);
   const std::string what = entry.source + " -> " + entry.destination;
   for (;;) {
     uint64_t counted = 0;
@@ -425,8 +424,7 @@ struct BufferRelease {
 INT CopyFilesInCopyList() {
   std::vector<CopyEntry> entries = ReadCopyList();
   CopyRun run;
-  run.lead = AnsiLeadBytes();
-  const uint64_t total = ListSourceSizes(entries, run.lead);
+  const uint64_t total = ListSourceSizes(entries);
   const std::unique_ptr<char, BufferRelease> buffer(static_cast<char*>(
       VirtualAlloc(nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));
   if (buffer == nullptr) {

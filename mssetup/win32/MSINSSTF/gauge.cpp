@@ -178,9 +178,8 @@ void Gauge::Close() {
 HWND Gauge::Owner() const { return window_ != nullptr ? window_ : OwnerWindow(); }
 
 void Gauge::BeginFile(const std::string& destination) {
-  const mssetup::LeadByteTest lead = AnsiLeadBytes();
-  name_ = mssetup::NameOf(destination, lead);
-  folder_ = mssetup::WorkingFolderOf(destination, lead);
+  name_ = mssetup::NameOf(destination);
+  folder_ = mssetup::WorkingFolderOf(destination);
   Advance(0);
 }
 

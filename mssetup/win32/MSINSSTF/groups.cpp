@@ -35,7 +35,7 @@ bool ProgramsFolder(bool common, std::string* folder) {
 // The folder of the group, or false for a name that is refused or too long.
 bool GroupFolder(const std::string& group, bool common, std::string* folder) {
   std::string programs;
-  if (!mssetup::IsValidShellName(group, MAX_PATH, AnsiLeadBytes())) return false;
+  if (!mssetup::IsValidShellName(group, MAX_PATH)) return false;
   if (!ProgramsFolder(common, &programs)) return false;
   *folder = programs + "\\" + group;
   return folder->size() < MAX_PATH;
@@ -123,12 +123,11 @@ namespace {
 
 BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
   if (group == nullptr || title == nullptr || commandLine == nullptr) return FALSE;
-  const mssetup::LeadByteTest lead = AnsiLeadBytes();
   std::string folder;
   mssetup::SplitCommand command;
-  if (!ExistingGroupFolder(group, &folder) || !mssetup::IsValidShellName(title, MAX_PATH, lead) ||
+  if (!ExistingGroupFolder(group, &folder) || !mssetup::IsValidShellName(title, MAX_PATH) ||
       folder.size() + kLinkSuffixChars + lstrlenA(title) >= MAX_PATH ||
-      !mssetup::SplitCommandLine(commandLine, IsExistingFile, lead, &command)) {
+      !mssetup::SplitCommandLine(commandLine, IsExistingFile, &command)) {
     return FALSE;
   }
   const std::string linkPath = folder + "\\" + title + ".lnk";
@@ -140,7 +139,7 @@ BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
       return FALSE;
     }
   }
-  if (!SaveShellLink(linkPath, command, mssetup::WorkingFolderOf(command.target, lead), title)) {
+  if (!SaveShellLink(linkPath, command, mssetup::WorkingFolderOf(command.target), title)) {
     return FALSE;
   }
   Transcript(std::string("item created ") + group + " / " + title + " -> " + commandLine);

@@ -22,10 +22,6 @@ HWND OwnerWindow() {
   return (frame != nullptr && IsWindow(frame)) ? frame : nullptr;
 }
 
-mssetup::LeadByteTest AnsiLeadBytes() {
-  return [](unsigned char c) { return IsDBCSLeadByte(c) != FALSE; };
-}
-
 bool IsExistingFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

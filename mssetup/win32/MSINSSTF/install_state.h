@@ -26,9 +26,6 @@ HINSTANCE ThisModule();
 // The frame when it is a live window, else null.
 HWND OwnerWindow();
 
-// The ANSI code page's lead-byte test, for the portable rules.
-mssetup::LeadByteTest AnsiLeadBytes();
-
 bool IsExistingFile(const std::string& path);
 bool IsExistingFolder(const std::string& path);
 

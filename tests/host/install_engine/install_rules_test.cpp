@@ -1,6 +1,7 @@
 // The install engine's system-free rules: path pieces, temporary names, group
 // and item names, command-line splitting, the gauge's texts and position.
 #include "mssetup/install/install_rules.h"
+#include "mssetup/core/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,29 @@
 namespace mssetup {
 namespace {
 
-bool SingleByte(unsigned char) { return false; }
 // Lead bytes of code page 932; its trail bytes include 0x5C '\' and 0x7C '|'.
 bool Japanese(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+void UseCodePage(bool japanese) { SetLeadByteTest(japanese ? Japanese : nullptr); }
+
+// The rules step in the toolkit's code page: each test starts and ends in a
+// single-byte one.
+class CodePageTest : public testing::Test {
+ protected:
+  void SetUp() override { UseCodePage(false); }
+  void TearDown() override { UseCodePage(false); }
+};
+using InstallPaths = CodePageTest;
+using InstallTempNames = CodePageTest;
+using InstallNames = CodePageTest;
+using InstallCommandLines = CodePageTest;
 
 // "表" in code page 932 is 0x95 0x5C: its second byte is a backslash.
 const std::string kHyo = "\x95\x5C";
 // "ポ" is 0x83 0x7C: its second byte is a bar.
 const std::string kPo = "\x83\x7C";
 
-TEST(InstallPaths, FolderAndNameAndWorkingFolder) {
+TEST_F(InstallPaths, FolderAndNameAndWorkingFolder) {
   struct Case {
     std::string path;
     bool japanese;
@@ -37,14 +51,14 @@ TEST(InstallPaths, FolderAndNameAndWorkingFolder) {
       {"C:\\x" + kHyo + "y", false, "C:\\x\x95\\", "y", "C:\\x\x95"},
   };
   for (const Case& c : cases) {
-    const LeadByteTest lead = c.japanese ? LeadByteTest(Japanese) : LeadByteTest(SingleByte);
-    EXPECT_EQ(FolderOf(c.path, lead), c.folder) << c.path;
-    EXPECT_EQ(NameOf(c.path, lead), c.name) << c.path;
-    EXPECT_EQ(WorkingFolderOf(c.path, lead), c.working) << c.path;
+    UseCodePage(c.japanese);
+    EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(NameOf(c.path), c.name) << c.path;
+    EXPECT_EQ(WorkingFolderOf(c.path), c.working) << c.path;
   }
 }
 
-TEST(InstallPaths, FolderChainListsEveryFolderBelowTheRoot) {
+TEST_F(InstallPaths, FolderChainListsEveryFolderBelowTheRoot) {
   struct Case {
     std::string folder;
     std::vector<std::string> chain;
@@ -58,10 +72,11 @@ TEST(InstallPaths, FolderChainListsEveryFolderBelowTheRoot) {
       {"\\\\srv\\share", {}},
       {"C:\\" + kHyo + "\\", {"C:\\" + kHyo}},
   };
-  for (const Case& c : cases) EXPECT_EQ(FolderChain(c.folder, Japanese), c.chain) << c.folder;
+  UseCodePage(true);
+  for (const Case& c : cases) EXPECT_EQ(FolderChain(c.folder), c.chain) << c.folder;
 }
 
-TEST(InstallPaths, RootIsTheDriveOrTheShare) {
+TEST_F(InstallPaths, RootIsTheDriveOrTheShare) {
   struct Case {
     const char* path;
     const char* root;
@@ -73,24 +88,25 @@ TEST(InstallPaths, RootIsTheDriveOrTheShare) {
       {"\\a\\b.txt", "\\"},
       {"a\\b.txt", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(RootOf(c.path, SingleByte), c.root) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(RootOf(c.path), c.root) << c.path;
 }
 
-TEST(InstallTempNames, TempFileSitsBesideTheDestination) {
-  EXPECT_EQ(TempPathFor("C:\\Util\\util.exe", 1234, 259, SingleByte),
+TEST_F(InstallTempNames, TempFileSitsBesideTheDestination) {
+  EXPECT_EQ(TempPathFor("C:\\Util\\util.exe", 1234, 259),
             "C:\\Util\\~util.exe.tmp1234");
-  EXPECT_EQ(TempPathFor("C:\\" + kHyo + "\\a.txt", 7, 259, Japanese),
+  UseCodePage(true);
+  EXPECT_EQ(TempPathFor("C:\\" + kHyo + "\\a.txt", 7, 259),
             "C:\\" + kHyo + "\\~a.txt.tmp7");
 }
 
-TEST(InstallTempNames, LongNamesFallBackToAShortNameOrNone) {
+TEST_F(InstallTempNames, LongNamesFallBackToAShortNameOrNone) {
   const std::string destination = "C:\\d\\" + std::string(240, 'n');  // 245 characters
-  EXPECT_EQ(TempPathFor(destination, 42, 259, SingleByte).size(), 245u + 1 + 6);
-  EXPECT_EQ(TempPathFor(destination, 4294967295u, 259, SingleByte), "C:\\d\\~.tmp4294967295");
-  EXPECT_EQ(TempPathFor("C:\\" + std::string(250, 'd') + "\\x", 1, 259, SingleByte), "");
+  EXPECT_EQ(TempPathFor(destination, 42, 259).size(), 245u + 1 + 6);
+  EXPECT_EQ(TempPathFor(destination, 4294967295u, 259), "C:\\d\\~.tmp4294967295");
+  EXPECT_EQ(TempPathFor("C:\\" + std::string(250, 'd') + "\\x", 1, 259), "");
 }
 
-TEST(InstallTempNames, StaleTempNamesAreRecognisedAndNothingElse) {
+TEST_F(InstallTempNames, StaleTempNamesAreRecognisedAndNothingElse) {
   struct Case {
     const char* file;
     bool stale;
@@ -102,7 +118,7 @@ TEST(InstallTempNames, StaleTempNamesAreRecognisedAndNothingElse) {
   for (const Case& c : cases) EXPECT_EQ(IsStaleTempName(c.file, "util.exe"), c.stale) << c.file;
 }
 
-TEST(InstallNames, GroupAndItemNamesStayInsideTheProgramsFolder) {
+TEST_F(InstallNames, GroupAndItemNamesStayInsideTheProgramsFolder) {
   struct Case {
     std::string name;
     bool japanese;
@@ -149,12 +165,12 @@ TEST(InstallNames, GroupAndItemNamesStayInsideTheProgramsFolder) {
       {"abc\x95", true, false},
   };
   for (const Case& c : cases) {
-    const LeadByteTest lead = c.japanese ? LeadByteTest(Japanese) : LeadByteTest(SingleByte);
-    EXPECT_EQ(IsValidShellName(c.name, 100, lead), c.valid) << c.name;
+    UseCodePage(c.japanese);
+    EXPECT_EQ(IsValidShellName(c.name, 100), c.valid) << c.name;
   }
 }
 
-TEST(InstallCommandLines, SplitsTargetAndArgumentsTheWayAUserMeansThem) {
+TEST_F(InstallCommandLines, SplitsTargetAndArgumentsTheWayAUserMeansThem) {
   const std::set<std::string> files = {
       "C:\\Program Files\\Util\\util.exe",
       "C:\\Program",  // an extensionless file that must not capture the line
@@ -185,17 +201,17 @@ TEST(InstallCommandLines, SplitsTargetAndArgumentsTheWayAUserMeansThem) {
   };
   for (const Case& c : cases) {
     SplitCommand split;
-    ASSERT_TRUE(SplitCommandLine(c.line, exists, SingleByte, &split)) << c.line;
+    ASSERT_TRUE(SplitCommandLine(c.line, exists, &split)) << c.line;
     EXPECT_EQ(split.target, c.target) << c.line;
     EXPECT_EQ(split.arguments, c.arguments) << c.line;
   }
 }
 
-TEST(InstallCommandLines, RefusesLinesWithoutATarget) {
+TEST_F(InstallCommandLines, RefusesLinesWithoutATarget) {
   auto none = [](const std::string&) { return false; };
   for (const char* line : {"", "   ", "\"C:\\Util\\util.exe /x", "\"\" /x"}) {
     SplitCommand split;
-    EXPECT_FALSE(SplitCommandLine(line, none, SingleByte, &split)) << line;
+    EXPECT_FALSE(SplitCommandLine(line, none, &split)) << line;
   }
 }
 
