@@ -3,7 +3,7 @@
 namespace mssetup {
 namespace {
 
-LeadByteFunction g_leadByteTest = nullptr;
+LeadByteTest g_leadByteTest = nullptr;
 
 // Where the last character of text starts, npos for an empty text.
 size_t LastCharacter(std::string_view text) {
@@ -18,7 +18,7 @@ size_t LastCharacter(std::string_view text) {
 
 }  // namespace
 
-void SetLeadByteTest(LeadByteFunction test) { g_leadByteTest = test; }
+void SetLeadByteTest(LeadByteTest test) { g_leadByteTest = test; }
 
 bool IsLeadByte(unsigned char byte) { return g_leadByteTest != nullptr && g_leadByteTest(byte); }
 

@@ -9,10 +9,10 @@
 
 namespace mssetup {
 
-using LeadByteFunction = bool (*)(unsigned char byte);
+using LeadByteTest = bool (*)(unsigned char byte);
 
 // nullptr restores single-byte stepping.
-void SetLeadByteTest(LeadByteFunction test);
+void SetLeadByteTest(LeadByteTest test);
 
 // True when byte starts a double-byte character in the ANSI code page.
 bool IsLeadByte(unsigned char byte);
