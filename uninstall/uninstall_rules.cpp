@@ -18,8 +18,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool StartsWithText(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
@@ -78,7 +76,7 @@ std::vector<std::string_view> Components(std::string_view path) {
 }
 
 bool IsDriveFullPath(std::string_view path) {
-  return path.size() >= 3 && FoldAscii(path[0]) >= 'A' && FoldAscii(path[0]) <= 'Z' &&
+  return path.size() >= 3 && mssetup::UpperAscii(path[0]) >= 'A' && mssetup::UpperAscii(path[0]) <= 'Z' &&
          path[1] == ':' && path[2] == '\\';
 }
 
@@ -115,7 +113,7 @@ bool SameText(std::string_view first, std::string_view second) {
   for (size_t at = 0; at < first.size();) {
     const size_t length = mssetup::CharLength(first, at);
     if (length == 1) {
-      if (FoldAscii(first[at]) != FoldAscii(second[at])) return false;
+      if (mssetup::UpperAscii(first[at]) != mssetup::UpperAscii(second[at])) return false;
     } else if (first.substr(at, length) != second.substr(at, length)) {
       return false;
     }

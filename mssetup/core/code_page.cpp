@@ -3,7 +3,8 @@
 namespace mssetup {
 namespace {
 
-LeadByteTest g_leadByteTest = nullptr;
+// 1 for each lead byte of the code page set; all 0 for a single-byte one.
+unsigned char g_leadBytes[256] = {};
 
 // Where the last character of text starts, npos for an empty text.
 size_t LastCharacter(std::string_view text) {
@@ -18,9 +19,12 @@ size_t LastCharacter(std::string_view text) {
 
 }  // namespace
 
-void SetLeadByteTest(LeadByteTest test) { g_leadByteTest = test; }
+void SetLeadByteTest(LeadByteTest test) {
+  for (unsigned byte = 0; byte < 256; ++byte)
+    g_leadBytes[byte] = test != nullptr && test(static_cast<unsigned char>(byte)) ? 1 : 0;
+}
 
-bool IsLeadByte(unsigned char byte) { return g_leadByteTest != nullptr && g_leadByteTest(byte); }
+bool IsLeadByte(unsigned char byte) { return g_leadBytes[byte] != 0; }
 
 size_t CharLength(std::string_view text, size_t at) {
   if (at + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[at])) &&
@@ -50,6 +54,14 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   AddFolderBackslash(&joined);
   joined.append(name);
   return joined;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace mssetup

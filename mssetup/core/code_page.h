@@ -1,7 +1,10 @@
-// Character stepping in the ANSI code page. Paths on a double-byte code page
-// hold characters whose second byte has the backslash's code, so the toolkit
-// never looks for separators byte by byte. The Windows DLL installs the
-// system's lead-byte test at start; without one every byte is a character.
+// The toolkit's text rules in the ANSI code page: which bytes start a
+// double-byte character, the one walker that steps from character to
+// character, and the ASCII case fold of names. Paths on a double-byte code
+// page hold characters whose second byte has the backslash's code, so the
+// toolkit never looks for separators byte by byte. The Windows DLL installs
+// the system's lead-byte test at start; without one every byte is a
+// character.
 #pragma once
 
 #include <string>
@@ -9,16 +12,21 @@
 
 namespace mssetup {
 
+// A code page's lead-byte test: the system's IsDBCSLeadByte, or a test's.
 using LeadByteTest = bool (*)(unsigned char byte);
 
+// Asks test once for every byte value and steps by its answers from then on;
 // nullptr restores single-byte stepping.
 void SetLeadByteTest(LeadByteTest test);
 
-// True when byte starts a double-byte character in the ANSI code page.
+// True when byte starts a double-byte character in the code page set: a
+// lookup in the table SetLeadByteTest filled.
 bool IsLeadByte(unsigned char byte);
 
-// Length in bytes of the character that starts at text[at] (1 or 2); a lead
-// byte at the very end counts as one byte.
+// The walker: the length in bytes of the character that starts at text[at],
+// 1 or 2. A lead byte takes the byte after it as its second, except at the
+// very end of the text and before a NUL: such a cut character counts as one
+// byte, so that stepping never passes a terminator.
 size_t CharLength(std::string_view text, size_t at);
 
 // True when text ends in a lead byte with no second byte after it: a cut
@@ -35,5 +43,14 @@ void AddFolderBackslash(std::string* text);
 // dir and name joined with one backslash between them, none added when dir
 // already ends in one.
 std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The ASCII case fold: a to z upper-cased, every other byte as it is. Names
+// are compared byte by byte through it.
+inline char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// a and b the same but for the case of ASCII letters.
+bool EqualNoCase(std::string_view a, std::string_view b);
 
 }  // namespace mssetup

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "mssetup/core/code_page.h"
 #include "mssetup/core/valid_dir.h"
 
 namespace mssetup {
@@ -13,7 +14,6 @@ constexpr std::string_view kSymbolsSection = "SYMBOLS";
 
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // NAME = value
 bool ParseSymbolLine(std::string_view line, std::string_view* name, std::string_view* value,

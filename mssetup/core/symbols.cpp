@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "mssetup/core/code_page.h"
 #include "mssetup/core/inf_file.h"
 
 namespace mssetup {
@@ -51,9 +52,7 @@ const std::vector<std::string>* FindList(const char* list) {
 
 std::string NameKey(std::string_view name) {
   std::string key(name);
-  std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
+  std::transform(key.begin(), key.end(), key.begin(), UpperAscii);
   return key;
 }
 

@@ -4,7 +4,6 @@
 
 #include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/symbols.h"
 
 namespace mssetup {
 namespace {
@@ -16,11 +15,12 @@ bool IsDeviceName(std::string_view name, size_t stemEnd) {
   // The system ignores blanks between a device name and its extension.
   std::string_view stem = name.substr(0, stemEnd);
   while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t')) stem.remove_suffix(1);
-  if (stem.size() != 3 && stem.size() != 4) return false;
-  std::string base = NameKey(stem);
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  if (stem.size() == 3) {
+    return EqualNoCase(stem, "CON") || EqualNoCase(stem, "PRN") || EqualNoCase(stem, "AUX") ||
+           EqualNoCase(stem, "NUL");
+  }
+  return stem.size() == 4 && (EqualNoCase(stem.substr(0, 3), "COM") || EqualNoCase(stem.substr(0, 3), "LPT")) &&
+         stem[3] >= '1' && stem[3] <= '9';
 }
 
 // Splits at one-byte backslashes, stepping characters in the code page.

@@ -11,14 +11,6 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
-
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
   const std::string tail(suffix);
   return text.size() >= tail.size() && EqualNoCase(text.substr(text.size() - tail.size()), tail);

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "mssetup/core/code_page.h"
+
 namespace mssetup {
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr std::uint32_t kVisibleStyle = 0x10000000;  // WS_VISIBLE
 // A plain template's fixed part (style, extended style, item count, x, y,
@@ -47,11 +47,7 @@ DialogHelp MakeDialogHelp(const char* library, int dialogId, const char* procNam
 
 bool HasHelp(const DialogHelp& help) { return help.dialogId > 0; }
 
-bool SameLibraryName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
+bool SameLibraryName(const std::string& a, const std::string& b) { return EqualNoCase(a, b); }
 
 const DialogEntry* DialogStack::Top() const {
   return entries_.empty() ? nullptr : &entries_.back();

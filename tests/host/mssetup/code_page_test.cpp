@@ -1,0 +1,111 @@
+// The toolkit's text rules: the lead-byte table, the character walker and
+// what is built on it, and the ASCII case fold.
+#include "mssetup/core/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/mssetup/core_fixture.h"
+#include "tests/host/table_test.h"
+
+namespace {
+
+using mssetup::CharLength;
+
+TEST_F(CoreTest, LeadByteTableHoldsTheTestsAnswerForEveryByte) {
+  mssetup::SetLeadByteTest(ShiftJisLeadByte);
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    EXPECT_EQ(mssetup::IsLeadByte(c), ShiftJisLeadByte(c)) << byte;
+  }
+  mssetup::SetLeadByteTest(nullptr);
+  for (unsigned byte = 0; byte < 256; ++byte)
+    EXPECT_FALSE(mssetup::IsLeadByte(static_cast<unsigned char>(byte))) << byte;
+}
+
+struct WalkCase {
+  const char* name;
+  bool japanese;  // code page 932, else single-byte
+  std::string text;
+  std::vector<size_t> starts;  // where the walker finds each character
+  bool cut;                    // EndsInLoneLeadByte
+  bool endsInBackslash;        // FolderEndsInBackslash
+  std::string withBackslash;   // after AddFolderBackslash
+};
+
+class WalkTest : public CoreTest, public testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkTest, StepsByCharactersOfTheCodePage) {
+  const WalkCase& c = GetParam();
+  mssetup::SetLeadByteTest(c.japanese ? ShiftJisLeadByte : nullptr);
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < c.text.size(); at += CharLength(c.text, at)) starts.push_back(at);
+  EXPECT_EQ(starts, c.starts);
+  EXPECT_EQ(mssetup::EndsInLoneLeadByte(c.text), c.cut);
+  EXPECT_EQ(mssetup::FolderEndsInBackslash(c.text), c.endsInBackslash);
+  std::string added = c.text;
+  mssetup::AddFolderBackslash(&added);
+  EXPECT_EQ(added, c.withBackslash);
+  EXPECT_EQ(mssetup::JoinPath(c.text, "x"), c.withBackslash + "x");
+}
+
+// "表" in code page 932 is 0x95 0x5C: its second byte is a backslash.
+INSTANTIATE_TEST_SUITE_P(
+    CodePage, WalkTest,
+    testing::Values(
+        WalkCase{"Empty", true, "", {}, false, false, "\\"},
+        WalkCase{"AsciiFolder", true, "C:\\a", {0, 1, 2, 3}, false, false, "C:\\a\\"},
+        WalkCase{"AsciiFolderWithBackslash", true, "C:\\a\\", {0, 1, 2, 3, 4}, false, true,
+                 "C:\\a\\"},
+        WalkCase{"TrailByte5CIsNoBackslash", true, "C:\\\x95\x5C", {0, 1, 2, 3}, false, false,
+                 "C:\\\x95\x5C\\"},
+        WalkCase{"TrailByte5CThenBackslash", true, "\x95\x5C\\", {0, 2}, false, true,
+                 "\x95\x5C\\"},
+        WalkCase{"TrailByte5CIsABackslashInASingleByteCodePage", false, "C:\\\x95\x5C",
+                 {0, 1, 2, 3, 4}, false, true, "C:\\\x95\x5C"},
+        WalkCase{"LoneLeadByteAtTheEnd", true, "C:\\x\x95", {0, 1, 2, 3, 4}, true, false,
+                 "C:\\x\x95\\"},
+        WalkCase{"LoneLeadByteAlone", true, "\x95", {0}, true, false, "\x95\\"},
+        WalkCase{"HighByteAtTheEndInASingleByteCodePage", false, "C:\\x\x95", {0, 1, 2, 3, 4},
+                 false, false, "C:\\x\x95\\"},
+        // A lead byte before a NUL does not take the terminator as its second
+        // byte: the NUL and what follows are characters of their own.
+        WalkCase{"LeadByteBeforeNul", true, std::string("a\x95\0\\", 4), {0, 1, 2, 3}, false,
+                 true, std::string("a\x95\0\\", 4)},
+        WalkCase{"LeadByteBeforeTheLastNul", true, std::string("a\x95\0", 3), {0, 1, 2}, false,
+                 false, std::string("a\x95\0\\", 4)}),
+    CaseName());
+
+struct FoldCase {
+  const char* name;
+  const char* a;
+  const char* b;
+  bool equal;
+};
+
+class FoldTest : public CoreTest, public testing::WithParamInterface<FoldCase> {};
+
+TEST_P(FoldTest, FoldsAsciiLettersOnly) {
+  const FoldCase& c = GetParam();
+  EXPECT_EQ(mssetup::EqualNoCase(c.a, c.b), c.equal);
+  EXPECT_EQ(mssetup::EqualNoCase(c.b, c.a), c.equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage, FoldTest,
+    testing::Values(FoldCase{"SameCase", "APP_GROUP", "APP_GROUP", true},
+                    FoldCase{"LettersOfEitherCase", "App_Group1", "aPP_gROUP1", true},
+                    FoldCase{"EveryLetter", "abcdefghijklmnopqrstuvwxyz",
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},
+                    // Signs 0x20 apart are not letters: [ { @ ` are kept.
+                    FoldCase{"BracketAndBrace", "a[", "A{", false},
+                    FoldCase{"AtAndBacktick", "@", "`", false},
+                    // Beyond ASCII nothing is folded (0xE4 and 0xC4 in 1252).
+                    FoldCase{"HighBytesKept", "\xE4", "\xC4", false},
+                    FoldCase{"DifferentLengths", "CON", "CONX", false},
+                    FoldCase{"BothEmpty", "", "", true}),
+    CaseName());
+
+}  // namespace
