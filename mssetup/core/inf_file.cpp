@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/valid_dir.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 constexpr std::string_view kSymbolsSection = "SYMBOLS";
 
-bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+bool IsNameChar(char c) { return (ClassOf(c) & kSymbolNameByte) != 0; }
+bool IsNameStart(char c) { return IsNameChar(c) && !(c >= '0' && c <= '9'); }
+bool IsBlank(char c) { return (ClassOf(c) & kBlankByte) != 0; }
 
 // NAME = value
 bool ParseSymbolLine(std::string_view line, std::string_view* name, std::string_view* value,
@@ -38,13 +40,30 @@ bool ParseSymbolLine(std::string_view line, std::string_view* name, std::string_
 
 bool ParseFileName(LineCursor* cursor, std::string_view* name, std::string* problem) {
   SkipBlanks(cursor);
-  bool quoted = cursor->at < cursor->text.size() && cursor->text[cursor->at] == '"';
-  if (!ReadValueView(cursor, ",", name, problem)) return false;
-  if (!quoted && name->find('=') != std::string_view::npos) {
-    *problem = "= in a file line (a symbol outside [Symbols]?); quote such a name";
-    return false;
+  const std::string_view text = cursor->text;
+  const size_t from = cursor->at;
+  bool valid = false;
+  if (from < text.size() && text[from] == '"') {
+    if (!ReadValueView(cursor, ",", name, problem)) return false;
+    valid = IsValidFileName(*name);
+  } else {
+    // A bare name: read to its end and judged in the same pass.
+    const NameScan scan = ScanName(text, from, true);
+    if (scan.end < text.size() && text[scan.end] == '"') {
+      *problem = "quote inside an unquoted value";
+      return false;
+    }
+    size_t end = scan.end;
+    while (end > from && IsBlank(text[end - 1])) --end;
+    *name = text.substr(from, end - from);
+    cursor->at = scan.end;
+    if (scan.equals) {
+      *problem = "= in a file line (a symbol outside [Symbols]?); quote such a name";
+      return false;
+    }
+    valid = IsValidScannedName(text, from, end, scan);
   }
-  if (!IsValidFileName(*name)) {
+  if (!valid) {
     *problem = name->empty() ? "file name expected" : "not a valid file name";
     return false;
   }

@@ -56,23 +56,62 @@ bool IsDeviceName(std::string_view name) {
   return IsDeviceName(name, dot == std::string_view::npos ? name.size() : dot);
 }
 
-bool IsValidFileName(std::string_view name) {
-  if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
-  // Only single bytes can be forbidden; the second byte of a double-byte
-  // character is skipped with its first. A lead byte with nothing after it is
-  // a cut character: a backslash joined after it would be its second byte.
-  size_t dot = std::string_view::npos;
-  for (size_t at = 0; at < name.size(); ++at) {
-    unsigned char kind = ClassOf(name[at]);
-    if ((kind & (kForbiddenNameByte | kHighByte | kDotByte)) == 0) continue;
-    if (kind & kForbiddenNameByte) return false;
-    if (kind & kHighByte) {
-      if (IsLeadByte(static_cast<unsigned char>(name[at])) && ++at == name.size()) return false;
-    } else if (dot == std::string_view::npos) {
-      dot = at;
+// Only single bytes can be forbidden or a dot; the second byte of a
+// double-byte character is passed over with its first, except a NUL, which
+// ends no character. A lead byte with nothing after it is a cut character: a
+// backslash joined after it would be its second byte.
+NameScan ScanName(std::string_view text, size_t from, bool toValueEnd) {
+  const uint16_t stops = toValueEnd ? kCommentByte | kQuoteByte | kCommaByte : 0;
+  const uint16_t watch = stops | kForbiddenNameByte | kHighByte | kDotByte | kEqualsByte;
+  NameScan scan;
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  size_t at = from;
+  for (;; ++at) {
+    // Most bytes are none of these: four of them are tested at once.
+    while (at + 4 <= size && ((ClassOf(bytes[at]) | ClassOf(bytes[at + 1]) |
+                               ClassOf(bytes[at + 2]) | ClassOf(bytes[at + 3])) &
+                              watch) == 0) {
+      at += 4;
+    }
+    while (at < size && (ClassOf(bytes[at]) & watch) == 0) ++at;
+    if (at >= size) break;
+    const uint16_t kind = ClassOf(bytes[at]);
+    if (kind & stops) break;
+    if (kind & kEqualsByte) {
+      scan.equals = true;
+    } else if (kind & kForbiddenNameByte) {
+      if (scan.forbidden == std::string_view::npos) scan.forbidden = at;
+    } else if (kind & kDotByte) {
+      if (scan.dot == std::string_view::npos) scan.dot = at;
+    } else if (IsLeadByte(static_cast<unsigned char>(bytes[at]))) {
+      scan.lastLead = at;
+      if (CharLength(text, at) == 2) {
+        const uint16_t second = ClassOf(bytes[at + 1]);
+        if (second & stops) {
+          ++at;
+          break;
+        }
+        scan.equals = scan.equals || (second & kEqualsByte) != 0;
+        ++at;
+      }
     }
   }
-  return !IsDeviceName(name, dot == std::string_view::npos ? name.size() : dot);
+  scan.end = at;
+  return scan;
+}
+
+bool IsValidScannedName(std::string_view text, size_t from, size_t end, const NameScan& scan) {
+  if (end == from || text[end - 1] == ' ' || text[end - 1] == '.') return false;
+  if (scan.forbidden < end) return false;
+  // A lead byte last, its second byte cut off (or only a blank trimmed away).
+  if (scan.lastLead != std::string_view::npos && scan.lastLead + 1 >= end) return false;
+  const size_t stemEnd = scan.dot < end ? scan.dot : end;
+  return !IsDeviceName(text.substr(from, end - from), stemEnd - from);
+}
+
+bool IsValidFileName(std::string_view name) {
+  return IsValidScannedName(name, 0, name.size(), ScanName(name, 0, false));
 }
 
 bool IsValidDir(const char* path) {
