@@ -13,9 +13,8 @@ enum ByteClass : uint16_t {
   kCommaByte = 8,           // ,
   kForbiddenNameByte = 16,  // control characters and < > : " / \ | ? *
   kHighByte = 32,           // 0x80 and above: maybe the first of two bytes
-  kDotByte = 64,            // .
-  kEqualsByte = 128,        // =
-  kSymbolNameByte = 256,    // ASCII letters, digits and _
+  kEqualsByte = 64,         // =
+  kSymbolNameByte = 128,    // ASCII letters, digits and _
 };
 
 struct ByteClasses {
@@ -36,7 +35,6 @@ constexpr ByteClasses MakeByteClasses() {
   classes.of[static_cast<unsigned char>('#')] = kCommentByte;
   classes.of[static_cast<unsigned char>('"')] = kQuoteByte | kForbiddenNameByte;
   classes.of[static_cast<unsigned char>(',')] = kCommaByte;
-  classes.of[static_cast<unsigned char>('.')] = kDotByte;
   classes.of[static_cast<unsigned char>('=')] = kEqualsByte;
   for (char c : {'<', '>', ':', '/', '\\', '|', '?', '*'})
     classes.of[static_cast<unsigned char>(c)] = kForbiddenNameByte;

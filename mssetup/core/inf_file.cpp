@@ -98,30 +98,47 @@ void NameIndex::Reset(size_t count) {
   slots_.assign(count + count / 2 + 1, kNone);
 }
 
-size_t NameIndex::SlotOf(std::string_view name) const {
+uint32_t NameIndex::HashOf(std::string_view name) {
   // FNV-1a over the upper-cased bytes.
-  uint32_t hash = std::accumulate(name.begin(), name.end(), 2166136261u, [](uint32_t h, char c) {
+  return std::accumulate(name.begin(), name.end(), 2166136261u, [](uint32_t h, char c) {
     return (h ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
   });
-  return hash % slots_.size();
 }
+
+namespace {
+
+constexpr uint32_t kItemMask = (1u << NameIndex::kItemBits) - 1;
+// The shortest symbol line, "A=" and its line break, is three bytes; every
+// item number is below the mask, so no slot reads as kNone.
+static_assert(kMaxTextFileSize / 3 + 1 < kItemMask, "item numbers fit below the hash bits");
+
+uint32_t TagOf(uint32_t hash) { return hash & ~kItemMask; }
+
+}  // namespace
 
 template <typename Name>
 uint32_t NameIndex::Insert(uint32_t item, std::string_view itemName, Name name) {
-  for (size_t slot = SlotOf(itemName);; slot = (slot + 1) % slots_.size()) {
-    if (slots_[slot] == kNone) {
-      slots_[slot] = item;
+  const uint32_t hash = HashOf(itemName);
+  for (size_t slot = hash % slots_.size();; slot = (slot + 1) % slots_.size()) {
+    const uint32_t held = slots_[slot];
+    if (held == kNone) {
+      slots_[slot] = TagOf(hash) | item;
       return kNone;
     }
-    if (CompareNames(name(slots_[slot]), itemName) == 0) return slots_[slot];
+    if ((held & ~kItemMask) == TagOf(hash) && EqualNoCase(name(held & kItemMask), itemName))
+      return held & kItemMask;
   }
 }
 
 template <typename Name>
 uint32_t NameIndex::Find(std::string_view wanted, Name name) const {
   if (slots_.empty()) return kNone;
-  for (size_t slot = SlotOf(wanted); slots_[slot] != kNone; slot = (slot + 1) % slots_.size()) {
-    if (CompareNames(name(slots_[slot]), wanted) == 0) return slots_[slot];
+  const uint32_t hash = HashOf(wanted);
+  for (size_t slot = hash % slots_.size(); slots_[slot] != kNone;
+       slot = (slot + 1) % slots_.size()) {
+    const uint32_t held = slots_[slot];
+    if ((held & ~kItemMask) == TagOf(hash) && EqualNoCase(name(held & kItemMask), wanted))
+      return held & kItemMask;
   }
   return kNone;
 }

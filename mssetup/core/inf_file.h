@@ -44,9 +44,14 @@ class BlockList {
 
 // Items found by a name compared without regard to case: open addressing
 // over item numbers, a few bytes per item. name(item) gives an item's name.
+// A slot holds the item number in its low kItemBits and the top bits of the
+// name's hash above them, so that a search reads and compares only the names
+// whose hash bits match. Every item is a line of at least three bytes of a
+// file of at most 64 MiB, so its number fits.
 class NameIndex {
  public:
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr unsigned kItemBits = 25;
   // Room for count items.
   void Reset(size_t count);
   // Adds item unless one of the same name is there; returns that one, or kNone.
@@ -56,7 +61,7 @@ class NameIndex {
   uint32_t Find(std::string_view wanted, Name name) const;
 
  private:
-  size_t SlotOf(std::string_view name) const;
+  static uint32_t HashOf(std::string_view name);
   std::vector<uint32_t> slots_;
 };
 

@@ -155,15 +155,20 @@ bool LineReader::Next(SectionedLineView* line, ParseError* error) {
       *error = {number_, "line too long"};
       return false;
     }
+    size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    if (first == text.size() || IsCommentStart(text[first])) continue;  // blank or comment
     line->number = number_;
     line->text = text;
     line->offset = start;
+    line->isHeader = false;
+    if (text[first] != '[') return true;
     std::string problem;
     if (!ReadSectionHeader(text, &line->isHeader, &line->name, &problem)) {
       *error = {number_, problem};
       return false;
     }
-    if (line->isHeader || !AtLineEnd(LineCursor{text, 0})) return true;
+    return true;
   }
   return false;
 }

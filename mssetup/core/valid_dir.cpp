@@ -10,19 +10,6 @@ namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// stemEnd: where the first dot is, or the name's length.
-bool IsDeviceName(std::string_view name, size_t stemEnd) {
-  // The system ignores blanks between a device name and its extension.
-  std::string_view stem = name.substr(0, stemEnd);
-  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t')) stem.remove_suffix(1);
-  if (stem.size() == 3) {
-    return EqualNoCase(stem, "CON") || EqualNoCase(stem, "PRN") || EqualNoCase(stem, "AUX") ||
-           EqualNoCase(stem, "NUL");
-  }
-  return stem.size() == 4 && (EqualNoCase(stem.substr(0, 3), "COM") || EqualNoCase(stem.substr(0, 3), "LPT")) &&
-         stem[3] >= '1' && stem[3] <= '9';
-}
-
 // Splits at one-byte backslashes, stepping characters in the code page.
 std::vector<std::string_view> SplitComponents(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -49,20 +36,44 @@ bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
 
 }  // namespace
 
-// A dot is never the second byte of a double-byte character, so the first
-// dot byte ends the stem.
+// A device name is its word, then nothing, blanks, or blanks and an
+// extension. The word is ASCII and so single bytes, and a dot is never the
+// second byte of a double-byte character, so the first dot byte ends the stem.
 bool IsDeviceName(std::string_view name) {
-  const size_t dot = name.find('.');
-  return IsDeviceName(name, dot == std::string_view::npos ? name.size() : dot);
+  if (name.size() < 3) return false;
+  const std::string_view first = name.substr(0, 3);
+  size_t word = 0;
+  switch (UpperAscii(name[0])) {  // most names are ruled out here
+    case 'A':
+    case 'N':
+    case 'P':
+      word = EqualNoCase(first, "AUX") || EqualNoCase(first, "NUL") || EqualNoCase(first, "PRN") ? 3 : 0;
+      break;
+    case 'C':
+    case 'L':
+      if (EqualNoCase(first, "CON"))
+        word = 3;
+      else if ((EqualNoCase(first, "COM") || EqualNoCase(first, "LPT")) && name.size() >= 4 &&
+               name[3] >= '1' && name[3] <= '9')
+        word = 4;
+      break;
+    default:
+      break;
+  }
+  if (word == 0) return false;
+  // The system ignores blanks between a device name and its extension.
+  size_t at = word;
+  while (at < name.size() && (name[at] == ' ' || name[at] == '\t')) ++at;
+  return at == name.size() || name[at] == '.';
 }
 
-// Only single bytes can be forbidden or a dot; the second byte of a
+// Only single bytes can be forbidden; the second byte of a
 // double-byte character is passed over with its first, except a NUL, which
 // ends no character. A lead byte with nothing after it is a cut character: a
 // backslash joined after it would be its second byte.
 NameScan ScanName(std::string_view text, size_t from, bool toValueEnd) {
   const uint16_t stops = toValueEnd ? kCommentByte | kQuoteByte | kCommaByte : 0;
-  const uint16_t watch = stops | kForbiddenNameByte | kHighByte | kDotByte | kEqualsByte;
+  const uint16_t watch = stops | kForbiddenNameByte | kHighByte | kEqualsByte;
   NameScan scan;
   const char* bytes = text.data();
   const size_t size = text.size();
@@ -82,8 +93,6 @@ NameScan ScanName(std::string_view text, size_t from, bool toValueEnd) {
       scan.equals = true;
     } else if (kind & kForbiddenNameByte) {
       if (scan.forbidden == std::string_view::npos) scan.forbidden = at;
-    } else if (kind & kDotByte) {
-      if (scan.dot == std::string_view::npos) scan.dot = at;
     } else if (IsLeadByte(static_cast<unsigned char>(bytes[at]))) {
       scan.lastLead = at;
       if (CharLength(text, at) == 2) {
@@ -106,8 +115,7 @@ bool IsValidScannedName(std::string_view text, size_t from, size_t end, const Na
   if (scan.forbidden < end) return false;
   // A lead byte last, its second byte cut off (or only a blank trimmed away).
   if (scan.lastLead != std::string_view::npos && scan.lastLead + 1 >= end) return false;
-  const size_t stemEnd = scan.dot < end ? scan.dot : end;
-  return !IsDeviceName(text.substr(from, end - from), stemEnd - from);
+  return !IsDeviceName(text.substr(from, end - from));
 }
 
 bool IsValidFileName(std::string_view name) {

@@ -35,7 +35,7 @@ bool IsDeviceName(std::string_view name);
 // One component as above; also the rule for names in file sections.
 bool IsValidFileName(std::string_view name);
 
-// What one pass over text from a position finds for the file-name rule,
+// What one pass over text from a position finds for the file-name rule:
 // positions in text, std::string_view::npos for none. Characters are stepped
 // by the code page's lead bytes as the walker steps them. With
 // toValueEnd the pass ends at the first ; # " or comma byte, where a bare
@@ -44,7 +44,6 @@ bool IsValidFileName(std::string_view name);
 struct NameScan {
   size_t end = 0;                           // where the pass stopped
   size_t forbidden = std::string_view::npos;  // first forbidden character
-  size_t dot = std::string_view::npos;        // first dot character
   size_t lastLead = std::string_view::npos;   // lead byte of the last double-byte character
   bool equals = false;                        // an = byte anywhere
 };
