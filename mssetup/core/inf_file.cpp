@@ -4,6 +4,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/valid_dir.h"
@@ -85,6 +89,183 @@ bool ParseFileLine(std::string_view line, std::string_view* source, std::string_
     }
   }
   return true;
+}
+
+// Most lines of a large file are plain, and are recognised here in one pass
+// over their bytes, with narrower rules than the full reader's: a line these
+// do not take goes to the full reader, which gives it its verdict and its
+// message. What they take, the full reader takes too.
+
+// Bytes of a plain file name: printable ASCII but for the forbidden ones
+// and, bare, those that end or break a bare value (, ; # =); quoted, only the
+// quote is left out. Blanks are space alone; tab, control and high bytes
+// leave it to the full reader.
+enum PlainByte : unsigned char {
+  kBareNameByte = 1,
+  kQuotedNameByte = 2,
+  kValueByte = 4,        // any byte of a line but the quote, ; and #
+  kQuotedValueByte = 8,  // any byte of a line but the quote
+  kLineByte = 16,        // any byte a line may hold: tab, 0x20 and above
+};
+
+struct PlainBytes {
+  unsigned char of[256];
+};
+
+constexpr PlainBytes MakePlainBytes() {
+  PlainBytes plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain.of[c] = kBareNameByte | kQuotedNameByte;
+  for (char c : {'"', '*', '/', ':', '<', '>', '?', '\\', '|'})
+    plain.of[static_cast<unsigned char>(c)] = 0;
+  for (char c : {',', ';', '#', '='})
+    plain.of[static_cast<unsigned char>(c)] = kQuotedNameByte;
+  for (int c = 0x20; c < 0x100; ++c) plain.of[c] |= kValueByte | kQuotedValueByte | kLineByte;
+  plain.of[static_cast<unsigned char>('\t')] = kValueByte | kQuotedValueByte | kLineByte;
+  for (char c : {'"', ';', '#'})
+    plain.of[static_cast<unsigned char>(c)] &= static_cast<unsigned char>(~kValueByte);
+  plain.of[static_cast<unsigned char>('"')] &= static_cast<unsigned char>(~kQuotedValueByte);
+  return plain;
+}
+
+constexpr PlainBytes kPlainBytes = MakePlainBytes();
+
+bool Is(unsigned char kind, char c) { return (kPlainBytes.of[static_cast<unsigned char>(c)] & kind) != 0; }
+
+#if defined(__SSE2__)
+// Which of the 16 bytes at text may end a name (a bit each): control and
+// high bytes, DEL, " # * , / \\ | and : to ?. Some of these are name bytes
+// of a quoted name; the caller looks at the byte found.
+unsigned NameStops(const char* text) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  __m128i stops = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),  // and 0x80 up
+                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+  auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  stops = _mm_or_si128(stops, _mm_or_si128(_mm_or_si128(is('"'), is('#')), is('*')));
+  stops = _mm_or_si128(stops, _mm_or_si128(_mm_or_si128(is(','), is('/')), is('\\')));
+  stops = _mm_or_si128(stops, is('|'));
+  const __m128i fromColon = _mm_sub_epi8(bytes, _mm_set1_epi8(':'));  // : ; < = > ?
+  stops = _mm_or_si128(stops,
+                       _mm_cmpeq_epi8(_mm_min_epu8(fromColon, _mm_set1_epi8(5)), fromColon));
+  return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+
+// Which of the 16 bytes at text may end a value: control bytes, " ; #.
+unsigned ValueStops(const char* text) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  const __m128i stops = _mm_or_si128(_mm_or_si128(control, is('"')), _mm_or_si128(is(';'), is('#')));
+  return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
+// Past the bytes of kind from text[at]. With SSE2, 16 bytes at a time are
+// passed over while none of them may stop the run.
+template <unsigned char kind>
+size_t Past(std::string_view text, size_t at) {
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  for (;;) {
+#if defined(__SSE2__)
+    while (at + 16 <= size) {
+      const unsigned stops = (kind & (kBareNameByte | kQuotedNameByte)) != 0
+                                 ? NameStops(bytes + at)
+                                 : ValueStops(bytes + at);
+      if (stops != 0) {
+        at += static_cast<size_t>(__builtin_ctz(stops));
+        break;
+      }
+      at += 16;
+    }
+#endif
+    if (at < size && Is(kind, bytes[at])) {
+      ++at;
+      continue;
+    }
+    return at;
+  }
+}
+
+// The length of the line break at text[at] (LF or CR LF), 0 for none.
+size_t LineBreakAt(std::string_view text, size_t at) {
+  if (at < text.size() && text[at] == '\n') return 1;
+  return at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n' ? 2 : 0;
+}
+
+// Past the spaces and tabs from at.
+size_t PastBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at;
+}
+
+// A name that ends neither in a space nor in a dot and is no device name
+// (whose words start with A, C, L, N or P).
+bool IsPlainNameValid(std::string_view name) {
+  if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
+  switch (UpperAscii(name[0])) {
+    case 'A':
+    case 'C':
+    case 'L':
+    case 'N':
+    case 'P':
+      return !IsDeviceName(name);
+    default:
+      return true;
+  }
+}
+
+// A plain file name at text[at]; where it ends (after its closing quote), or
+// 0 when it is not one.
+size_t PlainFileName(std::string_view text, size_t at) {
+  if (at < text.size() && text[at] == '"') {
+    const size_t close = Past<kQuotedNameByte>(text, at + 1);
+    if (close == text.size() || text[close] != '"') return 0;
+    return IsPlainNameValid(text.substr(at + 1, close - at - 1)) ? close + 1 : 0;
+  }
+  if (at >= text.size() || text[at] == ' ') return 0;
+  const size_t end = Past<kBareNameByte>(text, at);
+  size_t last = end;
+  while (last > at && text[last - 1] == ' ') --last;
+  return IsPlainNameValid(text.substr(at, last - at)) ? end : 0;
+}
+
+// The length with its line break of a plain file line at the start of text,
+// "name" or "name, name", 0 when it is not one. A line that starts with [
+// is a header.
+size_t PlainFileLine(std::string_view text) {
+  if (text.empty() || text[0] == '[') return 0;
+  size_t at = PlainFileName(text, 0);
+  if (at == 0) return 0;
+  at = PastBlanks(text, at);
+  if (at < text.size() && text[at] == ',') {
+    at = PlainFileName(text, PastBlanks(text, at + 1));
+    if (at == 0) return 0;
+    at = PastBlanks(text, at);
+  }
+  const size_t lineBreak = LineBreakAt(text, at);
+  return lineBreak != 0 && at <= kMaxLineLength ? at + lineBreak : 0;
+}
+
+// The length with its line break of a plain symbol line at the start of
+// text, NAME = value with an optional comment, 0 when it is not one.
+size_t PlainSymbolLine(std::string_view text) {
+  if (text.empty() || !IsNameStart(text[0])) return 0;
+  size_t at = 1;
+  while (at < text.size() && IsNameChar(text[at])) ++at;
+  if (EqualNoCase(text.substr(0, at), kSourceDirSymbol)) return 0;
+  at = PastBlanks(text, at);
+  if (at == text.size() || text[at] != '=') return 0;
+  at = PastBlanks(text, at + 1);
+  if (at < text.size() && text[at] == '"') {
+    at = Past<kQuotedValueByte>(text, at + 1);
+    if (at == text.size() || text[at] != '"') return 0;
+    at = PastBlanks(text, at + 1);
+  } else {
+    at = Past<kValueByte>(text, at);
+  }
+  if (at < text.size() && (text[at] == ';' || text[at] == '#')) at = Past<kLineByte>(text, at);
+  const size_t lineBreak = LineBreakAt(text, at);
+  return lineBreak != 0 && at <= kMaxLineLength ? at + lineBreak : 0;
 }
 
 uint32_t Offset(std::string_view all, std::string_view part) {
@@ -254,7 +435,17 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
   auto closeFiles = [&] {
     if (inFiles) parsed.sections_.back().endFile = static_cast<uint32_t>(parsed.fileLines_.size());
   };
-  while (reader.Next(&line, &broken)) {
+  for (;;) {
+    if (inSymbols || inFiles) {
+      const size_t start = reader.Position();
+      const size_t plain = inFiles ? PlainFileLine(reader.Rest()) : PlainSymbolLine(reader.Rest());
+      if (plain != 0) {
+        reader.Take(plain);
+        (inFiles ? parsed.fileLines_ : parsed.symbolLines_).push_back(static_cast<uint32_t>(start));
+        continue;
+      }
+    }
+    if (!reader.Next(&line, &broken)) break;
     if (line.isHeader) {
       closeFiles();
       inSymbols = CompareNames(line.name, kSymbolsSection) == 0;

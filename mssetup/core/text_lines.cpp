@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mssetup {
 namespace {
 
@@ -80,17 +84,30 @@ bool ReadValue(LineCursor* cursor, std::string_view stops, std::string* value,
 
 namespace {
 
-// How far into the 8 bytes at text the first byte below 0x20 lies (a line
-// feed, a tab, a CR or another control character), 8 when there is none: a
-// whole word tested at once, so that the clean bytes of a line cost little.
-// The lowest flagged byte is exact; borrows only reach bytes above it.
+// How far into the bytes at text the first byte below 0x20 lies (a line
+// feed, a tab, a CR or another control character), kSpan when there is none
+// in the kSpan bytes there: a block tested at once, so that the clean bytes
+// of a line cost little. With SSE2 (every x86-64) a block is 16 bytes; else
+// a word of 8, where the lowest flagged byte is exact and borrows only reach
+// bytes above it.
+#if defined(__SSE2__)
+constexpr size_t kSpan = 16;
+size_t SpanAboveSpace(const char* text) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  const unsigned flagged = static_cast<unsigned>(_mm_movemask_epi8(below));
+  return flagged == 0 ? kSpan : static_cast<size_t>(__builtin_ctz(flagged));
+}
+#else
+constexpr size_t kSpan = 8;
 size_t SpanAboveSpace(const char* text) {
   uint64_t word;
   std::memcpy(&word, text, sizeof word);  // little-endian: text[0] is the low byte
   constexpr uint64_t kOnes = 0x0101010101010101u;
   uint64_t below = (word - kOnes * 0x20) & ~word & kOnes * 0x80;
-  return below == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(below)) / 8;
+  return below == 0 ? kSpan : static_cast<size_t>(__builtin_ctzll(below)) / 8;
 }
+#endif
 
 bool ReadSectionHeader(std::string_view line, bool* isHeader, std::string_view* name,
                        std::string* problem) {
@@ -135,14 +152,19 @@ bool LineReader::Next(SectionedLineView* line, ParseError* error) {
     size_t at = start;
     ++number_;
     while (at < size) {
-      for (size_t span = 8; span == 8 && at + 8 <= size; at += span) span = SpanAboveSpace(bytes + at);
+      for (size_t span = kSpan; span == kSpan && at + kSpan <= size; at += span)
+        span = SpanAboveSpace(bytes + at);
       if (at >= size) break;
       unsigned char c = static_cast<unsigned char>(bytes[at]);
-      if (c >= 0x20 || c == '\t' || (c == '\r' && at + 1 < size && bytes[at + 1] == '\n')) {
+      if (c == '\n') break;
+      if (c == '\r' && at + 1 < size && bytes[at + 1] == '\n') {
+        ++at;  // on the line feed; the CR is taken off below
+        break;
+      }
+      if (c >= 0x20 || c == '\t') {
         ++at;
         continue;
       }
-      if (c == '\n') break;
       *error = {number_, c == '\r'   ? "carriage return without line feed"
                          : c == '\0' ? "NUL byte"
                                      : "control character"};

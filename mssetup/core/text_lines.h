@@ -71,6 +71,16 @@ class LineReader {
   // then not empty).
   bool Next(SectionedLineView* line, ParseError* error);
 
+  // For a caller that reads some lines itself: the bytes from the next line
+  // on, where they start, and Take to step over `length` bytes that are one
+  // whole line with its line break, counting its number.
+  std::string_view Rest() const { return bytes_.substr(at_); }
+  size_t Position() const { return at_; }
+  void Take(size_t length) {
+    at_ += length;
+    ++number_;
+  }
+
  private:
   std::string_view bytes_;
   size_t at_;
