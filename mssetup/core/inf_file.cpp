@@ -98,8 +98,8 @@ bool ParseFileLine(std::string_view line, std::string_view* source, std::string_
 
 // Bytes of a plain file name: printable ASCII but for the forbidden ones
 // and, bare, those that end or break a bare value (, ; # =); quoted, only the
-// quote is left out. Blanks are space alone; tab, control and high bytes
-// leave it to the full reader.
+// quote is left out. A tab, a control or a high byte inside a name leaves the
+// line to the full reader.
 enum PlainByte : unsigned char {
   kBareNameByte = 1,
   kQuotedNameByte = 2,
