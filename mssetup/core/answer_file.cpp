@@ -1,6 +1,6 @@
 #include "mssetup/core/answer_file.h"
 
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 
 namespace mssetup {
 namespace {

@@ -12,7 +12,7 @@
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/inf_file.h"
 #include "mssetup/core/program_names.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/transcript.h"
 #include "mssetup/core/valid_dir.h"
 #include "toolkit/toolkit_api.h"

@@ -8,7 +8,7 @@
 
 #include "mssetup/core/answer_file.h"
 #include "mssetup/core/session.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

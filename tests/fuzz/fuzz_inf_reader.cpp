@@ -12,7 +12,7 @@
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/inf_file.h"
 #include "mssetup/core/session.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/inf_view.h"
