@@ -42,8 +42,9 @@ struct Showing {
 };
 Showing* g_showing = nullptr;
 
-// An answer with an event longer than this is cut; DLGEVENT readers take 15.
-constexpr UINT kEventTextSize = 256;
+// The room for the event text of an answer: an answer whose event does not
+// fit is not taken. The program reads DLGEVENT with a size of its own.
+constexpr UINT kAnswerEventTextSize = 256;
 
 HWND WindowOf(const DialogEntry& entry) { return static_cast<HWND>(entry.window); }
 
@@ -192,7 +193,7 @@ BOOL RunUntilEvent(HWND dialog, HWND owner, Showing* showing) {
 // Unattended: the next answer for this dialog stands for the person (the
 // failure dialog answers itself when no answer is given for it).
 BOOL TakeAnswer(int dialogId) {
-  char event[kEventTextSize] = "";
+  char event[kAnswerEventTextSize] = "";
   if (!MsSetupTakeAnswer(dialogId, event, sizeof event)) {
     const std::string reason =
         "The answer file has no usable answer left for dialog " + std::to_string(dialogId) + ".";
