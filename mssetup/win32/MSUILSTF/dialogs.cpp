@@ -192,7 +192,7 @@ BOOL RunUntilEvent(HWND dialog, HWND owner, Showing* showing) {
 
 // Unattended: the next answer for this dialog stands for the person (the
 // failure dialog answers itself when no answer is given for it).
-BOOL TakeAnswer(int dialogId) {
+BOOL AnswerDialog(int dialogId) {
   char event[kAnswerEventTextSize] = "";
   if (!MsSetupTakeAnswer(dialogId, event, sizeof event)) {
     const std::string reason =
@@ -240,7 +240,7 @@ BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR 
 
   BOOL result = TRUE;
   if (MsSetupIsUnattended()) {
-    result = TakeAnswer(dialogId);
+    result = AnswerDialog(dialogId);
   } else if (!showing.eventReported) {
     result = RunUntilEvent(dialog, owner, &showing);
   }
