@@ -23,7 +23,7 @@
 #include "mssetup/win32/toolkit_internal.h"
 #include "toolkit/toolkit_api.h"
 
-namespace msins {
+namespace mssetup {
 namespace {
 
 // Results of GrcCopyFilesInCopyList; every positive one means "not done".
@@ -442,7 +442,7 @@ INT CopyFilesInCopyList() {
 }
 
 }  // namespace
-}  // namespace msins
+}  // namespace mssetup
 
 // ---------------------------------------------------------------------------
 // GrcCopyFilesInCopyList: copies the copy list with the gauge up. instance is
@@ -453,7 +453,7 @@ INT CopyFilesInCopyList() {
 // (for the copy buffer or for the engine's own lists).
 INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
   (void)instance;
-  const INT result = mssetup::NoThrow(msins::kGrcNoMemory, msins::CopyFilesInCopyList);
-  mssetup::NoThrow([result] { msins::Transcript("copy result " + std::to_string(result)); });
+  const INT result = mssetup::NoThrow(mssetup::kGrcNoMemory, mssetup::CopyFilesInCopyList);
+  mssetup::NoThrow([result] { mssetup::Transcript("copy result " + std::to_string(result)); });
   return result;
 }

@@ -17,7 +17,7 @@
 #include "mssetup/win32/MSINSSTF/install_state.h"
 #include "toolkit/toolkit_api.h"
 
-namespace msins {
+namespace mssetup {
 namespace {
 
 const INT kCommonGroup = 1;         // group options: the all-users Programs folder
@@ -76,7 +76,7 @@ bool SaveShellLink(const std::string& linkPath, const mssetup::SplitCommand& com
 }
 
 }  // namespace
-}  // namespace msins
+}  // namespace mssetup
 
 // ---------------------------------------------------------------------------
 // FCreateProgManGroup: makes the group's folder; a group that exists already
@@ -88,13 +88,13 @@ BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options) {
   return mssetup::NoThrow(FALSE, [&] {
     std::string folder;
     if (group == nullptr ||
-        !msins::GroupFolder(group, (options & msins::kCommonGroup) != 0, &folder)) {
+        !mssetup::GroupFolder(group, (options & mssetup::kCommonGroup) != 0, &folder)) {
       return FALSE;
     }
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && !msins::IsExistingFolder(folder)) {
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && !mssetup::IsExistingFolder(folder)) {
       return FALSE;
     }
-    msins::Transcript(std::string("group created ") + group);
+    mssetup::Transcript(std::string("group created ") + group);
     return TRUE;
   });
 }
@@ -109,16 +109,16 @@ BOOL WINAPI FShowProgManGroup(LPCSTR group, LPCSTR showCommand, INT options) {
   return mssetup::NoThrow(FALSE, [&] {
     std::string folder;
     if (group == nullptr ||
-        !msins::GroupFolder(group, (options & msins::kCommonGroup) != 0, &folder) ||
-        !msins::IsExistingFolder(folder)) {
+        !mssetup::GroupFolder(group, (options & mssetup::kCommonGroup) != 0, &folder) ||
+        !mssetup::IsExistingFolder(folder)) {
       return FALSE;
     }
-    msins::Transcript(std::string("group shown ") + group);
+    mssetup::Transcript(std::string("group shown ") + group);
     return TRUE;
   });
 }
 
-namespace msins {
+namespace mssetup {
 namespace {
 
 BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
@@ -148,7 +148,7 @@ BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
 }
 
 }  // namespace
-}  // namespace msins
+}  // namespace mssetup
 
 // ---------------------------------------------------------------------------
 // FCreateProgManItem: a shell link "<title>.lnk" in the group's folder that
@@ -157,5 +157,5 @@ BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
 // item of that title; without it an existing item is kept and the call fails.
 BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
   return mssetup::NoThrow(FALSE,
-                          [&] { return msins::CreateItem(group, title, commandLine, options); });
+                          [&] { return mssetup::CreateItem(group, title, commandLine, options); });
 }

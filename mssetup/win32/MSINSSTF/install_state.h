@@ -9,7 +9,7 @@
 
 #include "mssetup/install/install_rules.h"
 
-namespace msins {
+namespace mssetup {
 
 struct InstallSettings {
   HINSTANCE instance;  // the frame's instance
@@ -38,4 +38,4 @@ std::string SystemErrorText(DWORD error);
 // One transcript line.
 void Transcript(const std::string& line);
 
-}  // namespace msins
+}  // namespace mssetup
