@@ -167,8 +167,8 @@ bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
       ULARGE_INTEGER available;
       if (!GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr)) break;  // unknown
       if (available.QuadPart >= required) break;
-      Transcript("space short " + root + " needs " + std::to_string(required) + " has " +
-                 std::to_string(available.QuadPart));
+      TranscriptLine("space short " + root + " needs " + std::to_string(required) + " has " +
+                     std::to_string(available.QuadPart));
       const std::string reason = "There is too little free space on " + root +
                                  " for the files: " + mssetup::ByteText(required) +
                                  " are needed, " + mssetup::ByteText(available.QuadPart) +
@@ -209,7 +209,7 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
   for (const std::string& path : mssetup::FolderChain(folder, run.lead)) {
     if (IsExistingFolder(path)) continue;
     if (CreateDirectoryA(path.c_str(), nullptr)) {
-      Transcript("folder created " + path);
+      TranscriptLine("folder created " + path);
       FAddListItem(kCreatedFoldersList, path.c_str());
     } else if (!IsExistingFolder(path)) {
       return GetLastError();
@@ -380,17 +380,17 @@ Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
       error = CopyThroughTemp(entry, run, &counted);
     }
     if (error == ERROR_SUCCESS) {
-      Transcript("file copied " + what);
+      TranscriptLine("file copied " + what);
       NoteCopied(entry.destination, counted);
       return Outcome::kCopied;
     }
     run.gauge.Rewind(counted);
     if (run.gauge.Cancelled()) return Outcome::kQuit;
-    Transcript("file failed " + what + ": " + SystemErrorText(error));
+    TranscriptLine("file failed " + what + ": " + SystemErrorText(error));
     const int choice = AskAboutFailure(entry, error, run);
     if (choice == IDRETRY) continue;
     if (choice == IDIGNORE) {
-      Transcript("file skipped " + what);
+      TranscriptLine("file skipped " + what);
       return Outcome::kSkipped;
     }
     const std::string reason = "The file " + entry.source + " cannot be copied to " +
@@ -454,6 +454,6 @@ INT CopyFilesInCopyList() {
 INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
   (void)instance;
   const INT result = mssetup::NoThrow(mssetup::kGrcNoMemory, mssetup::CopyFilesInCopyList);
-  mssetup::NoThrow([result] { mssetup::Transcript("copy result " + std::to_string(result)); });
+  mssetup::NoThrow([result] { mssetup::TranscriptLine("copy result " + std::to_string(result)); });
   return result;
 }

@@ -15,6 +15,7 @@
 #include "mssetup/core/boundary.h"
 #include "mssetup/install/install_rules.h"
 #include "mssetup/win32/MSINSSTF/install_state.h"
+#include "mssetup/win32/toolkit_internal.h"
 #include "toolkit/toolkit_api.h"
 
 namespace mssetup {
@@ -94,7 +95,7 @@ BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options) {
     if (!CreateDirectoryA(folder.c_str(), nullptr) && !mssetup::IsExistingFolder(folder)) {
       return FALSE;
     }
-    mssetup::Transcript(std::string("group created ") + group);
+    mssetup::TranscriptLine(std::string("group created ") + group);
     return TRUE;
   });
 }
@@ -113,7 +114,7 @@ BOOL WINAPI FShowProgManGroup(LPCSTR group, LPCSTR showCommand, INT options) {
         !mssetup::IsExistingFolder(folder)) {
       return FALSE;
     }
-    mssetup::Transcript(std::string("group shown ") + group);
+    mssetup::TranscriptLine(std::string("group shown ") + group);
     return TRUE;
   });
 }
@@ -143,7 +144,7 @@ BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
   if (!SaveShellLink(linkPath, command, mssetup::WorkingFolderOf(command.target, lead), title)) {
     return FALSE;
   }
-  Transcript(std::string("item created ") + group + " / " + title + " -> " + commandLine);
+  TranscriptLine(std::string("item created ") + group + " / " + title + " -> " + commandLine);
   return TRUE;
 }
 

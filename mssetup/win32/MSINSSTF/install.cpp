@@ -48,8 +48,6 @@ std::string SystemErrorText(DWORD error) {
   return std::string(text, length);
 }
 
-void Transcript(const std::string& line) { MsSetupTranscript(line.c_str()); }
-
 }  // namespace mssetup
 
 // ---------------------------------------------------------------------------

@@ -64,10 +64,10 @@ DLGPROC FindDialogProc(HMODULE module, const std::string& procName) {
   return reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(proc));
 }
 
-void Transcript(int dialogId, const char* what, const char* text) {
+void TranscriptDialog(int dialogId, const char* what, const char* text) {
   std::string line = "dialog " + std::to_string(dialogId) + " " + what;
   if (text != nullptr) line = line + " " + text;
-  MsSetupTranscript(line.c_str());
+  mssetup::TranscriptLine(line);
 }
 
 // Centres the dialog on its owner, or on the work area without one, and keeps
@@ -236,7 +236,7 @@ BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR 
   }
   BringToFront(dialog);
   if (ShowsDialogs()) UpdateWindow(dialog);
-  Transcript(dialogId, "shown", nullptr);
+  TranscriptDialog(dialogId, "shown", nullptr);
 
   BOOL result = TRUE;
   if (MsSetupIsUnattended()) {
@@ -281,7 +281,7 @@ BOOL WINAPI FKillNDialogs(INT count) {
       if (IsWindow(WindowOf(entry))) DestroyWindow(WindowOf(entry));
     }
     ActivateTop();
-    MsSetupTranscript(("dialogs removed " + std::to_string(count)).c_str());
+    mssetup::TranscriptLine("dialogs removed " + std::to_string(count));
     return TRUE;
   });
 }
@@ -297,7 +297,7 @@ VOID WINAPI ReportDialogEvent(HWND dialog, LPCSTR eventText) {
     } else if (const DialogEntry* entry = g_stack.Find(dialog)) {
       dialogId = entry->dialogId;
     }
-    if (dialogId != 0) Transcript(dialogId, "event", text);
+    if (dialogId != 0) TranscriptDialog(dialogId, "event", text);
   });
 }
 
