@@ -42,7 +42,7 @@ const UINT kEntryChars = 1024;  // room to see that an entry is too long for the
 
 const uint64_t kSizeUnknown = UINT64_MAX;
 
-struct CopyEntry {
+struct FileToCopy {
   std::string source;
   std::string destination;
   bool readable;                      // false: the entry did not fit our buffers
@@ -100,14 +100,14 @@ std::map<std::string, uint64_t> FolderSizes(const std::string& folder) {
 // Notes each source's size and returns the bytes of all, for the gauge: one
 // listing per source folder with many files on the list rather than one
 // query per file, which counts with many small files.
-uint64_t ListSourceSizes(std::vector<CopyEntry>& entries, const mssetup::LeadByteTest& lead) {
+uint64_t ListSourceSizes(std::vector<FileToCopy>& entries, const mssetup::LeadByteTest& lead) {
   std::map<std::string, size_t> filesPerFolder;
-  for (const CopyEntry& entry : entries) {
+  for (const FileToCopy& entry : entries) {
     if (entry.readable) ++filesPerFolder[mssetup::FolderOf(entry.source, lead)];
   }
   std::map<std::string, std::map<std::string, uint64_t>> listings;
   uint64_t total = 0;
-  for (CopyEntry& entry : entries) {
+  for (FileToCopy& entry : entries) {
     if (!entry.readable) continue;
     const std::string folder = mssetup::FolderOf(entry.source, lead);
     if (filesPerFolder[folder] < kListFolderFrom) {
@@ -124,14 +124,14 @@ uint64_t ListSourceSizes(std::vector<CopyEntry>& entries, const mssetup::LeadByt
   return total;
 }
 
-std::vector<CopyEntry> ReadCopyList() {
-  std::vector<CopyEntry> entries;
+std::vector<FileToCopy> ReadCopyList() {
+  std::vector<FileToCopy> entries;
   const UINT count = MsSetupCopyListCount();
   entries.reserve(count);
   for (UINT index = 0; index < count; ++index) {
     char source[kEntryChars];
     char destination[kEntryChars];
-    CopyEntry entry;
+    FileToCopy entry;
     entry.readable = MsSetupGetCopyListEntry(index, source, sizeof(source), destination,
                                              sizeof(destination)) != FALSE;
     if (entry.readable) {
@@ -147,13 +147,13 @@ std::vector<CopyEntry> ReadCopyList() {
 // (sources minus the files they replace, plus the largest file, whose
 // temporary copy sits beside the old one until the rename) against its free
 // space. Retry looks again; in an unattended run a short drive fails at once.
-bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
+bool EnoughSpace(const std::vector<FileToCopy>& entries, const CopyRun& run) {
   struct Need {
     int64_t bytes = 0;
     uint64_t largest = 0;
   };
   std::map<std::string, Need> needs;
-  for (const CopyEntry& entry : entries) {
+  for (const FileToCopy& entry : entries) {
     if (!entry.readable) continue;
     Need& need = needs[mssetup::RootOf(entry.destination, run.lead)];
     const uint64_t size = FileSize(entry.source);
@@ -313,7 +313,7 @@ DWORD PutInPlace(HANDLE* temp, const std::string& tempPath, const std::string& d
 // killed process from leaving a cut destination, and a flush per file made
 // a copy of many small files half as fast again. A power cut can still
 // leave a renamed file empty; the next run of setup copies it again.
-DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
+DWORD CopyThroughTemp(const FileToCopy& entry, CopyRun& run, uint64_t* counted) {
   HANDLE source = CreateFileA(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (source == INVALID_HANDLE_VALUE) return GetLastError();
@@ -356,7 +356,7 @@ void NoteCopied(const std::string& destination, uint64_t bytes) {
 
 // Retry, Skip (the box's Ignore) or Abort for a file that failed; an
 // unattended run has nobody to ask and aborts.
-int AskAboutFailure(const CopyEntry& entry, DWORD error, CopyRun& run) {
+int AskAboutFailure(const FileToCopy& entry, DWORD error, CopyRun& run) {
   if (MsSetupIsUnattended()) return IDABORT;
   run.gauge.Refresh();
   const std::string text = "Setup cannot copy the file\n\n" + entry.source + "\n\nto\n\n" +
@@ -367,7 +367,7 @@ int AskAboutFailure(const CopyEntry& entry, DWORD error, CopyRun& run) {
                      MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
 }
 
-Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
+Outcome CopyOneEntry(const FileToCopy& entry, CopyRun& run) {
   const std::string folder = mssetup::FolderOf(entry.destination, run.lead);
   const std::string name = mssetup::NameOf(entry.destination, run.lead);
   const std::string what = entry.source + " -> " + entry.destination;
@@ -400,9 +400,9 @@ Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
   }
 }
 
-INT CopyAll(const std::vector<CopyEntry>& entries, CopyRun& run) {
+INT CopyAll(const std::vector<FileToCopy>& entries, CopyRun& run) {
   if (Settings().sizeCheckMode != 0 && !EnoughSpace(entries, run)) return kGrcNoSpace;
-  for (const CopyEntry& entry : entries) {
+  for (const FileToCopy& entry : entries) {
     if (run.gauge.Cancelled()) return kGrcUserQuit;
     switch (CopyOneEntry(entry, run)) {
       case Outcome::kCopied:
@@ -423,7 +423,7 @@ struct BufferRelease {
 };
 
 INT CopyFilesInCopyList() {
-  std::vector<CopyEntry> entries = ReadCopyList();
+  std::vector<FileToCopy> entries = ReadCopyList();
   CopyRun run;
   run.lead = AnsiLeadBytes();
   const uint64_t total = ListSourceSizes(entries, run.lead);
