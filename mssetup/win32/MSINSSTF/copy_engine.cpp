@@ -49,7 +49,7 @@ struct FileToCopy {
   uint64_t listedBytes = kSizeUnknown;  // the source's size when the copy began
 };
 
-enum class Outcome { kCopied, kSkipped, kAborted, kQuit };
+enum class FileOutcome { kCopied, kSkipped, kAborted, kQuit };
 
 struct CopyRun {
   Gauge gauge;
@@ -367,7 +367,7 @@ int AskAboutFailure(const FileToCopy& entry, DWORD error, CopyRun& run) {
                      MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
 }
 
-Outcome CopyOneEntry(const FileToCopy& entry, CopyRun& run) {
+FileOutcome CopyOneEntry(const FileToCopy& entry, CopyRun& run) {
   const std::string folder = mssetup::FolderOf(entry.destination, run.lead);
   const std::string name = mssetup::NameOf(entry.destination, run.lead);
   const std::string what = entry.source + " -> " + entry.destination;
@@ -382,21 +382,21 @@ Outcome CopyOneEntry(const FileToCopy& entry, CopyRun& run) {
     if (error == ERROR_SUCCESS) {
       TranscriptLine("file copied " + what);
       NoteCopied(entry.destination, counted);
-      return Outcome::kCopied;
+      return FileOutcome::kCopied;
     }
     run.gauge.Rewind(counted);
-    if (run.gauge.Cancelled()) return Outcome::kQuit;
+    if (run.gauge.Cancelled()) return FileOutcome::kQuit;
     TranscriptLine("file failed " + what + ": " + SystemErrorText(error));
     const int choice = AskAboutFailure(entry, error, run);
     if (choice == IDRETRY) continue;
     if (choice == IDIGNORE) {
       TranscriptLine("file skipped " + what);
-      return Outcome::kSkipped;
+      return FileOutcome::kSkipped;
     }
     const std::string reason = "The file " + entry.source + " cannot be copied to " +
                                entry.destination + ": " + SystemErrorText(error) + ".";
     MsSetupSetFailureReason(reason.c_str());
-    return Outcome::kAborted;
+    return FileOutcome::kAborted;
   }
 }
 
@@ -405,12 +405,12 @@ INT CopyAll(const std::vector<FileToCopy>& entries, CopyRun& run) {
   for (const FileToCopy& entry : entries) {
     if (run.gauge.Cancelled()) return kGrcUserQuit;
     switch (CopyOneEntry(entry, run)) {
-      case Outcome::kCopied:
-      case Outcome::kSkipped:
+      case FileOutcome::kCopied:
+      case FileOutcome::kSkipped:
         break;
-      case Outcome::kAborted:
+      case FileOutcome::kAborted:
         return kGrcFileFailed;
-      case Outcome::kQuit:
+      case FileOutcome::kQuit:
         return kGrcUserQuit;
     }
   }
