@@ -91,4 +91,14 @@ constexpr const char kAnswerRestartSymbol[] = "STF_ANSWER_RESTART";
 constexpr const char kFailureReasonSymbol[] = "STF_FAILURE_REASON";
 constexpr const char kAnswerYes[] = "YES";
 constexpr const char kAnswerNo[] = "NO";
+
+// The options of the program-group calls. kCommonGroup (FCreateProgManGroup,
+// FShowProgManGroup) puts the group in the all-users Programs folder; without
+// it the group is the current user's. kShowGroupNormal is FShowProgManGroup's
+// show command, a ShowWindow command passed as decimal text ("1"). With
+// kReplaceItem FCreateProgManItem replaces an item of the same title; without
+// it an existing item is kept and the call fails.
+constexpr INT kCommonGroup = 1;
+constexpr INT kShowGroupNormal = 1;
+constexpr INT kReplaceItem = 0x400;
 #endif

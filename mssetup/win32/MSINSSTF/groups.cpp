@@ -21,8 +21,6 @@
 namespace mssetup {
 namespace {
 
-const INT kCommonGroup = 1;         // group options: the all-users Programs folder
-const INT kReplaceItem = 0x0400;    // item options: an item of the same title is replaced
 const size_t kLinkSuffixChars = 5;  // "\" + ".lnk" after an item title
 
 bool ProgramsFolder(bool common, std::string* folder) {
@@ -88,8 +86,7 @@ BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options) {
   (void)groupFile;
   return mssetup::NoThrow(FALSE, [&] {
     std::string folder;
-    if (group == nullptr ||
-        !mssetup::GroupFolder(group, (options & mssetup::kCommonGroup) != 0, &folder)) {
+    if (group == nullptr || !mssetup::GroupFolder(group, (options & kCommonGroup) != 0, &folder)) {
       return FALSE;
     }
     if (!CreateDirectoryA(folder.c_str(), nullptr) && !mssetup::IsExistingFolder(folder)) {
@@ -109,8 +106,7 @@ BOOL WINAPI FShowProgManGroup(LPCSTR group, LPCSTR showCommand, INT options) {
   (void)showCommand;
   return mssetup::NoThrow(FALSE, [&] {
     std::string folder;
-    if (group == nullptr ||
-        !mssetup::GroupFolder(group, (options & mssetup::kCommonGroup) != 0, &folder) ||
+    if (group == nullptr || !mssetup::GroupFolder(group, (options & kCommonGroup) != 0, &folder) ||
         !mssetup::IsExistingFolder(folder)) {
       return FALSE;
     }
