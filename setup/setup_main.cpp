@@ -93,7 +93,7 @@ void ReadConfiguration(void) {
   ReadProgramItems();
   ReadSymbol("APP_STARTUP", SetupState.StartupFile, kTextReadBound);
   ReadSymbol("APP_INSTALL_UTILITY", SetupState.UtilityOption, kOptionReadBound);
-  ReadSymbol("APP_INSTALL_DRIVER", SetupState.DriverOption, kOptionReadBound);
+  ReadSymbol(kInstallDriverSymbol, SetupState.DriverOption, kOptionReadBound);
 }
 
 bool DriverWithheld(void) { return SetupState.DriverOption[0] == '0'; }
