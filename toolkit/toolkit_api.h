@@ -92,6 +92,14 @@ constexpr const char kFailureReasonSymbol[] = "STF_FAILURE_REASON";
 constexpr const char kAnswerYes[] = "YES";
 constexpr const char kAnswerNo[] = "NO";
 
+// What the copy engine copied, for the program's record of the installation
+// (docs/toolkit-install-engine.md), added up over every copy of the run: each
+// destination copied in order (a list), their bytes in decimal (a symbol) and
+// each folder the copy made (a list).
+constexpr const char kCopiedFilesList[] = "STF_COPIED_FILES";
+constexpr const char kCopiedBytesSymbol[] = "STF_COPIED_BYTES";
+constexpr const char kCreatedFoldersList[] = "STF_CREATED_FOLDERS";
+
 // The options of the program-group calls. kCommonGroup (FCreateProgManGroup,
 // FShowProgManGroup) puts the group in the all-users Programs folder; without
 // it the group is the current user's. kShowGroupNormal is FShowProgManGroup's

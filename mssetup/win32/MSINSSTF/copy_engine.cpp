@@ -33,10 +33,6 @@ const INT kGrcNoSpace = 2;     // a destination drive is too small (size check o
 const INT kGrcNoMemory = 3;    // the copy buffer could not be had
 const INT kGrcUserQuit = 48;   // the user cancelled the copy
 
-const char kCopiedFilesList[] = "STF_COPIED_FILES";
-const char kCopiedBytesSymbol[] = "STF_COPIED_BYTES";
-const char kCreatedFoldersList[] = "STF_CREATED_FOLDERS";
-
 const DWORD kBufferBytes = 1u << 20;
 const UINT kEntryChars = 1024;  // room to see that an entry is too long for the system
 
