@@ -92,6 +92,9 @@ constexpr const char kFailureReasonSymbol[] = "STF_FAILURE_REASON";
 constexpr const char kAnswerYes[] = "YES";
 constexpr const char kAnswerNo[] = "NO";
 
+// The result of GrcCopyFilesInCopyList when the user cancelled the copy.
+constexpr INT kGrcUserQuit = 48;
+
 // What the copy engine copied, for the program's record of the installation
 // (docs/toolkit-install-engine.md), added up over every copy of the run: each
 // destination copied in order (a list), their bytes in decimal (a symbol) and

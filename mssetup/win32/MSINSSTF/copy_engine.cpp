@@ -31,7 +31,7 @@ const INT kGrcCopied = 0;
 const INT kGrcFileFailed = 1;  // a file failed and the copy was aborted
 const INT kGrcNoSpace = 2;     // a destination drive is too small (size check on)
 const INT kGrcNoMemory = 3;    // the copy buffer could not be had
-const INT kGrcUserQuit = 48;   // the user cancelled the copy
+// and kGrcUserQuit (48, toolkit_api.h): the user cancelled the copy
 
 const DWORD kBufferBytes = 1u << 20;
 const UINT kEntryChars = 1024;  // room to see that an entry is too long for the system
