@@ -142,9 +142,9 @@ bool TakeAnswer(int dialogId, char* eventText, unsigned size) {
   if (!TheSession().unattended) return false;
   std::deque<Answer>& queue = TheSession().answers[dialogId];
   if (queue.empty()) {
-    if (dialogId != kFailureDialogId || sizeof kFailureDialogEvent > size || eventText == nullptr)
+    if (dialogId != kFailureDialog || sizeof kEventContinue > size || eventText == nullptr)
       return false;
-    CopyOut(kFailureDialogEvent, eventText, size);
+    CopyOut(kEventContinue, eventText, size);
     return true;
   }
   const Answer& answer = queue.front();
