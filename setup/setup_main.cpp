@@ -88,7 +88,7 @@ void ReadProgramItems(void) {
 
 void ReadConfiguration(void) {
   ReadSymbol("APP_DEST_PATH", SetupState.DestDir, kTextReadBound);
-  ReadSymbol("STF_SRCDIR", SetupState.SourceDir, kTextReadBound);
+  ReadSymbol(kSourceDirSymbol, SetupState.SourceDir, kTextReadBound);
   ReadSymbol("APP_PROGRAM_GROUP", SetupState.GroupName, kTextReadBound);
   ReadProgramItems();
   ReadSymbol("APP_STARTUP", SetupState.StartupFile, kTextReadBound);
@@ -184,7 +184,7 @@ UINT RestartForTheDriver(bool answered) {
 // the driver was installed, 1602 when the user cancelled its selection, 1603
 // when it was not installed otherwise.
 UINT InstallDriverAndOfferRestart(void) {
-  ReadSymbol("STF_SRCDIR", SetupState.SourceDir, kTextReadBound);
+  ReadSymbol(kSourceDirSymbol, SetupState.SourceDir, kTextReadBound);
   const bool answered = IsAnsweredRun();
   char infName[kPathTextSize];
   char model[kPathTextSize];

@@ -74,6 +74,8 @@ VOID WINAPI AddTranscriptLine(LPCSTR line);
 
 // The run's own state, as symbols that the toolkit sets when it starts
 // (docs/answer-file.md):
+// - STF_SRCDIR: the medium's folder, or the /srcdir folder, with a trailing
+//   backslash; a setup information file may not define it.
 // - STF_TRANSCRIPT: the transcript's path; empty when none could be written.
 // - STF_UNATTENDED: "1" in an answered run (/answers), else empty.
 // - STF_ANSWER_DRIVER_INF, STF_ANSWER_DRIVER_MODEL: the driver the answer
@@ -83,6 +85,7 @@ VOID WINAPI AddTranscriptLine(LPCSTR line);
 // - STF_FAILURE_REASON: the reason that stops setup, one plain sentence, for
 //   the failure screen; empty at start. A toolkit operation that fails leaves
 //   it; the program writes it for the failures it finds itself.
+constexpr const char kSourceDirSymbol[] = "STF_SRCDIR";
 constexpr const char kTranscriptSymbol[] = "STF_TRANSCRIPT";
 constexpr const char kUnattendedSymbol[] = "STF_UNATTENDED";
 constexpr const char kAnswerDriverInfSymbol[] = "STF_ANSWER_DRIVER_INF";

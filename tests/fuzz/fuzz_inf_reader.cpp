@@ -16,6 +16,7 @@
 #include "mssetup/core/valid_dir.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/inf_view.h"
+#include "toolkit/toolkit_api.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void CheckSymbols(const mssetup::InfContent& content) {
     });
     FUZZ_CHECK(mssetup::SymbolValue(lower) == value);
   }
-  FUZZ_CHECK(mssetup::SymbolValue(mssetup::kSourceDirSymbol).empty());
+  FUZZ_CHECK(mssetup::SymbolValue(kSourceDirSymbol).empty());
 }
 
 void CheckSections(std::string_view bytes, const mssetup::InfContent& content) {
