@@ -1,6 +1,9 @@
 // InstallDisplayDriver: the driver choice, the legacy device for the driver's
 // service, the installation proper, then the driver's settings. It reads top
-// down in the order the device installer needs the steps.
+// down in the order the device installer needs the steps. The working values
+// the steps are written around keep their names (ServiceName, DeviceKey,
+// DeviceInstanceId, the fields of DriverSelection); parameters and every
+// other value are camelCase.
 #include <cstdio>
 #include <cstring>
 
