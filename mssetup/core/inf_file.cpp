@@ -11,6 +11,7 @@
 #include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/valid_dir.h"
+#include "toolkit/toolkit_api.h"
 
 namespace mssetup {
 namespace {
