@@ -138,8 +138,9 @@ bool Is(unsigned char kind, char c) { return (kPlainBytes.of[static_cast<unsigne
 // of a quoted name; the caller looks at the byte found.
 unsigned NameStops(const char* text) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  __m128i stops = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),  // and 0x80 up
-                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+  // Below 0x20, DEL and 0x80 up: one more than each is below 0x21 as a
+  // signed byte.
+  __m128i stops = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
   auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
   stops = _mm_or_si128(stops, _mm_or_si128(_mm_or_si128(is('"'), is('#')), is('*')));
   stops = _mm_or_si128(stops, _mm_or_si128(_mm_or_si128(is(','), is('/')), is('\\')));
@@ -237,6 +238,7 @@ size_t PlainFileLine(std::string_view text) {
   if (text.empty() || text[0] == '[') return 0;
   size_t at = PlainFileName(text, 0);
   if (at == 0) return 0;
+  if (const size_t lineBreak = LineBreakAt(text, at)) return at <= kMaxLineLength ? at + lineBreak : 0;
   at = PastBlanks(text, at);
   if (at < text.size() && text[at] == ',') {
     at = PlainFileName(text, PastBlanks(text, at + 1));
@@ -267,6 +269,18 @@ size_t PlainSymbolLine(std::string_view text) {
   if (at < text.size() && (text[at] == ';' || text[at] == '#')) at = Past<kLineByte>(text, at);
   const size_t lineBreak = LineBreakAt(text, at);
   return lineBreak != 0 && at <= kMaxLineLength ? at + lineBreak : 0;
+}
+
+// Takes the plain lines from where reader is, noting where each starts.
+template <typename Plain>
+void TakePlainLines(LineReader* reader, Plain plain, BlockList<uint32_t>* lines) {
+  for (;;) {
+    const size_t start = reader->Position();
+    const size_t length = plain(reader->Rest());
+    if (length == 0) return;
+    reader->Take(length);
+    lines->push_back(static_cast<uint32_t>(start));
+  }
 }
 
 uint32_t Offset(std::string_view all, std::string_view part) {
@@ -437,14 +451,11 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
     if (inFiles) parsed.sections_.back().endFile = static_cast<uint32_t>(parsed.fileLines_.size());
   };
   for (;;) {
-    if (inSymbols || inFiles) {
-      const size_t start = reader.Position();
-      const size_t plain = inFiles ? PlainFileLine(reader.Rest()) : PlainSymbolLine(reader.Rest());
-      if (plain != 0) {
-        reader.Take(plain);
-        (inFiles ? parsed.fileLines_ : parsed.symbolLines_).push_back(static_cast<uint32_t>(start));
-        continue;
-      }
+    // The plain lines of the section, then the next line of any kind.
+    if (inFiles) {
+      TakePlainLines(&reader, PlainFileLine, &parsed.fileLines_);
+    } else if (inSymbols) {
+      TakePlainLines(&reader, PlainSymbolLine, &parsed.symbolLines_);
     }
     if (!reader.Next(&line, &broken)) break;
     if (line.isHeader) {
