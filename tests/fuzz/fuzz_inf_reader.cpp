@@ -186,9 +186,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!opened) {
     FUZZ_CHECK(mssetup::SymbolValue("FUZZ_EARLIER") == "earlier");
-    for (const auto& symbol : fuzz::SymbolsOf(content))
-      FUZZ_CHECK(mssetup::NameKey(symbol.first) == "FUZZ_EARLIER" ||
-                 mssetup::SymbolValue(symbol.first).empty());
+    // None of the file's values is readable; the failure screen's reason is
+    // the refusal's own, whatever the file gave that name.
+    for (const auto& symbol : fuzz::SymbolsOf(content)) {
+      const std::string key = mssetup::NameKey(symbol.first);
+      if (key == kFailureReasonSymbol) {
+        FUZZ_CHECK(mssetup::SymbolValue(key).rfind("The setup information file ", 0) == 0);
+      } else {
+        FUZZ_CHECK(key == "FUZZ_EARLIER" || mssetup::SymbolValue(symbol.first).empty());
+      }
+    }
     FUZZ_CHECK(mssetup::AddSectionFilesToCopyList("earlier", kSourceDir, kDestDir));
     return 0;
   }
