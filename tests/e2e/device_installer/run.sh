@@ -10,49 +10,37 @@
 #   run.sh BUILD_DIR --record   write both record files instead
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR/..
+source "$(dirname "$0")/../lib/runner.sh"
+E2E_NAME=device_installer
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-# shellcheck source-path=SCRIPTDIR/../../..
-source "$root/scripts/lib/wine.sh"
-
-build=$(cd "${1:?usage: run.sh BUILD_DIR [--record]}" && pwd)
+e2e_build "${1:?usage: run.sh BUILD_DIR [--record]}"
+build=$BUILD
 table=$build/bin/device_installer_table.exe
-expected=$root/tests/host/driver/device_installer_wine.txt
-completed=$here/completed.txt
-for file in "$table" "$build/bin/driver_launch.exe" "$build/bin/driver_completion.dll"; do
-  [ -f "$file" ] || { echo "device_installer: no $file" >&2; exit 1; }
-done
-
-WINE_ARCH=$(build_arch "$build")
-export WINE_ARCH
+expected=$E2E_ROOT/tests/host/driver/device_installer_wine.txt
+completed=$E2E_ROOT/tests/e2e/device_installer/completed.txt
+e2e_require "$table" "$build/bin/driver_launch.exe" "$build/bin/driver_completion.dll"
 wine=$(wine_exe)
 
 work=$build/tests/e2e/work/device_installer
-prefix=$work/prefix
 rm -rf "$work"
 mkdir -p "$work"
-cleanup() { wine_stop "$prefix"; }
-trap cleanup EXIT
 
-start=$SECONDS
 # The pristine prefix has no crash dialog: an entry that raises outside the
 # table's guard ends the run at once.
-pristine=$root/build/wine/pristine
-[ "$WINE_ARCH" = win64 ] && pristine+=-win64
-wine_pristine "$pristine"
+e2e_arch "$WINE_ARCH"
 
 # table_records NAME COMMAND...: runs the table in a fresh clone into WORK/NAME.txt.
 table_records() {
   local name=$1 status=0
   shift
-  wine_clone "$pristine" "$prefix"
-  mkdir -p "$prefix/drive_c/table"
-  cp "$table" "$build/bin/driver_launch.exe" "$build/bin/driver_completion.dll" "$prefix/drive_c/"
-  (cd "$prefix/drive_c" &&
-    wine_in "$prefix" timeout 120 "$wine" "$@" 'C:\device_installer_table.exe' 'C:\table\' \
+  e2e_prefix "$work/prefix"
+  mkdir -p "$PREFIX/drive_c/table"
+  cp "$table" "$build/bin/driver_launch.exe" "$build/bin/driver_completion.dll" "$PREFIX/drive_c/"
+  (cd "$PREFIX/drive_c" &&
+    wine_in "$PREFIX" timeout 120 "$wine" "$@" 'C:\device_installer_table.exe' 'C:\table\' \
       >"$work/$name-raw.txt" 2>"$work/$name-stderr.txt") || status=$?
-  wine_stop "$prefix"
+  wine_stop "$PREFIX"
   tr -d '\r' <"$work/$name-raw.txt" >"$work/$name.txt"
   if [ "$status" -ne 0 ]; then
     echo "device_installer: the table ($name) ended with status $status" >&2
@@ -81,4 +69,4 @@ if [ "${2:-}" = --record ]; then
 fi
 compare "$expected" wine "Wine's device installer"
 compare "$completed" completed "Wine's device installer with the completion"
-echo "device_installer: $(( SECONDS - start )) s"
+echo "device_installer: $(( SECONDS - E2E_START )) s"

@@ -20,7 +20,7 @@ LOCALE=C.UTF-8 CODEPAGE=CP1252 OEM_CODEPAGE=CP437
 E2E_START=$SECONDS
 
 e2e_cleanup() {
-  [ -n "${PREFIX:-}" ] && wine_stop "$PREFIX"
+  [ -d "${PREFIX:-}" ] && wine_stop "$PREFIX"
   display_stop
 }
 trap e2e_cleanup EXIT
@@ -61,7 +61,7 @@ e2e_arch() {
 # WINE_ARCH (made first when e2e_arch has not been called).
 e2e_prefix() {
   [ -n "${PRISTINE:-}" ] || e2e_arch "${WINE_ARCH:-win32}"
-  [ -n "${PREFIX:-}" ] && wine_stop "$PREFIX"
+  [ -d "${PREFIX:-}" ] && wine_stop "$PREFIX"
   PREFIX=$1
   wine_clone "$PRISTINE" "$PREFIX"
 }
