@@ -8,9 +8,7 @@
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/../..
 source "$(dirname "$0")/../../tests/e2e/lib/runner.sh"
-E2E_NAME=bench/copy
-
-e2e_build "${1:-}"
+e2e_start bench/copy "${1:-}"
 rounds=${2:-5}
 bin=$BUILD/bin
 e2e_require "$bin/copy_bench.exe" "$bin/MSCOMSTF.dll" "$bin/MSINSSTF.dll"

@@ -16,11 +16,10 @@ here=$E2E_ROOT/tests/e2e
 source_root=$E2E_ROOT
 
 NAME=${1:?usage: scenario.sh NAME [BUILD_DIR]}
-E2E_NAME=$NAME
-e2e_build "${2:-}"
+e2e_start "$NAME" "${2:-}"
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
-WORK=$BUILD/tests/e2e/work/$NAME
+e2e_work
 
 CD=$WORK/cd
 SETUP_DIR=$CD/SETUP
@@ -471,8 +470,6 @@ if ! declare -F "scenario_$NAME" >/dev/null; then
 fi
 
 e2e_require "$MEDIUM/setup.exe" "$CHECKER"
-rm -rf "$WORK"
-mkdir -p "$WORK"
 e2e_prefix "$WORK/prefix"
 stage_medium "$MEDIUM" "$CD"
 # Headless unless asked (DISPLAY_HEADLESS=0): scenarios run side by side.

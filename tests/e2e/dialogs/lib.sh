@@ -9,8 +9,7 @@
 
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/runner.sh"
-E2E_NAME=dialogs
-e2e_build "${BUILD:-}"
+e2e_start dialogs "${BUILD:-}"
 PREVIEW=$BUILD/dialog-preview
 DESKTOP_SIZE=1024x768
 

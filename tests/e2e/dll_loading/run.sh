@@ -9,8 +9,7 @@
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "$0")/../lib/runner.sh"
-E2E_NAME=dll_loading
-e2e_build "$1"
+e2e_start dll_loading "$1"
 builds=$(dirname "$BUILD")
 
 # The names the issue of planted DLLs is known for, and every system DLL that

@@ -18,8 +18,7 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "$0")/../lib/runner.sh"
-E2E_NAME=driver_completion
-e2e_build "${1:?usage: run.sh BUILD_DIR}"
+e2e_start driver_completion "${1:?usage: run.sh BUILD_DIR}"
 build=$BUILD
 
 # The exit statuses setup.exe must end with, in one place.
@@ -27,8 +26,7 @@ STATUS_AFTER_RESTART_DECLINED=3010     # installed, the restart not done
 STATUS_AFTER_SELECTION_CANCELLED=1602  # the user quit (the utility stays installed)
 
 MEDIUM=$build/medium/disk
-WORK=$build/tests/e2e/work/driver_completion
-PREFIX=$WORK/prefix
+e2e_work
 CD=$WORK/cd
 TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
@@ -288,8 +286,6 @@ scenario_cancelled() {
   expect_not_disabled "$OTHER"
 }
 
-rm -rf "$WORK"
-mkdir -p "$WORK"
 e2e_arch "$WINE_ARCH"
 stage_medium "$MEDIUM" "$CD"
 e2e_display 1024x768

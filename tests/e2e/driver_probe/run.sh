@@ -7,23 +7,20 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "$0")/../lib/runner.sh"
-E2E_NAME=driver_probe
-
-e2e_build "${1:-}"
+e2e_start driver_probe "${1:-}"
 probe=$BUILD/bin/driver_probe.exe
 e2e_require "$probe"
-work=$BUILD/tests/e2e/work/driver_probe
-rm -rf "$work"
-mkdir -p "$work/run"
-cp "$probe" "$work/run/"
-e2e_prefix "$work/prefix"
+e2e_work
+mkdir -p "$WORK/run"
+cp "$probe" "$WORK/run/"
+e2e_prefix "$WORK/prefix"
 
 status=0
-(cd "$work/run" && wine_in "$PREFIX" "$(wine_exe)" driver_probe.exe trace.txt 'C:\') || status=$?
+(cd "$WORK/run" && wine_in "$PREFIX" "$(wine_exe)" driver_probe.exe trace.txt 'C:\') || status=$?
 if [ "$status" -eq 0 ]; then pass "driver_probe ended with status 0"; else
   fail "driver_probe ended with status $status (a crash?)"; fi
 expected=$'modify devinstall para\nerror:SetupDiGetDeviceInstallParams\nresult 0'
-actual=$(tr -d '\r' <"$work/run/trace.txt" 2>/dev/null)
+actual=$(tr -d '\r' <"$WORK/run/trace.txt" 2>/dev/null)
 if [ "$actual" = "$expected" ]; then
   pass "driver_probe: ended with result 0 at the set's install parameters"
 else

@@ -8,8 +8,7 @@
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "$0")/../lib/runner.sh"
-E2E_NAME=hardening
-e2e_build "$1"
+e2e_start hardening "$1"
 builds=$(dirname "$BUILD")
 
 run_probe() {

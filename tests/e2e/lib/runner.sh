@@ -31,12 +31,21 @@ e2e_die() {
   exit 1
 }
 
-# e2e_build [DIR]: BUILD is the build folder DIR (default build/win32), made
-# absolute; WINE_ARCH (exported) is its architecture.
-e2e_build() {
-  BUILD=$(cd "${1:-$E2E_ROOT/build/win32}" 2>/dev/null && pwd) || e2e_die "no build folder ${1:-}"
+# e2e_start NAME [DIR]: the runner NAME (for its messages and work folder) on
+# the build folder DIR (default build/win32): BUILD is DIR made absolute,
+# WINE_ARCH (exported) its architecture.
+e2e_start() {
+  E2E_NAME=$1
+  BUILD=$(cd "${2:-$E2E_ROOT/build/win32}" 2>/dev/null && pwd) || e2e_die "no build folder ${2:-}"
   WINE_ARCH=$(build_arch "$BUILD")
   export BUILD WINE_ARCH
+}
+
+# e2e_work: WORK is the runner's work folder in the build, made empty.
+e2e_work() {
+  WORK=$BUILD/tests/e2e/work/$E2E_NAME
+  rm -rf "$WORK"
+  mkdir -p "$WORK"
 }
 
 # e2e_require FILE...: each file is there, else the runner ends naming it.

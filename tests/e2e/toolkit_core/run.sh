@@ -9,29 +9,26 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "$0")/../lib/runner.sh"
-E2E_NAME=toolkit_core
-here=$E2E_ROOT/tests/e2e/toolkit_core
-
-e2e_build "${1:-}"
+e2e_start toolkit_core "${1:-}"
 bin=$BUILD/bin
 e2e_require "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll"
-work=$BUILD/tests/e2e/work/toolkit_core
-rm -rf "$work"
-mkdir -p "$work/run"
-run=$work/run
-cp "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll" "$here/setupNT.ini" "$here/answers.txt" "$run/"
-e2e_prefix "$work/prefix"
+e2e_work
+run=$WORK/run
+mkdir -p "$run"
+cp "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll" "$(dirname "$0")/setupNT.ini" \
+  "$(dirname "$0")/answers.txt" "$run/"
+e2e_prefix "$WORK/prefix"
 e2e_display 1024x768
 
 # core_check [MODE] [locale]: runs the check program in its folder; its status.
 core_check() {
   (cd "$run" && WINE_LOCALE=${2:-} wine_in "$PREFIX" "$WINE" toolkit_core_check.exe ${1:+"$1"} \
-    >"$work/${1:-checks}.out" 2>&1)
+    >"$WORK/${1:-checks}.out" 2>&1)
 }
 
 echo "== toolkit_core_check"
 if core_check ""; then pass "toolkit_core_check: every check held"; else
-  fail "toolkit_core_check: $(cat "$work/checks.out")"; fi
+  fail "toolkit_core_check: $(cat "$WORK/checks.out")"; fi
 
 # The transcript: what MSCOMSTF did, one line each, CR LF.
 dir="$(dos_path "$run")\\"
@@ -39,14 +36,14 @@ printf '%s\r\n' \
   "inf failed ${dir}missing.ini: cannot be opened" \
   "inf opened ${dir}setupNT.ini" \
   'message box "Buffer Overflow" "MS-Setup Error" 16' \
-  'check done' >"$work/expected.txt"
-if cmp -s "$work/expected.txt" "$run/transcript.txt"; then pass "the transcript, byte for byte"; else
-  fail "transcript differs:"$'\n'"$(diff <(od -c "$work/expected.txt") <(od -c "$run/transcript.txt" 2>&1))"
+  'check done' >"$WORK/expected.txt"
+if cmp -s "$WORK/expected.txt" "$run/transcript.txt"; then pass "the transcript, byte for byte"; else
+  fail "transcript differs:"$'\n'"$(diff <(od -c "$WORK/expected.txt") <(od -c "$run/transcript.txt" 2>&1))"
 fi
 
 echo "== toolkit_core_check dbcs (code page 932)"
 if core_check dbcs ja_JP.UTF-8; then pass "toolkit_core_check dbcs: every check held"; else
-  fail "toolkit_core_check dbcs: $(cat "$work/dbcs.out")"; fi
+  fail "toolkit_core_check dbcs: $(cat "$WORK/dbcs.out")"; fi
 
 # An interactive run's message box: shown, photographed, closed with OK.
 echo "== toolkit_core_check msgbox (interactive)"
@@ -60,7 +57,7 @@ done
 if [ -n "$box" ]; then
   pass "the message box is shown"
   sleep 0.5
-  import -window root "$work/msgbox.png"
+  import -window root "$WORK/msgbox.png"
   read -r x y width height < <(xdotool getwindowgeometry "$box" |
     sed -n 's/^ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p; s/^ *Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p' |
     tr '\n' ' ')
@@ -78,14 +75,14 @@ if kill -0 "$checker" 2>/dev/null; then
   wine_stop "$PREFIX"
 fi
 if wait "$checker"; then pass "the interactive run ended"; else
-  fail "the interactive run failed: $(cat "$work/msgbox.out")"; fi
+  fail "the interactive run failed: $(cat "$WORK/msgbox.out")"; fi
 if [ "$(cat "$run/msgbox.txt" 2>/dev/null)" = $'message box "Buffer Overflow" "MS-Setup Error" 16\r' ]; then
   pass "the interactive message box is in its transcript"
 else
   fail "the interactive message box is missing from its transcript"
 fi
-if [ -n "${TK_CORE_SHOTS:-}" ] && [ -f "$work/msgbox.png" ]; then
-  cp "$work/msgbox.png" "$TK_CORE_SHOTS/"
+if [ -n "${TK_CORE_SHOTS:-}" ] && [ -f "$WORK/msgbox.png" ]; then
+  cp "$WORK/msgbox.png" "$TK_CORE_SHOTS/"
 fi
 
 e2e_end toolkit_core

@@ -24,16 +24,12 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "$0")/../lib/runner.sh"
-E2E_NAME=toolkit_install
-
-e2e_build "${1:-}"
+e2e_start toolkit_install "${1:-}"
 bin=$BUILD/bin
 checker=$BUILD/tests/e2e/e2echeck.exe
 e2e_require "$bin/install_driver.exe" "$bin/MSCOMSTF.dll" "$bin/MSINSSTF.dll" "$checker"
-work=$BUILD/tests/e2e/work/toolkit_install
-rm -rf "$work"
-mkdir -p "$work"
-e2e_prefix "$work/prefix"
+e2e_work
+e2e_prefix "$WORK/prefix"
 e2e_display 1024x768
 cleanup() {
   e2e_cleanup
@@ -69,18 +65,18 @@ dest_win='C:\Program Files\Engine Test\'
 dest=$c/Program\ Files/Engine\ Test
 big=$c/Engine\ Data/big
 
-# run_driver MODE NAME [toolkit options]: output in $work/NAME.out, transcript
-# $work/NAME.txt (both with Unix line ends); the status is the driver's.
+# run_driver MODE NAME [toolkit options]: output in $WORK/NAME.out, transcript
+# $WORK/NAME.txt (both with Unix line ends); the status is the driver's.
 run_driver() {
   local mode=$1 name=$2 code=0
   shift 2
   rm -f "$c/logs/$name.txt"
   wine_in "$PREFIX" "$WINE" 'C:\install_driver.exe' "$mode" 'C:\medium\setupNT.ini' 'C:\medium\' \
     "$dest_win" 'C:\Engine Data\big\' /transcript "C:\\logs\\$name.txt" "$@" \
-    >"$work/$name.raw" 2>&1 || code=$?
-  tr -d '\r' <"$work/$name.raw" >"$work/$name.out"
-  if [ -f "$c/logs/$name.txt" ]; then tr -d '\r' <"$c/logs/$name.txt" >"$work/$name.txt"; else
-    : >"$work/$name.txt"; fi
+    >"$WORK/$name.raw" 2>&1 || code=$?
+  tr -d '\r' <"$WORK/$name.raw" >"$WORK/$name.out"
+  if [ -f "$c/logs/$name.txt" ]; then tr -d '\r' <"$c/logs/$name.txt" >"$WORK/$name.txt"; else
+    : >"$WORK/$name.txt"; fi
   return "$code"
 }
 
@@ -117,8 +113,8 @@ same_time() { [ "$(stat -c %Y "$1")" = "$(stat -c %Y "$2")" ]; }
 
 # --- 1. killed in the middle of the large file ---------------------------
 mkdir -p "$big"
-head -c 1M /dev/urandom >"$work/old-large.bin"
-cp "$work/old-large.bin" "$big/large.bin"
+head -c 1M /dev/urandom >"$WORK/old-large.bin"
+cp "$WORK/old-large.bin" "$big/large.bin"
 echo stale >"$big/~large.bin.tmp99999"  # a leftover of an earlier killed run
 run_driver copy kill &
 launcher=$!
@@ -138,24 +134,24 @@ done
 wait "$launcher" 2>/dev/null  # normalises the killed run's transcript
 wine_stop "$PREFIX"
 check "killed mid-copy of the large file (temp had $temp_size bytes)" more_than "$temp_size" 67108864
-check "killed copy left the old destination intact" same "$work/old-large.bin" "$big/large.bin"
+check "killed copy left the old destination intact" same "$WORK/old-large.bin" "$big/large.bin"
 check "killed copy left its temporary file, not a destination" \
   more_than "$(temp_bytes "$big" large.bin)" 0
-grep '^folder created ' "$work/kill.txt" >"$work/folders.txt"
+grep '^folder created ' "$WORK/kill.txt" >"$WORK/folders.txt"
 printf '%s\n' 'folder created C:\Program Files\Engine Test' \
   'folder created C:\Program Files\Engine Test\data' \
-  'folder created C:\Program Files\Engine Test\data\deep' >"$work/folders.want"
+  'folder created C:\Program Files\Engine Test\data\deep' >"$WORK/folders.want"
 check "killed run had created each missing folder, outermost first" \
-  same "$work/folders.want" "$work/folders.txt"
+  same "$WORK/folders.want" "$WORK/folders.txt"
 
 # --- 2. the rerun completes ----------------------------------------------
 echo old >"$dest/f002.dat"
 chmod a-w "$dest/f002.dat"  # read-only in Windows terms: replaced all the same
 status=0
 run_driver full full || status=$?
-cat "$work/full.out"
+cat "$WORK/full.out"
 check "rerun succeeds" is "$status" 0
-check "rerun's copy result is 0" has_line "$work/full.out" "copy result 0"
+check "rerun's copy result is 0" has_line "$WORK/full.out" "copy result 0"
 mismatch=0
 for f in "$medium"/f*.dat; do same "$f" "$dest/$(basename "$f")" || mismatch=$(( mismatch + 1 )); done
 check "300 small files byte-identical" is "$mismatch" 0
@@ -166,7 +162,7 @@ check "renamed tool copied" same "$medium/tool.bin" "$dest/tool.exe"
 check "timestamps kept: the large file" same_time "$medium/large.bin" "$big/large.bin"
 check "timestamps kept: a small file" same_time "$medium/f001.dat" "$dest/f001.dat"
 check "no temporary file left, the stale ones removed" no_temp_files "$dest" "$big"
-t=$work/full.txt
+t=$WORK/full.txt
 check "nested file copied" same "$medium/nested.txt" "$dest/data/deep/nested.txt"
 check "transcript lists every file copied" is "$(grep -c '^file copied ' "$t")" 304
 check "transcript names source and destination" \
@@ -186,20 +182,20 @@ check "group folder holds exactly the two links" \
   is "$(cd "$group" && printf '%s|' *)" "Engine Tool.lnk|Read Me.lnk|"
 wine_in "$PREFIX" "$WINE" 'C:\e2echeck.exe' links \
   'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Engine Test' | tr -d '\r' | sort \
-  >"$work/links.txt"
-cat "$work/links.txt"
-check "tool link: target, arguments, folder" has_line "$work/links.txt" \
+  >"$WORK/links.txt"
+cat "$WORK/links.txt"
+check "tool link: target, arguments, folder" has_line "$WORK/links.txt" \
   'Engine Tool.lnk|C:\Program Files\Engine Test\tool.exe|/x "quoted arg"|C:\Program Files\Engine Test'
-check "document link: target with blanks, no arguments" has_line "$work/links.txt" \
+check "document link: target with blanks, no arguments" has_line "$WORK/links.txt" \
   'Read Me.lnk|C:\Program Files\Engine Test\readme file.txt||C:\Program Files\Engine Test'
 
 # --- 3. unattended, a source missing --------------------------------------
 : >"$c/answers.ini"
-mv "$medium/f150.dat" "$work/"
+mv "$medium/f150.dat" "$WORK/"
 rm -f "$dest/f150.dat"
 status=0
 run_driver copy missing /answers 'C:\answers.ini' || status=$?
-t=$work/missing.txt
+t=$WORK/missing.txt
 check "missing source aborts with status 1" is "$status" 1
 check "missing source aborts with copy result 1" has_line "$t" "copy result 1"
 check "missing source is named in the transcript" \
@@ -253,14 +249,14 @@ mkdir -p "$dest/f200.dat"
 attended small retry-ignore
 answer "$BOX_TITLE" r  # the source still missing: asked again
 retried_missing=$?
-mv "$work/f150.dat" "$medium/"
+mv "$WORK/f150.dat" "$medium/"
 answer "$BOX_TITLE" r
 retried=$?
-answer "$BOX_TITLE" i "$work/blocked-box.png"
+answer "$BOX_TITLE" i "$WORK/blocked-box.png"
 ignored=$?
 attended_end
-t=$work/retry-ignore.txt
-cat "$work/retry-ignore.out"
+t=$WORK/retry-ignore.txt
+cat "$WORK/retry-ignore.out"
 check "Retry with the source still missing asks again" is "$retried_missing" 0
 check "Retry and Ignore were answered on the box" is "$retried$ignored" 00
 check "Retry and Ignore: status 0, copy result 0" is "$STATUS" 0
@@ -280,13 +276,13 @@ check "Retry and Ignore: every other file copied" is "$(grep -c '^file copied ' 
 
 # 4b. Abort: the copy stops at the file, with result 1.
 rm -rf "$dest"
-mv "$medium/f150.dat" "$work/"
+mv "$medium/f150.dat" "$WORK/"
 attended small abort
-shot=${SHOT:-$work/copy-error-box.png}
+shot=${SHOT:-$WORK/copy-error-box.png}
 answer "$BOX_TITLE" a "$shot"
 aborted=$?
 attended_end
-t=$work/abort.txt
+t=$WORK/abort.txt
 echo "box screenshot: $shot"
 check "attended run asks Retry / Ignore / Abort about the missing source" is "$aborted" 0
 check "Abort: status 1" is "$STATUS" 1
@@ -296,12 +292,12 @@ check "Abort: the files before it stay" same "$medium/f149.dat" "$dest/f149.dat"
 check "Abort: the failed file is not there" test ! -e "$dest/f150.dat"
 check "Abort: no later file copied" test ! -e "$dest/f151.dat"
 check "Abort: no temporary file left" no_temp_files "$dest"
-mv "$work/f150.dat" "$medium/"
+mv "$WORK/f150.dat" "$medium/"
 
 # --- 5. the gauge's Cancel during the large file: result 48 ---------------
 GAUGE_TITLE='Copying Files'
 rm -rf "$dest"
-cp "$work/old-large.bin" "$big/large.bin"
+cp "$WORK/old-large.bin" "$big/large.bin"
 attended copy cancel
 temp_size=0
 for (( tries = 0; tries < 600; tries++ )); do
@@ -313,15 +309,15 @@ done
 xdotool search --onlyvisible --name '^Engine Test Frame$' 2>/dev/null | head -n 1 |
   xargs -r xdotool windowfocus 2>/dev/null
 xdotool key Escape
-answer "$GAUGE_TITLE" y "$work/cancel-box.png"
+answer "$GAUGE_TITLE" y "$WORK/cancel-box.png"
 cancelled=$?
 attended_end
-t=$work/cancel.txt
+t=$WORK/cancel.txt
 check "the gauge's Cancel asked, and Yes was answered (temp had $temp_size bytes)" is "$cancelled" 0
 check "Cancel: status 48" is "$STATUS" 48
 check "Cancel: transcript ends with copy result 48" has_line "$t" "copy result 48"
 check "Cancel: the files copied before it stay" same "$medium/f299.dat" "$dest/f299.dat"
-check "Cancel: the old destination of the large file is intact" same "$work/old-large.bin" "$big/large.bin"
+check "Cancel: the old destination of the large file is intact" same "$WORK/old-large.bin" "$big/large.bin"
 check "Cancel: no temporary file left" no_temp_files "$dest" "$big"
 check "Cancel: the large file was not counted as copied" lacks "$t" 'file copied C:\\medium\\large.bin'
 

@@ -12,17 +12,12 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "$0")/../lib/runner.sh"
-E2E_NAME=toolkit_ui
-here=$E2E_ROOT/tests/e2e/toolkit_ui
-
-e2e_build "${1:-}"
+e2e_start toolkit_ui "${1:-}"
 BIN=$BUILD/bin
 for file in tkuidriver.exe tkuitest.dll MSSHLSTF.dll MSUILSTF.dll MSCOMSTF.dll; do
   e2e_require "$BIN/$file"
 done
-WORK=$BUILD/tests/e2e/work/toolkit_ui
-rm -rf "$WORK"
-mkdir -p "$WORK"
+e2e_work
 OUT=${OUT:-$WORK/screenshots}
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
@@ -65,7 +60,7 @@ dialog 200 shown
 dialogs removed 1"
 
 wine_stop "$PREFIX"
-tkui tkuidriver.exe answers "$(dos_path "$WORK/answers.txt")" /answers "$(dos_path "$here/answers.ini")" \
+tkui tkuidriver.exe answers "$(dos_path "$WORK/answers.txt")" /answers "$(dos_path "$(dirname "$0")/answers.ini")" \
   /transcript "$(dos_path "$WORK/answers.log")"
 check_report answers "$WORK/answers.txt" "$WORK/answers.log" "dialog 100 shown
 dialog 100 event CONTINUE

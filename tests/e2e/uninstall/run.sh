@@ -23,10 +23,8 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR/..
 source "$(dirname "$0")/../lib/runner.sh"
-E2E_NAME=uninstall
+e2e_start uninstall "$1"
 here=$E2E_ROOT/tests/e2e/uninstall
-
-e2e_build "$1"
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered)
