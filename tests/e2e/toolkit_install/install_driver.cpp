@@ -60,8 +60,8 @@ std::string Quoted(const char* argument) { return std::string("\"") + argument +
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    (void)std::fprintf(stderr,
-                       "usage: install_driver copy|full|small INF SRCDIR DESTDIR LARGEDIR [options]\n");
+    (void)std::fprintf(
+        stderr, "usage: install_driver copy|full|small INF SRCDIR DESTDIR LARGEDIR [options]\n");
     return 2;
   }
   const std::string mode = argv[1];
