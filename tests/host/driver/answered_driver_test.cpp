@@ -11,6 +11,7 @@
 #include "tests/host/fakes/fake_error.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_setupapi.h"
+#include "tests/host/table_test.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_setupapi.h"
+#include "tests/host/table_test.h"
 
 namespace {
 
