@@ -2,9 +2,10 @@
 // models: the letters A to Z equal a to z in either text, and every other
 // byte, those of the code page's own letters above 0x7F included, is
 // compared exactly.
+#include "driver/driver_text.h"
+
 #include <string>
 
-#include "driver/driver_text.h"
 #include "tests/host/table_test.h"
 
 namespace {

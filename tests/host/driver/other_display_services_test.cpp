@@ -141,8 +141,9 @@ class ServiceCompareTest : public DriverTest,
 
 TEST_P(ServiceCompareTest, OnlyAsciiLettersCompareWithoutCase) {
   const ServiceCompareCase& c = GetParam();
-  FakeProfileSetFile(kInfPath, DriverInf("vgadrv", "[vgadrv.Services]\r\nAddService = " +
-                                                       c.ownService + ", 2, x_Inst\r\n"));
+  FakeProfileSetFile(
+      kInfPath,
+      DriverInf("vgadrv", "[vgadrv.Services]\r\nAddService = " + c.ownService + ", 2, x_Inst\r\n"));
   FakeSetupAddDevice(kOldRunning.instanceId, c.otherService, DN_STARTED);
   EXPECT_EQ(Run(), 1);
   std::vector<std::string> disabled;

@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     Drives, FreeSpaceTest,
     testing::Values(
         // The temporary copy of the largest file sits beside the old one.
-        FreeSpaceCase{"OneFile", {{"C:\\Util\\util.exe", 1000, 0}}, {{"C:\\", 5000}},
-                      {{"C:\\", 2000}}, ""},
+        FreeSpaceCase{
+            "OneFile", {{"C:\\Util\\util.exe", 1000, 0}}, {{"C:\\", 5000}}, {{"C:\\", 2000}}, ""},
         FreeSpaceCase{"SeveralFilesOnOneDriveExactlyEnough",
                       {{"C:\\Util\\a.dll", 100, 0},
                        {"C:\\Util\\b.exe", 300, 0},
