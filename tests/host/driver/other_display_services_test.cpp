@@ -2,6 +2,7 @@
 // installation: which devices of the set are disabled, in which scope, and
 // with which traces.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,9 @@ TEST_P(ServiceCompareTest, OnlyAsciiLettersCompareWithoutCase) {
   FakeSetupAddDevice(kOldRunning.instanceId, c.otherService, DN_STARTED);
   EXPECT_EQ(Run(), 1);
   std::vector<std::string> disabled;
-  for (const FakeStateChange& change : FakeSetupStateChanges())
-    disabled.push_back(change.instanceId);
+  std::transform(FakeSetupStateChanges().begin(), FakeSetupStateChanges().end(),
+                 std::back_inserter(disabled),
+                 [](const FakeStateChange& change) { return change.instanceId; });
   EXPECT_EQ(disabled, c.disabled ? std::vector<std::string>{kOldRunning.instanceId}
                                  : std::vector<std::string>{});
   EXPECT_EQ(CallTexts({"Trace"}).back(), c.disabled ? TraceText("change state OK")

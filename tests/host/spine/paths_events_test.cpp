@@ -1,5 +1,6 @@
 // Event classification and the trailing-backslash helpers, including
 // double-byte characters whose second byte has the backslash's code.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -76,13 +77,13 @@ TEST_P(PathTest, FollowTheCodePagesCharacters) {
   const PathCase& c = GetParam();
   User().codePage = c.codePage;
   char buffer[64] = {};
-  std::strcpy(buffer, c.before);
+  std::snprintf(buffer, sizeof buffer, "%s", c.before);
   AddTrailingBackslash(buffer);
   EXPECT_EQ(std::string(buffer), c.added);
   EXPECT_EQ(EndsWithBackslash(buffer), c.endsAfterAdding);
 
   std::memset(buffer, 0, sizeof buffer);
-  std::strcpy(buffer, c.before);
+  std::snprintf(buffer, sizeof buffer, "%s", c.before);
   RemoveTrailingBackslash(buffer);
   EXPECT_EQ(std::string(buffer), c.removed);
 }
