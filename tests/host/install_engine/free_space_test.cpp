@@ -15,9 +15,17 @@
 namespace mssetup {
 namespace {
 
-// Lead bytes of code page 932; 0x95 0x61 is one character whose second byte
-// is an 'a'.
+// Lead bytes of code page 932.
 bool Japanese(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Two shares whose names are one double-byte character each, 0x95 0x61 and
+// 0x95 0x41: they differ in a trail byte that only looks like a letter.
+const std::string kShareOfSmallA =
+    "\\\\srv\\\x95"
+    "a\\";
+const std::string kShareOfCapitalA =
+    "\\\\srv\\\x95"
+    "A\\";
 
 constexpr uint64_t kGB = uint64_t{1} << 30;
 constexpr uint64_t k4GB = uint64_t{1} << 32;
@@ -91,24 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
         // A double-byte character's second byte is no letter to fold.
         FreeSpaceCase{"ShareNamesWithDoubleByteCharacters",
-                      {{"\\\\srv\\\x95"
-                        "a\\a.dll",
-                        100, 0},
-                       {"\\\\srv\\\x95"
-                        "A\\b.ini",
-                        300, 0}},
-                      {{"\\\\srv\\\x95"
-                        "a\\",
-                        200},
-                       {"\\\\srv\\\x95"
-                        "A\\",
-                        600}},
-                      {{"\\\\srv\\\x95"
-                        "A\\",
-                        600},
-                       {"\\\\srv\\\x95"
-                        "a\\",
-                        200}},
+                      {{kShareOfSmallA + "a.dll", 100, 0}, {kShareOfCapitalA + "b.ini", 300, 0}},
+                      {{kShareOfSmallA, 200}, {kShareOfCapitalA, 600}},
+                      {{kShareOfCapitalA, 600}, {kShareOfSmallA, 200}},
                       ""},
         // Replaced files give their room back.
         FreeSpaceCase{"ReplacedFilesCountAgainst",
