@@ -162,7 +162,7 @@ bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
       if (GetDiskFreeSpaceExA(root.c_str(), &freeBytes, nullptr, nullptr))
         known = freeBytes.QuadPart;
       if (!mssetup::IsShortOfSpace(required, known)) break;
-      const uint64_t available = known.value_or(0);  // known: an unknown drive is never short
+      const uint64_t available = known.value_or(0);  // set: a drive that cannot tell is never short
       Transcript("space short " + root + " needs " + std::to_string(required) + " has " +
                  std::to_string(available));
       const std::string reason = mssetup::NoSpaceReason(root, required, available);
