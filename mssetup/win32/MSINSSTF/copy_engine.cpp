@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,36 +139,28 @@ std::vector<FileToCopy> ReadCopyList() {
   return entries;
 }
 
-// Free-space check: for each destination drive, the bytes the copy adds there
-// (sources minus the files they replace, plus the largest file, whose
-// temporary copy sits beside the old one until the rename) against its free
-// space. Retry looks again; in an unattended run a short drive fails at once.
+// Free-space check: each destination drive against what the copy needs there
+// (mssetup::RequiredSpace). Retry looks again; in an unattended run a short
+// drive fails at once.
 bool EnoughSpace(const std::vector<FileToCopy>& entries, const CopyRun& run) {
-  struct Need {
-    int64_t bytes = 0;
-    uint64_t largest = 0;
-  };
-  std::map<std::string, Need> needs;
+  std::vector<mssetup::CopySpace> files;
   for (const FileToCopy& entry : entries) {
-    if (!entry.readable) continue;
-    Need& need = needs[mssetup::RootOf(entry.destination)];
-    const uint64_t size = FileSize(entry.source);
-    need.bytes += static_cast<int64_t>(size) - static_cast<int64_t>(FileSize(entry.destination));
-    if (size > need.largest) need.largest = size;
+    if (entry.readable)
+      files.push_back({entry.destination, FileSize(entry.source), FileSize(entry.destination)});
   }
-  for (const auto& [root, need] : needs) {
-    const uint64_t required =
-        need.bytes > 0 ? static_cast<uint64_t>(need.bytes) + need.largest : need.largest;
+  for (const mssetup::DriveSpace& drive : mssetup::RequiredSpace(files)) {
+    const std::string& root = drive.root;
+    const uint64_t required = drive.requiredBytes;
     for (;;) {
-      ULARGE_INTEGER available;
-      if (!GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr)) break;  // unknown
-      if (available.QuadPart >= required) break;
+      ULARGE_INTEGER freeBytes;
+      std::optional<uint64_t> known;
+      if (GetDiskFreeSpaceExA(root.c_str(), &freeBytes, nullptr, nullptr))
+        known = freeBytes.QuadPart;
+      if (!mssetup::IsShortOfSpace(required, known)) break;
+      const uint64_t available = known.value_or(0);  // set: a drive that cannot tell is never short
       TranscriptLine("space short " + root + " needs " + std::to_string(required) + " has " +
-                     std::to_string(available.QuadPart));
-      const std::string reason = "There is too little free space on " + root +
-                                 " for the files: " + mssetup::ByteText(required) +
-                                 " are needed, " + mssetup::ByteText(available.QuadPart) +
-                                 " are free.";
+                     std::to_string(available));
+      const std::string reason = mssetup::NoSpaceReason(root, required, available);
       if (MsSetupIsUnattended()) {
         MsSetupSetFailureReason(reason.c_str());
         return false;
@@ -175,7 +168,7 @@ bool EnoughSpace(const std::vector<FileToCopy>& entries, const CopyRun& run) {
       const std::string text = "There is not enough free space on " + root +
                                " to copy the files.\n\n" +
                                "Needed: " + mssetup::ByteText(required) +
-                               "\nAvailable: " + mssetup::ByteText(available.QuadPart) +
+                               "\nAvailable: " + mssetup::ByteText(available) +
                                "\n\nFree some space and choose Retry, or choose Cancel to stop.";
       if (MessageBoxA(run.gauge.Owner(), text.c_str(), "Not Enough Space",
                       MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
