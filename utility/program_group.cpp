@@ -58,9 +58,10 @@ void InstallUtilityFiles(void) {
   for (int item = 0; item < SetupState.ItemCount; ++item) {
     char command[kCommandTextSize];
     // An item whose command does not fit is not made cut: setup stops there.
-    if (!FormCommand(SetupState.ItemFiles[item], false, command))
+    if (!FormCommand(SetupState.ItemFiles[item], false, command)) {
       FailBecause("The command of the program item ", SetupState.ItemNames[item],
                   " is too long for its field.");
+    }
     MakeGroupItem(SetupState.GroupName, SetupState.ItemNames[item], command, 1024);
   }
 

@@ -1,5 +1,6 @@
 // Event classification and the trailing-backslash helpers, including
 // double-byte characters whose second byte has the backslash's code.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -35,7 +36,7 @@ TEST(ClassifyEvent, SumsTheFirstTwoSignedBytes) {
 }
 
 TEST(ClassifyEvent, NoTextWithAHighByteMatchesAnOutcome) {
-  for (int high = 0x80; high <= 0xFF; ++high)
+  for (int high = 0x80; high <= 0xFF; ++high) {
     for (int other = 0; other <= 0x7F; ++other) {
       const char first[3] = {static_cast<char>(high), static_cast<char>(other), 0};
       const char second[3] = {static_cast<char>(other ? other : 'A'), static_cast<char>(high), 0};
@@ -46,6 +47,7 @@ TEST(ClassifyEvent, NoTextWithAHighByteMatchesAnOutcome) {
         EXPECT_NE(code, EventExit);
       }
     }
+  }
 }
 
 struct PathCase {
@@ -80,12 +82,12 @@ TEST_F(PathHelpers, FollowTheCodePagesCharacters) {
   for (const PathCase& c : kPathCases) {
     User().codePage = c.codePage;
     char buffer[64] = {};
-    std::strcpy(buffer, c.before);
+    (void)std::snprintf(buffer, sizeof buffer, "%s", c.before);
     AddTrailingBackslash(buffer);
     EXPECT_EQ(std::string(buffer), c.added) << c.codePage << " add " << c.before;
 
     std::memset(buffer, 0, sizeof buffer);
-    std::strcpy(buffer, c.before);
+    (void)std::snprintf(buffer, sizeof buffer, "%s", c.before);
     RemoveTrailingBackslash(buffer);
     EXPECT_EQ(std::string(buffer), c.removed) << c.codePage << " remove " << c.before;
   }
