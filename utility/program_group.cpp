@@ -11,6 +11,7 @@
 namespace {
 
 constexpr size_t kCommandTextSize = 256;
+// The install log's names are kept byte for byte: tools and people match on them.
 constexpr char kInstallLog[] = "wemsetup.log";
 
 // A file of the destination folder as a command: DestDir ends with a
