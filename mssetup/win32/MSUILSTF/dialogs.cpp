@@ -42,8 +42,9 @@ struct Showing {
 };
 Showing* g_showing = nullptr;
 
-// An answer with an event longer than this is cut; DLGEVENT readers take 15.
-constexpr UINT kEventTextSize = 256;
+// The room for the event text of an answer: an answer whose event does not
+// fit is not taken. The program reads DLGEVENT with a size of its own.
+constexpr UINT kAnswerEventTextSize = 256;
 
 HWND WindowOf(const DialogEntry& entry) { return static_cast<HWND>(entry.window); }
 
@@ -63,10 +64,10 @@ DLGPROC FindDialogProc(HMODULE module, const std::string& procName) {
   return reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(proc));
 }
 
-void Transcript(int dialogId, const char* what, const char* text) {
+void TranscriptDialog(int dialogId, const char* what, const char* text) {
   std::string line = "dialog " + std::to_string(dialogId) + " " + what;
   if (text != nullptr) line = line + " " + text;
-  MsSetupTranscript(line.c_str());
+  mssetup::TranscriptLine(line);
 }
 
 // Centres the dialog on its owner, or on the work area without one, and keeps
@@ -191,8 +192,8 @@ BOOL RunUntilEvent(HWND dialog, HWND owner, Showing* showing) {
 
 // Unattended: the next answer for this dialog stands for the person (the
 // failure dialog answers itself when no answer is given for it).
-BOOL TakeAnswer(int dialogId) {
-  char event[kEventTextSize] = "";
+BOOL AnswerDialog(int dialogId) {
+  char event[kAnswerEventTextSize] = "";
   if (!MsSetupTakeAnswer(dialogId, event, sizeof event)) {
     const std::string reason =
         "The answer file has no usable answer left for dialog " + std::to_string(dialogId) + ".";
@@ -235,11 +236,11 @@ BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR 
   }
   BringToFront(dialog);
   if (ShowsDialogs()) UpdateWindow(dialog);
-  Transcript(dialogId, "shown", nullptr);
+  TranscriptDialog(dialogId, "shown", nullptr);
 
   BOOL result = TRUE;
   if (MsSetupIsUnattended()) {
-    result = TakeAnswer(dialogId);
+    result = AnswerDialog(dialogId);
   } else if (!showing.eventReported) {
     result = RunUntilEvent(dialog, owner, &showing);
   }
@@ -280,7 +281,7 @@ BOOL WINAPI FKillNDialogs(INT count) {
       if (IsWindow(WindowOf(entry))) DestroyWindow(WindowOf(entry));
     }
     ActivateTop();
-    MsSetupTranscript(("dialogs removed " + std::to_string(count)).c_str());
+    mssetup::TranscriptLine("dialogs removed " + std::to_string(count));
     return TRUE;
   });
 }
@@ -296,7 +297,7 @@ VOID WINAPI ReportDialogEvent(HWND dialog, LPCSTR eventText) {
     } else if (const DialogEntry* entry = g_stack.Find(dialog)) {
       dialogId = entry->dialogId;
     }
-    if (dialogId != 0) Transcript(dialogId, "event", text);
+    if (dialogId != 0) TranscriptDialog(dialogId, "event", text);
   });
 }
 
