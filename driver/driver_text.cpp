@@ -15,9 +15,10 @@ bool CopyField(char* target, size_t targetSize, const char* field, size_t fieldS
 
 bool SameAsciiText(const char* first, const char* second) {
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  for (; *first != '\0' && *second != '\0'; ++first, ++second)
+  for (; *first != '\0' && *second != '\0'; ++first, ++second) {
     if (lower(static_cast<unsigned char>(*first)) != lower(static_cast<unsigned char>(*second)))
       return false;
+  }
   return *first == *second;
 }
 

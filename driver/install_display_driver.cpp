@@ -170,12 +170,13 @@ bool FormDeviceInstanceId(const char* serviceName) {
 // failure does not stop the installation.
 void RegisterDevice(HDEVINFO set, PSP_DEVINFO_DATA device) {
   Trace("call SetupDiRegisterDeviceInfo", nullptr);
-  if (SetupDiRegisterDeviceInfo(set, device, SPRDI_FIND_DUPS, nullptr, nullptr, nullptr))
+  if (SetupDiRegisterDeviceInfo(set, device, SPRDI_FIND_DUPS, nullptr, nullptr, nullptr)) {
     Trace("SetupDiRegisterDeviceInfo OK!", nullptr);
-  else if (GetLastError() == ERROR_DUPLICATE_FOUND)
+  } else if (GetLastError() == ERROR_DUPLICATE_FOUND) {
     Trace("SetupDiRegisterDeviceInfo Find a Duplicate DevInst", nullptr);
-  else
+  } else {
     Trace("SetupDiRegisterDeviceInfo error", nullptr);
+  }
 }
 
 // Creates and registers the device, or opens the one that

@@ -4,5 +4,6 @@
 
 #include "platform/platform.h"
 
+// The traces' texts are kept byte for byte, misspellings included: tools and people match on them.
 // Both arguments may be null.
 void Trace(LPCSTR text, LPCSTR detail);

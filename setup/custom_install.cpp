@@ -19,6 +19,7 @@ void OfferChoices(LPSTR folder) {
   WriteSymbol(kEditFocusSymbol, "END");
   AppendListItem(kCheckItemsStateList, kCheckOn);
   AppendListItem(kCheckItemsStateList, kCheckOn);
+  // The items' texts are kept byte for byte: tools and people match on them.
   AppendListItem(kStatusItemsTextList, "Display Control Panel Utility");
   AppendListItem(kStatusItemsTextList, "Windows NT Display Drivers");
 }

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr char kSetupInfName[] = "setupNT.ini";
+// The caption and the messages of this file are kept byte for byte: tools and people match on them.
 constexpr char kSetupCaption[] = "Display Adapter Setup";
 constexpr int kSetupInfPathSize = 260;
 

@@ -15,6 +15,7 @@ bool IsMissingName(LPCSTR name) { return name == nullptr || name[0] == '\0'; }
 // value and its NUL did not fit. what names the value for the failure screen.
 void CheckFitted(UINT length, int size, LPCSTR what, LPCSTR name) {
   if (length >= static_cast<UINT>(size)) {
+    // The box's texts are kept byte for byte: tools and people match on them.
     DoMsgBox("Buffer Overflow", "MS-Setup Error", MB_ICONHAND);
     char limit[64];
     (void)std::snprintf(limit, sizeof limit, " is too long for its field (at most %d characters).",

@@ -27,6 +27,7 @@ void EndSetup(void);
 // Shows the failure screen once, ends the toolkit and ends the process with
 // FailureExitStatus. The screen gives the reason from STF_FAILURE_REASON.
 [[noreturn]] void FailureExit(void);
+// The reasons' texts are kept byte for byte: tools and people match on them.
 // FailureExit with a reason: the sentence, joined from its parts (the later
 // ones may be null), goes to STF_FAILURE_REASON unless the toolkit operation
 // that failed has already left its own, more precise one there.

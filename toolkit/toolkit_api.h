@@ -64,6 +64,7 @@ BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options);
 BOOL WINAPI FShowProgManGroup(LPCSTR group, LPCSTR showCommand, INT options);
 BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options);
 
+// The transcript's lines are kept byte for byte: tools and people match on them.
 // One line of the run's transcript (MSCOMSTF), for what the program itself
 // decides: how the driver choice and the restart were answered, how the run
 // ended. Nothing happens when no transcript is open.

@@ -142,6 +142,7 @@ INT_PTR CALLBACK ConfirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   return FALSE;
 }
 
+// The uninstaller's messages are kept byte for byte: tools and people match on them.
 bool ConfirmRemoval(HINSTANCE instance, const std::string& name, const std::string& folder) {
   ConfirmTexts texts;
   texts.caption = "Remove " + name;

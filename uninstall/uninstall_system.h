@@ -37,6 +37,7 @@ void SysDeleteProfileValue(const std::string& file, const std::string& section,
                            const std::string& key);
 bool SysProfileIsEmpty(const std::string& file);
 
+// The transcript's lines are kept byte for byte: tools and people match on them.
 // One line of the transcript.
 void SysTranscript(const std::string& line);
 

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr size_t kCommandTextSize = 256;
+// The install log's names are kept byte for byte: tools and people match on them.
 constexpr char kInstallLog[] = "wemsetup.log";
 
 // A file of the destination folder as a command: DestDir ends with a
@@ -59,9 +60,10 @@ void InstallUtilityFiles(void) {
   for (int item = 0; item < SetupState.ItemCount; ++item) {
     char command[kCommandTextSize];
     // An item whose command does not fit is not made cut: setup stops there.
-    if (!FormCommand(SetupState.ItemFiles[item], false, command))
+    if (!FormCommand(SetupState.ItemFiles[item], false, command)) {
       FailBecause("The command of the program item ", SetupState.ItemNames[item],
                   " is too long for its field.");
+    }
     MakeGroupItem(SetupState.GroupName, SetupState.ItemNames[item], command, kReplaceItem);
   }
 

@@ -28,18 +28,20 @@ std::string GenerateInf() {
   std::string text = "; generated for the benchmark\r\n[Symbols]\r\n";
   char line[256];
   for (int i = 0; i < kSymbols; ++i) {
-    std::snprintf(line, sizeof line,
-                  i % 2 ? "APP_SYMBOL_%d = \"C:\\Program Files\\Display Utility\\%d\"   ; note\r\n"
-                        : "APP_SYMBOL_%d = plain value %d\r\n",
-                  i, i);
+    (void)std::snprintf(
+        line, sizeof line,
+        i % 2 ? "APP_SYMBOL_%d = \"C:\\Program Files\\Display Utility\\%d\"   ; note\r\n"
+              : "APP_SYMBOL_%d = plain value %d\r\n",
+        i, i);
     text += line;
   }
   for (int s = 0; s < kSections; ++s) {
-    std::snprintf(line, sizeof line, "\r\n[section%d]\r\n", s);
+    (void)std::snprintf(line, sizeof line, "\r\n[section%d]\r\n", s);
     text += line;
     for (int f = 0; f < kFilesPerSection; ++f) {
-      std::snprintf(line, sizeof line,
-                    f % 3 ? "file%d_%d.dll\r\n" : "\"source %d_%d.txt\", dest%d.txt\r\n", s, f, f);
+      (void)std::snprintf(line, sizeof line,
+                          f % 3 ? "file%d_%d.dll\r\n" : "\"source %d_%d.txt\", dest%d.txt\r\n", s,
+                          f, f);
       text += line;
     }
   }
@@ -52,10 +54,13 @@ void ReadAndCountLines(benchmark::State& state) {
     std::string problem;
     if (!mssetup::ReadTextFile(g_path.c_str(), &bytes, &problem)) state.SkipWithError("read");
     size_t lines = 0;
+    // memchr finds a byte, not a string: no terminator is counted.
+    // NOLINTBEGIN(bugprone-not-null-terminated-result)
     for (const char* at = bytes.data();
          (at = static_cast<const char*>(std::memchr(at, '\n', bytes.data() + bytes.size() - at)));
          ++at)
       ++lines;
+    // NOLINTEND(bugprone-not-null-terminated-result)
     benchmark::DoNotOptimize(lines);
   }
 }
@@ -118,7 +123,7 @@ int main(int argc, char** argv) {
   std::string text = GenerateInf();
   std::FILE* file = std::fopen(g_path.c_str(), "wb");
   if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size()) return 1;
-  std::fclose(file);
+  (void)std::fclose(file);
   std::printf("setupNT.ini of %zu bytes, %d symbols, %d sections of %d files\n", text.size(),
               kSymbols, kSections, kFilesPerSection);
 
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
-  std::remove(g_path.c_str());
-  std::remove(dir);
+  (void)std::remove(g_path.c_str());
+  (void)std::remove(dir);
   return 0;
 }

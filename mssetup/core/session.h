@@ -32,6 +32,7 @@ bool IsUnattended();
 // /quiet: an answered run that shows no window at all.
 bool IsQuiet();
 
+// The reasons' texts are kept byte for byte: tools and people match on them.
 // The reason that stops setup, as one plain sentence, for the failure screen:
 // the toolkit's operations leave it in STF_FAILURE_REASON when they fail.
 void SetFailureReason(const std::string& sentence);

@@ -11,6 +11,7 @@ namespace mssetup {
 bool OpenTranscript(const char* path);
 void CloseTranscript();
 bool TranscriptIsOpen();
+// The lines' texts are kept byte for byte: tools and people match on them.
 // Writes one line; line breaks inside it become spaces, so one action is
 // always one line. Nothing happens when no transcript is open.
 void WriteTranscript(std::string_view line);

@@ -51,11 +51,12 @@ bool IsDeviceName(std::string_view name) {
       break;
     case 'C':
     case 'L':
-      if (EqualNoCase(first, "CON"))
+      if (EqualNoCase(first, "CON")) {
         word = 3;
-      else if ((EqualNoCase(first, "COM") || EqualNoCase(first, "LPT")) && name.size() >= 4 &&
-               name[3] >= '1' && name[3] <= '9')
+      } else if ((EqualNoCase(first, "COM") || EqualNoCase(first, "LPT")) && name.size() >= 4 &&
+                 name[3] >= '1' && name[3] <= '9') {
         word = 4;
+      }
       break;
     default:
       break;

@@ -34,6 +34,7 @@ BOOL WINAPI MsSetupTakeAnswer(INT dialogId, LPSTR eventText, UINT size);
 // /quiet (answered runs only): no frame, no gauge, no window at all.
 BOOL WINAPI MsSetupIsQuiet(void);
 
+// Reasons and transcript lines are kept byte for byte: tools and people match on them.
 // The reason that stops setup, one plain sentence, left in STF_FAILURE_REASON
 // by the operation that failed, for the failure screen.
 VOID WINAPI MsSetupSetFailureReason(LPCSTR sentence);

@@ -342,6 +342,7 @@ void NoteCopied(const std::string& destination, uint64_t bytes) {
   MsSetupSetSymbol(kCopiedBytesSymbol, std::to_string(total).c_str());
 }
 
+// This file's message boxes keep their texts byte for byte: tools and people match on them.
 // Retry, Skip (the box's Ignore) or Abort for a file that failed; an
 // unattended run has nobody to ask and aborts.
 int AskAboutFailure(const FileToCopy& entry, DWORD error, CopyRun& run) {

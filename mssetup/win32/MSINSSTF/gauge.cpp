@@ -10,6 +10,7 @@ namespace mssetup {
 namespace {
 
 const char kGaugeClass[] = "MsSetupCopyGauge";
+// The window's title and texts are kept byte for byte: tools and people match on them.
 const char kGaugeTitle[] = "Copying Files";
 const int kBarScale = 1000;
 const DWORD kPumpIntervalMs = 100;

@@ -137,9 +137,10 @@ std::string StatusOf(DEVINST node) {
   ULONG problem = kUnwritten;
   CONFIGRET result = CM_Get_DevNode_Status(&status, &problem, node, 0);
   std::string text = "cr=" + std::to_string(result);
-  if (result == CR_SUCCESS)
+  if (result == CR_SUCCESS) {
     text += status == kUnwritten ? " status=unwritten"
                                  : std::string(" started=") + ((status & DN_STARTED) ? "1" : "0");
+  }
   return text;
 }
 
@@ -215,9 +216,10 @@ void ReadProperty(Recorder& r, HDEVINFO set, SP_DEVINFO_DATA* record, DWORD prop
   });
   // The size reported counts where the call succeeded or said the buffer was too small.
   std::string fields;
-  if (read || r.lastError == ERROR_INSUFFICIENT_BUFFER)
+  if (read || r.lastError == ERROR_INSUFFICIENT_BUFFER) {
     fields = required == kUnwritten ? std::string("required=unwritten")
                                     : "required=" + std::to_string(required);
+  }
   if (read) fields += " type=" + std::to_string(type) + " text=" + buffer;
   r.Call(call, read, fields);
 }

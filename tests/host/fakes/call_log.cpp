@@ -62,7 +62,7 @@ std::string ArgText(long long value) { return std::to_string(value); }
 
 std::string ArgHex(uint64_t value) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value));
+  (void)std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value));
   return buffer;
 }
 

@@ -49,7 +49,10 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
   return static_cast<UINT>(dir.size());
 }
 
-LPSTR WINAPI lstrcpyA(LPSTR target, LPCSTR source) { return std::strcpy(target, source); }
+// Unbounded, as lstrcpyA is.
+LPSTR WINAPI lstrcpyA(LPSTR target, LPCSTR source) {
+  return std::strcpy(target, source);  // NOLINT(clang-analyzer-security.insecureAPI.strcpy)
+}
 int WINAPI lstrlenA(LPCSTR text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
 
 int WINAPI lstrcmpA(LPCSTR first, LPCSTR second) {

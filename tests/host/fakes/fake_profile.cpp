@@ -66,11 +66,12 @@ File Parse(const std::string& path, const std::string& text) {
     }
     if (file.sections.empty()) continue;
     size_t equals = line.find('=');
-    if (equals == std::string::npos)
+    if (equals == std::string::npos) {
       file.sections.back().entries.push_back(Entry{line, ""});
-    else
+    } else {
       file.sections.back().entries.push_back(
           Entry{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
+    }
   }
   return file;
 }
@@ -243,30 +244,34 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value,
   }
   Section* found = FindSection(file, section);
   if (key == nullptr) {
-    for (auto each = file->sections.begin(); each != file->sections.end(); ++each)
+    for (auto each = file->sections.begin(); each != file->sections.end(); ++each) {
       if (&*each == found) {
         file->sections.erase(each);
         break;
       }
+    }
     return TRUE;
   }
   Entry* entry = FindEntry(found, key);
   if (value == nullptr) {
-    if (entry)
-      for (auto each = found->entries.begin(); each != found->entries.end(); ++each)
+    if (entry) {
+      for (auto each = found->entries.begin(); each != found->entries.end(); ++each) {
         if (&*each == entry) {
           found->entries.erase(each);
           break;
         }
+      }
+    }
     return TRUE;
   }
   if (found == nullptr) {
     file->sections.push_back(Section{section, {}});
     found = &file->sections.back();
   }
-  if (entry)
+  if (entry) {
     entry->value = value;
-  else
+  } else {
     found->entries.push_back(Entry{key, value});
+  }
   return TRUE;
 }

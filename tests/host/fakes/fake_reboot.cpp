@@ -14,7 +14,7 @@ FakeResetHook resetRestart([] { state = FakeRestartState(); });
 
 // The one token the double hands out.
 int tokenObject;
-HANDLE const kToken = &tokenObject;
+void* const kToken = &tokenObject;
 
 }  // namespace
 

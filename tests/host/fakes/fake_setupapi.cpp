@@ -331,11 +331,12 @@ BOOL SelectDevice(Set* set) {
   selections.push_back(shown);
   set->drivers = drivers;
   if (cancelSelection) return Fail(cancelError);
-  for (size_t i = 0; i < drivers.size(); ++i)
+  for (size_t i = 0; i < drivers.size(); ++i) {
     if (chosenDriver.empty() || drivers[i].description == chosenDriver) {
       set->selectedDriver = static_cast<int>(i);
       return TRUE;
     }
+  }
   return Fail(ERROR_CANCELLED);
 }
 
@@ -370,10 +371,11 @@ bool ValidInstanceId(const char* id) {
 }
 
 int FindDevice(const std::string& instanceId, bool registeredOnly) {
-  for (size_t i = 0; i < devices.size(); ++i)
+  for (size_t i = 0; i < devices.size(); ++i) {
     if (!devices[i].removed && (devices[i].registered || !registeredOnly) &&
         SameText(devices[i].instanceId, instanceId))
       return static_cast<int>(i);
+  }
   return -1;
 }
 
@@ -444,12 +446,13 @@ void ApplyAddReg(const std::string& path, const std::string& section, HKEY keyRo
     if (root == nullptr) continue;
     unsigned long flags = Number(Resolve(path, fields[3]));
     std::string data = Resolve(path, fields[4]);
-    if (flags == 0x00010001)
+    if (flags == 0x00010001) {
       FakeRegistryWriteValue(root, fields[1], fields[2], REG_DWORD, DwordBytes(Number(data)));
-    else if (flags == 0x00010000)
+    } else if (flags == 0x00010000) {
       FakeRegistryWriteValue(root, fields[1], fields[2], 7, data + '\0' + '\0');
-    else
+    } else {
       FakeRegistryWriteValue(root, fields[1], fields[2], REG_SZ, data + '\0');
+    }
   }
 }
 
@@ -530,9 +533,10 @@ SP_DEVINSTALL_PARAMS_A FakeSetupSetInstallParams() {
 }
 
 SP_DEVINSTALL_PARAMS_A FakeSetupDeviceInstallParams(const std::string& instanceId) {
-  if (!sets.empty())
+  if (!sets.empty()) {
     for (const Element& element : sets.back().elements)
       if (SameText(devices[element.device].instanceId, instanceId)) return element.params;
+  }
   return FreshParams(nullptr);
 }
 
@@ -751,11 +755,12 @@ BOOL WINAPI SetupDiOpenDeviceInfoA(HDEVINFO handle, PCSTR instanceId, HWND paren
   if (device < 0) return Fail(ERROR_NO_SUCH_DEVINST);
   if (!SameGuid(devices[static_cast<size_t>(device)].classGuid, set->classGuid))
     return Fail(kClassMismatch);
-  for (size_t i = 0; i < set->elements.size(); ++i)
+  for (size_t i = 0; i < set->elements.size(); ++i) {
     if (set->elements[i].device == static_cast<size_t>(device)) {
       if (record) FillRecord(*set, i, record);
       return TRUE;
     }
+  }
   size_t index =
       AddElement(set, static_cast<size_t>(device), parent, (flags & DIOD_INHERIT_CLASSDRVS) != 0);
   if (record) FillRecord(*set, index, record);
@@ -799,10 +804,11 @@ BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO handle, PSP_DEVINFO_DATA 
   if (element == nullptr) return FALSE;
   const Device& device = devices[element->device];
   std::string text;
-  if (property == SPDRP_DEVICEDESC)
+  if (property == SPDRP_DEVICEDESC) {
     text = device.description;
-  else if (property == SPDRP_SERVICE)
+  } else if (property == SPDRP_SERVICE) {
     text = device.service;
+  }
   if (text.empty()) return Fail(ERROR_INVALID_DATA);
   DWORD needed = static_cast<DWORD>(text.size() + 1);
   if (requiredSize) *requiredSize = needed;
@@ -944,11 +950,14 @@ BOOL WINAPI SetupInstallFromInfSectionA(HWND owner, HINF handle, PCSTR section, 
   // A missing section is nothing to do, as for the system's device installer.
   Entries entries;
   if (section == nullptr || !FakeProfileSection(inf->path, section, &entries)) return TRUE;
-  if ((flags & SPINST_REGISTRY) != 0)
-    for (const auto& [key, value] : entries)
-      if (SameText(key, "AddReg"))
+  if ((flags & SPINST_REGISTRY) != 0) {
+    for (const auto& [key, value] : entries) {
+      if (SameText(key, "AddReg")) {
         for (const std::string& addReg : Fields(value))
           ApplyAddReg(inf->path, addReg, relativeKeyRoot);
+      }
+    }
+  }
   return TRUE;
 }
 

@@ -168,11 +168,12 @@ BOOL WINAPI FDoDialogExt(HWND owner, LPCSTR library, INT dialogId, LPCSTR procNa
   if (state.dialogStack.empty() || state.dialogStack.back() != dialogId)
     state.dialogStack.push_back(dialogId);
   for (const auto& [name, value] : answer.symbols) state.symbols[name] = value;
-  for (const auto& [list, items] : answer.listItems)
+  for (const auto& [list, items] : answer.listItems) {
     for (const auto& [index, value] : items) {
       auto& values = state.lists[list];
       if (index >= 1 && static_cast<size_t>(index) <= values.size()) values[index - 1] = value;
     }
+  }
   state.symbols["DLGEVENT"] = answer.event;
   if (answer.postQuit) PostFakeMessage(nullptr, WM_QUIT);
   return TRUE;

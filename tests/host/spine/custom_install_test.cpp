@@ -1,6 +1,6 @@
 // The custom installation screen: what it offers the dialog, the folder tests
 // in their order, and the component choices read once.
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,8 @@ using Strings = std::vector<std::string>;
 class CustomInstall : public SpineTest {
  protected:
   void Prepare(const char* destDir, const char* sourceDir = "D:\\SETUP\\") {
-    std::strcpy(SetupState.DestDir, destDir);
-    std::strcpy(SetupState.SourceDir, sourceDir);
+    (void)std::snprintf(SetupState.DestDir, sizeof SetupState.DestDir, "%s", destDir);
+    (void)std::snprintf(SetupState.SourceDir, sizeof SetupState.SourceDir, "%s", sourceDir);
   }
   std::string EditTextIn() { return Toolkit().symbols["EditTextIn"]; }
 };

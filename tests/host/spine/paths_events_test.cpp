@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Events, ClassifyEventTest,
                          CaseName());
 
 TEST(ClassifyEvent, NoTextWithAHighByteMatchesAnOutcome) {
-  for (int high = 0x80; high <= 0xFF; ++high)
+  for (int high = 0x80; high <= 0xFF; ++high) {
     for (int other = 0; other <= 0x7F; ++other) {
       const char first[3] = {static_cast<char>(high), static_cast<char>(other), 0};
       const char second[3] = {static_cast<char>(other ? other : 'A'), static_cast<char>(high), 0};
@@ -59,6 +59,7 @@ TEST(ClassifyEvent, NoTextWithAHighByteMatchesAnOutcome) {
         EXPECT_NE(code, EventExit);
       }
     }
+  }
 }
 
 struct PathCase {
@@ -77,13 +78,13 @@ TEST_P(PathTest, FollowTheCodePagesCharacters) {
   const PathCase& c = GetParam();
   User().codePage = c.codePage;
   char buffer[64] = {};
-  std::snprintf(buffer, sizeof buffer, "%s", c.before);
+  (void)std::snprintf(buffer, sizeof buffer, "%s", c.before);
   AddTrailingBackslash(buffer);
   EXPECT_EQ(std::string(buffer), c.added);
   EXPECT_EQ(EndsWithBackslash(buffer), c.endsAfterAdding);
 
   std::memset(buffer, 0, sizeof buffer);
-  std::snprintf(buffer, sizeof buffer, "%s", c.before);
+  (void)std::snprintf(buffer, sizeof buffer, "%s", c.before);
   RemoveTrailingBackslash(buffer);
   EXPECT_EQ(std::string(buffer), c.removed);
 }

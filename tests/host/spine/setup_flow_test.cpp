@@ -59,9 +59,10 @@ TEST_F(SetupFlow, ReadsTheConfigurationInOrderWithItsBounds) {
   ScriptDialog(6200, {Folder("C:\\Util")});
   RunSetup();
   Strings reads;
-  for (const RecordedCall& call : CallsOf("CbGetSymbolValue"))
+  for (const RecordedCall& call : CallsOf("CbGetSymbolValue")) {
     if (call.args[0] != "DLGEVENT" && call.args[0] != "EditTextOut")
       reads.push_back(call.args[0] + "/" + call.args[1]);
+  }
   EXPECT_THAT(reads,
               ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
                           "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",

@@ -99,14 +99,16 @@ bool SysRemoveFolder(const std::string& path, std::string* error) {
 std::vector<std::string> SysFolderNames(const std::string& folder) {
   std::vector<std::string> names;
   const std::string prefix = Key(folder) + "\\";
-  for (const std::set<std::string>* set : {&state.files, &state.folders})
-    for (const std::string& path : *set)
+  for (const std::set<std::string>* set : {&state.files, &state.folders}) {
+    for (const std::string& path : *set) {
       if (path.compare(0, prefix.size(), prefix) == 0 &&
           path.find('\\', prefix.size()) == std::string::npos) {
         const std::string& made = state.names[path];
         names.push_back(made.substr(made.size() - (path.size() - prefix.size())) +
                         (set == &state.folders ? "\\" : ""));
       }
+    }
+  }
   return names;
 }
 

@@ -87,10 +87,12 @@ std::vector<std::string> Snapshot() {
     lines.push_back("key " + key.first);
     for (const auto& value : key.second) lines.push_back("value " + key.first + " " + value.first);
   }
-  for (const auto& profile : System().profiles)
-    for (const auto& section : profile.second)
+  for (const auto& profile : System().profiles) {
+    for (const auto& section : profile.second) {
       for (const auto& entry : section.second)
         lines.push_back("profile " + profile.first + " " + section.first + " " + entry.first);
+    }
+  }
   std::sort(lines.begin(), lines.end());
   return lines;
 }

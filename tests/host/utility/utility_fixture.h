@@ -88,9 +88,10 @@ class UtilityTest : public testing::Test {
 
   // Calls that reached the logon "Run" key.
   static bool RunKeyTouched() {
-    for (const RecordedCall& call : CallLog())
+    for (const RecordedCall& call : CallLog()) {
       for (const std::string& arg : call.args)
         if (arg.find(kRunKey) != std::string::npos) return true;
+    }
     return false;
   }
 };

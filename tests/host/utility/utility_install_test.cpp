@@ -86,9 +86,10 @@ TEST_F(UtilityTest, TheCopyListIsEmptiedThenFilledInOrderUnderTheWaitCursor) {
 // which have their own tests.
 std::vector<std::string> LogAndRunTexts(const std::vector<std::string>& texts) {
   std::vector<std::string> kept;
-  for (const std::string& text : texts)
+  for (const std::string& text : texts) {
     if (text.find("wemunins") == std::string::npos && text.find("Uninstall") == std::string::npos)
       kept.push_back(text);
+  }
   return kept;
 }
 

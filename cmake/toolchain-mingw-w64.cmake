@@ -1,0 +1,12 @@
+# Cross build for x86 Windows with Debian's mingw-w64 toolchain (the win32
+# threads variant), for the processor the including toolchain file names in
+# SETUP_MINGW_PROCESSOR: i686 or x86_64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${SETUP_MINGW_PROCESSOR})
+set(CMAKE_C_COMPILER ${SETUP_MINGW_PROCESSOR}-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER ${SETUP_MINGW_PROCESSOR}-w64-mingw32-g++-win32)
+set(CMAKE_RC_COMPILER ${SETUP_MINGW_PROCESSOR}-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${SETUP_MINGW_PROCESSOR}-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
