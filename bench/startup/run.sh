@@ -43,7 +43,7 @@ wine_in "$work/prefix" "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop 
 wine_in "$work/prefix" "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Bench /d 1024x768 \
   /f >/dev/null 2>&1
 trap 'wine_stop "$work/prefix"; display_stop' EXIT
-display_start
+display_start 1024x768
 
 # A running wineserver for the prefix, as a person's session has one.
 wine_in "$work/prefix" "$WINESERVER" -p 60 || true  # already running is fine
@@ -86,7 +86,10 @@ paired() {
   "$ours" >/dev/null && "$theirs" >/dev/null  # warm-up
   for i in $(seq "$runs"); do
     if (( i % 2 )); then s=$("$ours"); b=$("$theirs"); else b=$("$theirs"); s=$("$ours"); fi
-    [ -n "$s" ] && [ -n "$b" ] || { echo "bench: a run of $label failed" >&2; exit 1; }
+    if [ -z "$s" ] || [ -z "$b" ]; then
+      echo "bench: a run of $label failed" >&2
+      exit 1
+    fi
     setup_times+=("$s") baseline_times+=("$b")
     ratios+=("$(awk -v s="$s" -v b="$b" 'BEGIN { printf "%.4f", s / b }')")
   done
