@@ -230,7 +230,7 @@ BOOL WINAPI FSetBitmap(LPCSTR library, INT bitmapId) {
   if (g_frame == nullptr && MsSetupIsQuiet()) {
     // Nothing shows it: the bitmap is only looked for, not made, since making
     // one starts the display (under Wine, the desktop's own process).
-    const bool found = FindResourceA(module, MAKEINTRESOURCEA(bitmapId), MAKEINTRESOURCEA(2)) != nullptr;
+    const bool found = FindResourceA(module, MAKEINTRESOURCEA(bitmapId), RT_BITMAP) != nullptr;
     FreeLibrary(module);
     return found ? TRUE : FALSE;
   }
