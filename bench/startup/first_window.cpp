@@ -49,7 +49,7 @@ const char* CommandLineAfter(const char* line, int skip) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fputs("usage: first_window CLASS TIMEOUT_MS COMMAND-LINE...\n", stderr);
+    (void)std::fputs("usage: first_window CLASS TIMEOUT_MS COMMAND-LINE...\n", stderr);
     return 2;
   }
   const char* className = argv[1];
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   QueryPerformanceCounter(&start);
   if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    std::fprintf(stderr, "first_window: cannot start %s (%lu)\n", command, GetLastError());
+    (void)std::fprintf(stderr, "first_window: cannot start %s (%lu)\n", command, GetLastError());
     return 2;
   }
   search.process = process.dwProcessId;
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   if (!search.found) {
-    std::fprintf(stderr, "first_window: no visible %s window after %.0f ms\n", className, elapsed);
+    (void)std::fprintf(stderr, "first_window: no visible %s window after %.0f ms\n", className,
+                       elapsed);
     return 1;
   }
   std::printf("%.1f\n", elapsed);
