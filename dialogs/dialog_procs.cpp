@@ -239,7 +239,7 @@ INT_PTR CALLBACK FInfoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
   if (message == WM_INITDIALOG) {
     EmboldenHeading(dialog);
     char driverOption[kValueSize];
-    ReadSymbolValue("APP_INSTALL_DRIVER", driverOption, sizeof driverOption);
+    ReadSymbolValue(kInstallDriverSymbol, driverOption, sizeof driverOption);
     if (driverOption[0] == '0') ShowStringResource(dialog, IDC_MESSAGE, IDS_NOTHING_OFFERED);
     return TRUE;
   }

@@ -8,8 +8,8 @@
 // or one of its hardware IDs, both compared without regard to ASCII case.
 // Empty texts: the answer file names no driver.
 struct DriverAnswer {
-  LPCSTR InfName;
-  LPCSTR Model;
+  LPCSTR infName;
+  LPCSTR model;
 };
 
 // Lets the user choose the driver from the INF files in sourceDir (or takes

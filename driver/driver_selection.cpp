@@ -70,24 +70,24 @@ bool IsAnsweredDriver(HDEVINFO set, SP_DRVINFO_DATA_V1_A* driver, const DriverAn
   found.bytes[sizeof found.bytes - 1] = '\0';
   if (strnlen(found.details.InfFileName, sizeof found.details.InfFileName) ==
           sizeof found.details.InfFileName ||
-      !SameAsciiText(FileNamePart(found.details.InfFileName), answer.InfName))
+      !SameAsciiText(FileNamePart(found.details.InfFileName), answer.infName))
     return false;
   if (strnlen(driver->Description, sizeof driver->Description) < sizeof driver->Description &&
-      SameAsciiText(driver->Description, answer.Model))
+      SameAsciiText(driver->Description, answer.model))
     return true;
   const char* end = found.bytes + sizeof found.bytes - 1;
   for (const char* id = found.details.HardwareID; id < end && *id != '\0';
        id += std::strlen(id) + 1)
-    if (SameAsciiText(id, answer.Model)) return true;
+    if (SameAsciiText(id, answer.model)) return true;
   return false;
 }
 
 }  // namespace
 
 int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer) {
-  Trace("answered driver choice", answer.Model);
-  if (answer.InfName == nullptr || answer.InfName[0] == '\0' || answer.Model == nullptr ||
-      answer.Model[0] == '\0') {
+  Trace("answered driver choice", answer.model);
+  if (answer.infName == nullptr || answer.infName[0] == '\0' || answer.model == nullptr ||
+      answer.model[0] == '\0') {
     Trace("error: no driver answered", nullptr);
     return DriverFails("the answer file names no driver to install", nullptr);
   }
@@ -101,10 +101,10 @@ int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer) {
     driver.cbSize = sizeof driver;
     if (!SetupDiEnumDriverInfoA(set, nullptr, SPDIT_CLASSDRIVER, index,
                                 reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver))) {
-      Trace("error: answered driver not on the medium", answer.InfName);
+      Trace("error: answered driver not on the medium", answer.infName);
       char named[sizeof DriverFailureReason];
       const bool fits =
-          Formed(std::snprintf(named, sizeof named, "%s in %s", answer.Model, answer.InfName),
+          Formed(std::snprintf(named, sizeof named, "%s in %s", answer.model, answer.infName),
                  sizeof named);
       return DriverFails("the driver that the answer file names is not on the medium",
                          fits ? named : nullptr);

@@ -1,6 +1,9 @@
 // InstallDisplayDriver: the driver choice, the legacy device for the driver's
 // service, the installation proper, then the driver's settings. It reads top
-// down in the order the device installer needs the steps.
+// down in the order the device installer needs the steps. The working values
+// the steps are written around keep their names (ServiceName, DeviceKey,
+// DeviceInstanceId, the fields of DriverSelection); parameters and every
+// other value are camelCase.
 #include <cstdio>
 #include <cstring>
 
@@ -122,7 +125,7 @@ void CutServiceName(const char* value, char* name) {
 // the install section's services section; the install section itself when
 // that names nothing. A name that may have been cut, or that would lead the
 // Device0 key path to another key, is refused.
-bool NameService(const DriverSelection& selection, char (&ServiceName)[kNameSize]) {
+bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize]) {
   char servicesSection[LINE_LEN + sizeof(".Services") - 1];
   if (!Formed(std::snprintf(servicesSection, sizeof servicesSection, "%s.Services",
                             selection.InstallSection),
@@ -138,25 +141,25 @@ bool NameService(const DriverSelection& selection, char (&ServiceName)[kNameSize
     Trace("error: name too long", value);
     return DriverFails("the driver's service name is too long", nullptr) != 0;
   }
-  CutServiceName(value, ServiceName);
-  Trace(selection.InfPath, ServiceName);
+  CutServiceName(value, serviceName);
+  Trace(selection.InfPath, serviceName);
   static_assert(kNameSize >= sizeof selection.InstallSection, "the fallback fits");
-  if (ServiceName[0] == '\0')
-    std::memcpy(ServiceName, selection.InstallSection, sizeof selection.InstallSection);
-  if (std::strpbrk(ServiceName, "\\/") != nullptr) {
-    Trace("error: service name holds a path separator", ServiceName);
-    return DriverFails("the driver's service name holds a path separator", ServiceName) != 0;
+  if (serviceName[0] == '\0')
+    std::memcpy(serviceName, selection.InstallSection, sizeof selection.InstallSection);
+  if (std::strpbrk(serviceName, "\\/") != nullptr) {
+    Trace("error: service name holds a path separator", serviceName);
+    return DriverFails("the driver's service name holds a path separator", serviceName) != 0;
   }
   return true;
 }
 
 // The legacy device's instance ID, upper-cased; the service name
 // keeps its case.
-bool FormDeviceInstanceId(const char* ServiceName) {
+bool FormDeviceInstanceId(const char* serviceName) {
   if (!Formed(std::snprintf(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
-                            ServiceName),
+                            serviceName),
               sizeof DeviceInstanceId)) {
-    Trace("error: name too long", ServiceName);
+    Trace("error: name too long", serviceName);
     return DriverFails("the driver's service name is too long for a device name", nullptr) != 0;
   }
   CharUpperA(DeviceInstanceId);
@@ -256,7 +259,7 @@ void ApplySettingsSection(HWND owner, HINF inf, const char* installSection, cons
 // without the Device0 key nowhere for the settings to go: those steps are
 // left out. The INF and the key are closed at the end, the key first.
 void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO_DATA device,
-                         const DriverSelection& selection, const char* ServiceName) {
+                         const DriverSelection& selection, const char* serviceName) {
   Trace("Call install services", nullptr);
   HINF inf = SetupOpenInfFileA(selection.InfPath, nullptr, INF_STYLE_WIN4, nullptr);
   if (inf == INVALID_HANDLE_VALUE) Trace("Can't open inf file", nullptr);
@@ -266,7 +269,7 @@ void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO
   HKEY DeviceKey = nullptr;
   char keyPath[kKeyPathSize];
   if (Formed(std::snprintf(keyPath, sizeof keyPath,
-                           "SYSTEM\\CurrentControlSet\\Services\\%s\\Device0", ServiceName),
+                           "SYSTEM\\CurrentControlSet\\Services\\%s\\Device0", serviceName),
              sizeof keyPath) &&
       RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_ALL_ACCESS, &DeviceKey) != ERROR_SUCCESS) {
     char noClass[] = "";

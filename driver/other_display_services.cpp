@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/display_driver.h"
+#include "driver/driver_text.h"
 #include "driver/trace.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
@@ -26,19 +27,6 @@ void ReadDeviceService(HDEVINFO set, PSP_DEVINFO_DATA device,
     service[0] = '\0';
 }
 
-// Service names compare with the letters A to Z equal to a to z and all other
-// bytes exactly, whatever the code page.
-bool SameService(const char* first, const char* second) {
-  for (;; ++first, ++second) {
-    unsigned char a = static_cast<unsigned char>(*first);
-    unsigned char b = static_cast<unsigned char>(*second);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-    if (a != b) return false;
-    if (a == '\0') return true;
-  }
-}
-
 }  // namespace
 
 void DisableOtherDisplayServices(HDEVINFO set, PSP_DEVINFO_DATA device) {
@@ -58,9 +46,10 @@ void DisableOtherDisplayServices(HDEVINFO set, PSP_DEVINFO_DATA device) {
     if ((status & DN_STARTED) == 0) continue;
 
     // The new device itself stays running even when its own service could
-    // not be read at the start.
+    // not be read at the start. Service names compare with the letters A to Z
+    // equal to a to z and all other bytes exactly, whatever the code page.
     ReadDeviceService(set, &record, otherService);
-    if (record.DevInst == device->DevInst || SameService(otherService, ownService)) continue;
+    if (record.DevInst == device->DevInst || SameAsciiText(otherService, ownService)) continue;
 
     Trace("FOund a Previous service other than this , disable it", otherService);
     SP_PROPCHANGE_PARAMS change;

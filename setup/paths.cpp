@@ -6,16 +6,14 @@
 namespace {
 
 // The start of the last character, or null for an empty text; *end receives
-// the terminating NUL.
+// the terminating NUL. CharNextA never steps past the NUL: a lead byte right
+// before it is a character of one byte.
 LPSTR LastCharacter(LPSTR path, LPSTR* end) {
   LPSTR last = nullptr;
   LPSTR current = path;
   while (*current != '\0') {
-    LPSTR next = CharNextA(current);
-    if (next == current) break;  // a step that does not advance ends the walk
-    if (next > current + 1 && current[1] == '\0') next = current + 1;  // a lone lead byte
     last = current;
-    current = next;
+    current = CharNextA(current);
   }
   *end = current;
   return last;

@@ -90,12 +90,12 @@ void ReadProgramItems(void) {
 
 void ReadConfiguration(void) {
   ReadSymbol("APP_DEST_PATH", SetupState.DestDir, kTextReadBound);
-  ReadSymbol("STF_SRCDIR", SetupState.SourceDir, kTextReadBound);
+  ReadSymbol(kSourceDirSymbol, SetupState.SourceDir, kTextReadBound);
   ReadSymbol("APP_PROGRAM_GROUP", SetupState.GroupName, kTextReadBound);
   ReadProgramItems();
   ReadSymbol("APP_STARTUP", SetupState.StartupFile, kTextReadBound);
   ReadSymbol("APP_INSTALL_UTILITY", SetupState.UtilityOption, kOptionReadBound);
-  ReadSymbol("APP_INSTALL_DRIVER", SetupState.DriverOption, kOptionReadBound);
+  ReadSymbol(kInstallDriverSymbol, SetupState.DriverOption, kOptionReadBound);
 }
 
 bool DriverWithheld(void) { return SetupState.DriverOption[0] == '0'; }
@@ -186,7 +186,7 @@ UINT RestartForTheDriver(bool answered) {
 // the driver was installed, 1602 when the user cancelled its selection, 1603
 // when it was not installed otherwise.
 UINT InstallDriverAndOfferRestart(void) {
-  ReadSymbol("STF_SRCDIR", SetupState.SourceDir, kTextReadBound);
+  ReadSymbol(kSourceDirSymbol, SetupState.SourceDir, kTextReadBound);
   const bool answered = IsAnsweredRun();
   char infName[kPathTextSize];
   char model[kPathTextSize];

@@ -29,6 +29,9 @@ constexpr const char kEditFocusSymbol[] = "EditFocus";
 constexpr const char kEditTextOutSymbol[] = "EditTextOut";
 constexpr const char kCheckItemsStateList[] = "CheckItemsState";
 constexpr const char kStatusItemsTextList[] = "StatusItemsText";
+// The driver option of setupNT.ini, which the welcome dialog (100) reads as
+// the program does: "0" first, the driver is withheld.
+constexpr const char kInstallDriverSymbol[] = "APP_INSTALL_DRIVER";
 // The failure dialog (400) also reads the run's STF_FAILURE_REASON and
 // STF_TRANSCRIPT (toolkit/toolkit_api.h) to say why setup stopped and where
 // the transcript is.

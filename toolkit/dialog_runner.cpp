@@ -39,9 +39,9 @@ unsigned short ClassifyEvent(LPCSTR eventText) {
 
 unsigned short ShowLibraryDialog(int dialogId, LPCSTR procName, int helpDialogId,
                                  LPCSTR helpProcName) {
-  char eventText[kEventTextSize + 1];
+  char eventText[kScreenEventTextSize + 1];
   RunDialog(kDialogLibrary, dialogId, procName, helpDialogId, helpProcName, eventText,
-            kEventTextSize);
+            kScreenEventTextSize);
   return ClassifyEvent(eventText);
 }
 

@@ -12,7 +12,7 @@ constexpr unsigned short EventProceed = 146;
 constexpr unsigned short EventExit = 157;
 
 // Every screen passes this size for its event text.
-constexpr int kEventTextSize = 15;
+constexpr int kScreenEventTextSize = 15;
 
 // Dialogs and the message queue.
 void RunDialog(LPCSTR library, int dialogId, LPCSTR procName, int helpDialogId, LPCSTR helpProcName,

@@ -6,13 +6,6 @@
 #include "toolkit/guarded.h"
 #include "toolkit/toolkit_api.h"
 
-namespace {
-
-// The copy engine's result for a copy the user cancelled.
-constexpr int kCopyCancelled = 48;
-
-}  // namespace
-
 void SetFrameBitmap(LPCSTR library, int bitmapId) {
   if (!FSetBitmap(library, bitmapId))
     FailBecause("The frame bitmap cannot be loaded from ", library, ".");
@@ -43,7 +36,7 @@ void AddSectionFiles(LPCSTR section, LPCSTR sourceDir, LPCSTR destDir) {
 void CopyListedFiles(void) {
   const int result = GrcCopyFilesInCopyList(HinstFrame());
   if (result <= 0) return;
-  if (result == kCopyCancelled) FailureExitStatus = kExitUserQuit;
+  if (result == kGrcUserQuit) FailureExitStatus = kExitUserQuit;
   FailBecause("The files were not all copied.");
 }
 

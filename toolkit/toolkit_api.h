@@ -74,6 +74,8 @@ VOID WINAPI AddTranscriptLine(LPCSTR line);
 
 // The run's own state, as symbols that the toolkit sets when it starts
 // (docs/answer-file.md):
+// - STF_SRCDIR: the medium's folder, or the /srcdir folder, with a trailing
+//   backslash; a setup information file may not define it.
 // - STF_TRANSCRIPT: the transcript's path; empty when none could be written.
 // - STF_UNATTENDED: "1" in an answered run (/answers), else empty.
 // - STF_ANSWER_DRIVER_INF, STF_ANSWER_DRIVER_MODEL: the driver the answer
@@ -83,6 +85,7 @@ VOID WINAPI AddTranscriptLine(LPCSTR line);
 // - STF_FAILURE_REASON: the reason that stops setup, one plain sentence, for
 //   the failure screen; empty at start. A toolkit operation that fails leaves
 //   it; the program writes it for the failures it finds itself.
+constexpr const char kSourceDirSymbol[] = "STF_SRCDIR";
 constexpr const char kTranscriptSymbol[] = "STF_TRANSCRIPT";
 constexpr const char kUnattendedSymbol[] = "STF_UNATTENDED";
 constexpr const char kAnswerDriverInfSymbol[] = "STF_ANSWER_DRIVER_INF";
@@ -91,4 +94,25 @@ constexpr const char kAnswerRestartSymbol[] = "STF_ANSWER_RESTART";
 constexpr const char kFailureReasonSymbol[] = "STF_FAILURE_REASON";
 constexpr const char kAnswerYes[] = "YES";
 constexpr const char kAnswerNo[] = "NO";
+
+// The result of GrcCopyFilesInCopyList when the user cancelled the copy.
+constexpr INT kGrcUserQuit = 48;
+
+// What the copy engine copied, for the program's record of the installation
+// (docs/toolkit-install-engine.md), added up over every copy of the run: each
+// destination copied in order (a list), their bytes in decimal (a symbol) and
+// each folder the copy made (a list).
+constexpr const char kCopiedFilesList[] = "STF_COPIED_FILES";
+constexpr const char kCopiedBytesSymbol[] = "STF_COPIED_BYTES";
+constexpr const char kCreatedFoldersList[] = "STF_CREATED_FOLDERS";
+
+// The options of the program-group calls. kCommonGroup (FCreateProgManGroup,
+// FShowProgManGroup) puts the group in the all-users Programs folder; without
+// it the group is the current user's. kShowGroupNormal is FShowProgManGroup's
+// show command, a ShowWindow command passed as decimal text ("1"). With
+// kReplaceItem FCreateProgManItem replaces an item of the same title; without
+// it an existing item is kept and the call fails.
+constexpr INT kCommonGroup = 1;
+constexpr INT kShowGroupNormal = 1;
+constexpr INT kReplaceItem = 0x400;
 #endif

@@ -93,8 +93,8 @@ std::string DisplayName(const uninstall::Record& record) {
   std::string name;
   if (!record.entryKey.empty() &&
       uninstall::CheckShellName(record.entryKey) == uninstall::Verdict::kAllowed &&
-      SysReadMachineText(std::string(kUninstallKeyPath) + "\\" + record.entryKey, "DisplayName",
-                         &name) &&
+      uninstall::SysReadMachineText(std::string(kUninstallKeyPath) + "\\" + record.entryKey,
+                                    "DisplayName", &name) &&
       !name.empty())
     return name;
   return record.group.empty() ? std::string("the display utility") : record.group;
@@ -179,27 +179,27 @@ void ShowSummary(const std::string& name, const uninstall::Outcome& outcome,
 int Uninstall(HINSTANCE instance, const uninstall::Options& options, const std::string& transcript) {
   const std::string self = ModulePath();
   if (self.empty()) {
-    SysTranscript("uninstall failed: the program's own path is not known");
+    uninstall::SysTranscript("uninstall failed: the program's own path is not known");
     return uninstall::kExitFailed;
   }
   const uninstall::Place place = FindPlace(self);
-  SysTranscript("uninstall started " + self);
+  uninstall::SysTranscript("uninstall started " + self);
   // A program started from its own folder would keep that folder in use.
   if (!place.roots.windows.empty()) SetCurrentDirectoryA(place.roots.windows.c_str());
 
   std::string bytes;
   bool missing = false;
-  if (!ReadWholeFile(place.record, kRecordLimit, &bytes, &missing)) {
+  if (!uninstall::ReadWholeFile(place.record, kRecordLimit, &bytes, &missing)) {
     if (!missing) {
-      SysTranscript("record failed " + place.record + ": it cannot be read");
+      uninstall::SysTranscript("record failed " + place.record + ": it cannot be read");
       if (!options.quiet)
         MessageBoxA(nullptr, ("The install record " + place.record + " cannot be read.").c_str(),
                     "Remove", MB_OK | MB_ICONWARNING);
       return uninstall::kExitFailed;
     }
     // Removed before, or never installed from here: nothing to do.
-    SysTranscript("record missing " + place.record + ": nothing to remove");
-    SysTranscript("uninstall result 0");
+    uninstall::SysTranscript("record missing " + place.record + ": nothing to remove");
+    uninstall::SysTranscript("uninstall result 0");
     if (!options.quiet)
       MessageBoxA(nullptr, "There is nothing to remove: this folder holds no installation.",
                   "Remove", MB_OK | MB_ICONINFORMATION);
@@ -210,8 +210,8 @@ int Uninstall(HINSTANCE instance, const uninstall::Options& options, const std::
   const std::string name = DisplayName(record);
 
   if (!options.quiet && !ConfirmRemoval(instance, name, place.roots.install)) {
-    SysTranscript("uninstall cancelled");
-    SysTranscript("uninstall result " + std::to_string(uninstall::kExitUserQuit));
+    uninstall::SysTranscript("uninstall cancelled");
+    uninstall::SysTranscript("uninstall result " + std::to_string(uninstall::kExitUserQuit));
     return uninstall::kExitUserQuit;
   }
   const uninstall::Outcome outcome = uninstall::RemoveInstallation(record, place);
@@ -229,10 +229,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   std::string problem;
   const bool understood = uninstall::ParseCommandLine(commandLine, &options, &problem);
   const std::string transcript = TranscriptPath(options);
-  if (!transcript.empty()) OpenTranscript(transcript);
+  if (!transcript.empty()) uninstall::OpenTranscript(transcript);
   int status = uninstall::kExitFailed;
   if (!understood) {
-    SysTranscript("uninstall refused the command line: " + problem);
+    uninstall::SysTranscript("uninstall refused the command line: " + problem);
     // A mistyped deployment command must not wait for a person: only a
     // command line without /quiet anywhere shows the reason.
     if (std::string(commandLine).find(kQuietOption) == std::string::npos)
@@ -243,6 +243,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   } else {
     status = Uninstall(instance, options, transcript);
   }
-  CloseTranscript();
+  uninstall::CloseTranscript();
   return status;
 }

@@ -13,10 +13,10 @@
 namespace uninstall {
 
 // Exit statuses, the values Windows Installer uses for the same outcomes.
-constexpr int kExitDone = 0;          // removed; also when nothing was left to remove
-constexpr int kExitRestart = 3010;    // removed, the last of it at the next start
-constexpr int kExitUserQuit = 1602;   // the person chose not to remove it
-constexpr int kExitFailed = 1603;     // something stays: a removal failed or was refused
+constexpr int kExitDone = 0;              // removed; also when nothing was left to remove
+constexpr int kExitRestartNeeded = 3010;  // removed, the last of it at the next start
+constexpr int kExitUserQuit = 1602;       // the person chose not to remove it
+constexpr int kExitFailed = 1603;         // something stays: a removal failed or was refused
 
 // "/quiet" (nothing asked, nothing shown) and "/transcript FILE", in any case
 // and order; a value may be in double quotes. Anything else is refused with

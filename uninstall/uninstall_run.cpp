@@ -247,7 +247,7 @@ void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcom
 
 int Outcome::ExitStatus() const {
   if (failed > 0 || refused > 0) return kExitFailed;
-  return atRestart ? kExitRestart : kExitDone;
+  return atRestart ? kExitRestartNeeded : kExitDone;
 }
 
 Outcome RemoveInstallation(const Record& record, const Place& place) {

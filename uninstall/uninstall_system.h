@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace uninstall {
+
 bool SysFileExists(const std::string& path);  // a file, not a folder
 bool SysFolderExists(const std::string& path);
 bool SysDeleteFile(const std::string& path, std::string* error);
@@ -37,3 +39,5 @@ bool SysProfileIsEmpty(const std::string& file);
 
 // One line of the transcript.
 void SysTranscript(const std::string& line);
+
+}  // namespace uninstall

@@ -33,6 +33,8 @@ DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str
 
 }  // namespace
 
+namespace uninstall {
+
 bool OpenTranscript(const std::string& path) {
   g_transcript = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -217,3 +219,5 @@ bool SysProfileIsEmpty(const std::string& file) {
   if (!ReadWholeFile(file, 1u << 20, &bytes, &missing)) return missing;
   return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
 }
+
+}  // namespace uninstall

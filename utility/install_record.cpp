@@ -8,14 +8,12 @@
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "toolkit/guarded.h"
+#include "toolkit/toolkit_api.h"
 #include "uninstall/record_format.h"
 #include "utility/utility_install.h"
 
 namespace {
 
-constexpr char kCopiedFilesList[] = "STF_COPIED_FILES";
-constexpr char kCopiedBytesSymbol[] = "STF_COPIED_BYTES";
-constexpr char kCreatedFoldersList[] = "STF_CREATED_FOLDERS";
 constexpr size_t kCommandSize = MAX_PATH + 2;  // a path and its quotes
 
 // A file of the install folder: DestDir ends with a backslash. A path that

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "toolkit/guarded.h"
+#include "toolkit/toolkit_api.h"
 #include "utility/utility_install.h"
 
 namespace {
@@ -53,15 +54,15 @@ void InstallUtilityFiles(void) {
   CopyListedFiles();
 
   HCURSOR cursor = BeginWaitCursor();
-  MakeGroup(SetupState.GroupName, "", 1);
-  ShowGroup(SetupState.GroupName, 1, 1);
+  MakeGroup(SetupState.GroupName, "", kCommonGroup);
+  ShowGroup(SetupState.GroupName, kShowGroupNormal, kCommonGroup);
   for (int item = 0; item < SetupState.ItemCount; ++item) {
     char command[kCommandTextSize];
     // An item whose command does not fit is not made cut: setup stops there.
     if (!FormCommand(SetupState.ItemFiles[item], false, command))
       FailBecause("The command of the program item ", SetupState.ItemNames[item],
                   " is too long for its field.");
-    MakeGroupItem(SetupState.GroupName, SetupState.ItemNames[item], command, 1024);
+    MakeGroupItem(SetupState.GroupName, SetupState.ItemNames[item], command, kReplaceItem);
   }
 
   WritePrivateProfileStringA("program group", "name", SetupState.GroupName, kInstallLog);

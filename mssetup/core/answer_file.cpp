@@ -1,6 +1,6 @@
 #include "mssetup/core/answer_file.h"
 
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 
 namespace mssetup {
 namespace {
@@ -11,7 +11,7 @@ bool IsKeyChar(char c) {
 }
 
 // "Dialog 6200" gives 6200; -1 for any other section name.
-int DialogNumber(const std::string& name) {
+int DialogOfSection(const std::string& name) {
   std::string key = NameKey(name);
   if (key.compare(0, 6, "DIALOG") != 0) return -1;
   size_t at = 6;
@@ -157,7 +157,7 @@ bool ParseAnswerFile(std::string_view bytes, AnswerQueues* queues, ParseError* e
         dialog = -1;
         continue;
       }
-      dialog = DialogNumber(line.name);
+      dialog = DialogOfSection(line.name);
       if (dialog < 0) {
         *error = {number, "section [" + line.name + "] is not [Dialog NUMBER] or [Setup]"};
         return false;

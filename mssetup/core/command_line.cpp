@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 
 namespace mssetup {
 namespace {

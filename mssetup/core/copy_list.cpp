@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 
 namespace mssetup {

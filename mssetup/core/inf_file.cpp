@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "mssetup/core/valid_dir.h"
+#include "toolkit/toolkit_api.h"
 
 namespace mssetup {
 namespace {

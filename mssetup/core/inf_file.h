@@ -103,9 +103,6 @@ class InfContent {
   NameIndex sectionIndex_;           // of sections_
 };
 
-// The symbol the toolkit itself sets at start; a file may not define it.
-constexpr const char kSourceDirSymbol[] = "STF_SRCDIR";
-
 // Checks bytes in full and, when they keep every rule, holds a copy of them
 // in content; otherwise *error tells the first broken line and content is
 // left empty.

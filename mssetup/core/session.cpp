@@ -12,7 +12,7 @@
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/inf_file.h"
 #include "mssetup/core/program_names.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/transcript.h"
 #include "mssetup/core/valid_dir.h"
 #include "toolkit/toolkit_api.h"
@@ -142,9 +142,9 @@ bool TakeAnswer(int dialogId, char* eventText, unsigned size) {
   if (!TheSession().unattended) return false;
   std::deque<Answer>& queue = TheSession().answers[dialogId];
   if (queue.empty()) {
-    if (dialogId != kFailureDialogId || sizeof kFailureDialogEvent > size || eventText == nullptr)
+    if (dialogId != kFailureDialog || sizeof kEventContinue > size || eventText == nullptr)
       return false;
-    CopyOut(kFailureDialogEvent, eventText, size);
+    CopyOut(kEventContinue, eventText, size);
     return true;
   }
   const Answer& answer = queue.front();

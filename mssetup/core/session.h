@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "toolkit/dialog_library.h"
+
 namespace mssetup {
 
 // Takes the options, sets STF_SRCDIR (the /srcdir folder, which must pass
@@ -34,14 +36,11 @@ bool IsQuiet();
 // the toolkit's operations leave it in STF_FAILURE_REASON when they fail.
 void SetFailureReason(const std::string& sentence);
 
-// The failure dialog ends setup; an unattended run that has no answer left
-// for it answers it with CONTINUE so it can never wait for a person.
-constexpr int kFailureDialogId = 400;
-constexpr const char kFailureDialogEvent[] = "CONTINUE";
-
 // The next answer for one showing of dialogId: applies its symbols and list
 // items and copies its event text. Fails, taking nothing, when no answer is
-// left or the event text and its NUL do not fit size.
+// left or the event text and its NUL do not fit size. The failure dialog
+// (kFailureDialog), which ends setup, is answered with kEventContinue when
+// no answer is left for it, so that an unattended run never waits there.
 bool TakeAnswer(int dialogId, char* eventText, unsigned size);
 
 // FOpenInf: reads and parses the file; on success its symbols are set and its

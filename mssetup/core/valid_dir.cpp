@@ -4,7 +4,7 @@
 
 #include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 
 namespace mssetup {
 namespace {

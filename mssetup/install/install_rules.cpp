@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace mssetup {
 namespace {
@@ -238,6 +239,45 @@ Point GaugeOrigin(int x, int y, long width, long height, const Rect& anchor, con
   origin.x = std::max(workArea.left, std::min(origin.x, workArea.right - width));
   origin.y = std::max(workArea.top, std::min(origin.y, workArea.bottom - height));
   return origin;
+}
+
+std::vector<DriveSpace> RequiredSpace(const std::vector<CopySpace>& files,
+                                      const LeadByteTest& isLead) {
+  struct Need {
+    uint64_t added = 0;
+    uint64_t replaced = 0;
+    uint64_t largest = 0;
+  };
+  // Roots that differ only in the case of their letters ("c:\", "C:\") are one
+  // drive, named as its first file gives it.
+  std::map<std::string, std::pair<std::string, Need>> needs;
+  for (const CopySpace& file : files) {
+    const std::string root = RootOf(file.destination, isLead);
+    std::string drive = root;
+    for (size_t i : CharStarts(root, isLead))
+      if (drive[i] >= 'a' && drive[i] <= 'z') drive[i] = static_cast<char>(drive[i] - 'a' + 'A');
+    Need& need = needs.try_emplace(drive, root, Need()).first->second.second;
+    need.added += file.sourceBytes;
+    need.replaced += file.replacedBytes;
+    need.largest = std::max(need.largest, file.sourceBytes);
+  }
+  std::vector<DriveSpace> drives;
+  drives.reserve(needs.size());
+  for (const auto& entry : needs) {
+    const auto& [name, need] = entry.second;
+    const uint64_t grows = need.added > need.replaced ? need.added - need.replaced : 0;
+    drives.push_back({name, grows + need.largest});
+  }
+  return drives;
+}
+
+bool IsShortOfSpace(uint64_t required, std::optional<uint64_t> available) {
+  return available.has_value() && *available < required;
+}
+
+std::string NoSpaceReason(const std::string& root, uint64_t required, uint64_t available) {
+  return "There is too little free space on " + root + " for the files: " + ByteText(required) +
+         " are needed, " + ByteText(available) + " are free.";
 }
 
 }  // namespace mssetup

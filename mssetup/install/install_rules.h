@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,5 +92,35 @@ struct Point {
   long y;
 };
 Point GaugeOrigin(int x, int y, long width, long height, const Rect& anchor, const Rect& workArea);
+
+// Free space for a copy. One file the copy writes: its destination, the
+// bytes of its source and those of the file it replaces (0 when there is none
+// or a size is unknown).
+struct CopySpace {
+  std::string destination;
+  uint64_t sourceBytes;
+  uint64_t replacedBytes;
+};
+
+// What one destination drive (a RootOf root) must have free: the bytes the
+// copy adds there (its sources less the files they replace, never below 0)
+// plus its largest file, whose temporary copy sits beside the old one until
+// the rename. Whole bytes: no rounding to clusters.
+struct DriveSpace {
+  std::string root;
+  uint64_t requiredBytes;
+};
+
+// The drives the files go to, in the order of their roots; roots that differ
+// only in the case of ASCII letters are one drive.
+std::vector<DriveSpace> RequiredSpace(const std::vector<CopySpace>& files,
+                                      const LeadByteTest& isLead);
+
+// Whether a drive with `available` bytes free is too small for `required`;
+// one whose free space the system could not tell (nullopt) is not.
+bool IsShortOfSpace(uint64_t required, std::optional<uint64_t> available);
+
+// The copy's failure reason when the drive at root is too small.
+std::string NoSpaceReason(const std::string& root, uint64_t required, uint64_t available);
 
 }  // namespace mssetup

@@ -60,4 +60,14 @@ HMODULE WINAPI MsSetupLoadLibrary(LPCSTR name, DWORD flags);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+namespace mssetup {
+
+// One line of the transcript from the code of the other DLLs, through
+// MsSetupTranscript.
+inline void TranscriptLine(const std::string& line) { MsSetupTranscript(line.c_str()); }
+
+}  // namespace mssetup
 #endif

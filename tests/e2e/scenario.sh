@@ -2,52 +2,43 @@
 # One end-to-end scenario: the built setup.exe, run unattended from the laid-out
 # medium (drive D:, D:\SETUP\setup.exe) in a fresh clone of the pristine Wine
 # prefix on its own Xvfb display, then checked on what it really left behind.
+# The scenarios are the functions scenario_NAME below, each with a line
+# "# NAME: what it shows" above it; tests/e2e/CMakeLists.txt registers one
+# test e2e.NAME for each.
 #
-# scenario.sh NAME --medium DIR --checker EXE --wine-dir DIR --work DIR
+# scenario.sh NAME [BUILD_DIR]      (default build/win32)
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 set -uo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-source_root=$(cd "$here/../.." && pwd)
-# shellcheck source-path=SCRIPTDIR/../..
-source "$source_root/scripts/lib/wine.sh"
 # shellcheck source-path=SCRIPTDIR
-source "$here/lib/checks.sh"
+source "$(dirname "$0")/lib/runner.sh"
+here=$E2E_ROOT/tests/e2e
+source_root=$E2E_ROOT
 
-NAME=$1
-shift
-while [ $# -gt 0 ]; do
-  case $1 in
-    --medium) MEDIUM=$2 ;;
-    --checker) CHECKER=$2 ;;
-    --wine-dir) WINE_DIR=$2 ;;
-    --work) WORK=$2 ;;
-    *) echo "unknown option $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
+NAME=${1:?usage: scenario.sh NAME [BUILD_DIR]}
+e2e_start "$NAME" "${2:-}"
+MEDIUM=$BUILD/medium/disk
+CHECKER=$BUILD/tests/e2e/e2echeck.exe
+e2e_work
 
-PREFIX=$WORK/prefix
 CD=$WORK/cd
 SETUP_DIR=$CD/SETUP
 TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
 WINDOWS=$WORK/windows.log
-LOCALE=C.UTF-8
-CODEPAGE=CP1252
-OEM_CODEPAGE=CP437
 RUN_SECONDS=120
 
-cleanup() {
-  wine_stop "$PREFIX"
-  display_stop
-}
-trap cleanup EXIT
-
 # set_symbol NAME VALUE: changes one symbol of the staged medium's setupNT.ini.
+# VALUE is taken as it is: any character, | and \ among them.
 set_symbol() {
-  sed -i "s|^$1 = .*|$1 = $2|" "$SETUP_DIR/setupNT.ini"
-  grep -q "^$1 = " "$SETUP_DIR/setupNT.ini" || { echo "no symbol $1 in setupNT.ini" >&2; exit 2; }
+  local ini=$SETUP_DIR/setupNT.ini
+  grep -q "^$1 = " "$ini" || { echo "no symbol $1 in setupNT.ini" >&2; exit 2; }
+  SYMBOL=$1 VALUE=$2 awk '
+    index($0, ENVIRON["SYMBOL"] " = ") == 1 {
+      end = sub(/\r$/, "") ? "\r" : ""
+      $0 = ENVIRON["SYMBOL"] " = " ENVIRON["VALUE"] end
+    }
+    { print }' "$ini" >"$ini.new" && mv "$ini.new" "$ini"
 }
 
 # run ANSWERS: one unattended run; the answers are given in the run's code page.
@@ -104,6 +95,7 @@ end_state() {
   run_values
 }
 
+# defaults: both components, the proposed folder accepted
 # Under Wine the driver path ends early (its device installer lacks pieces), so
 # a run that was to install the driver did not: 1603.
 scenario_defaults() {
@@ -118,6 +110,7 @@ scenario_defaults() {
   expect_installed_program_runs "$PROPOSED"
 }
 
+# welcome-driver: utility not offered: the welcome screen, then the driver path only
 scenario_welcome-driver() {
   set_symbol APP_INSTALL_UTILITY 0
   run "$here/answers/welcome-driver.ini"
@@ -130,6 +123,7 @@ scenario_welcome-driver() {
   expect_driver_ended_at_set_parameters
 }
 
+# utility-only: driver withheld: dialog 6201, the utility alone
 scenario_utility-only() {
   set_symbol APP_INSTALL_DRIVER 0
   run "$here/answers/utility-only.ini"
@@ -141,6 +135,7 @@ scenario_utility-only() {
   expect_driver_not_run
 }
 
+# quit-custom: leave from the custom screen through the ask-quit screen
 scenario_quit-custom() {
   run "$here/answers/quit-custom.ini"
   expect_status 1602
@@ -152,6 +147,7 @@ scenario_quit-custom() {
   expect_driver_not_run
 }
 
+# quit-bad-path: leave from the bad-path screen through the ask-quit screen
 scenario_quit-bad-path() {
   run "$here/answers/quit-bad-path.ini"
   expect_status 1602
@@ -163,6 +159,7 @@ scenario_quit-bad-path() {
   expect_driver_not_run
 }
 
+# refused-folders: the medium's folder, an empty and an invalid one refused, then a good one
 scenario_refused-folders() {
   run "$here/answers/refused-folders.ini"
   expect_status 1603
@@ -176,6 +173,7 @@ scenario_refused-folders() {
   expect_driver_ended_at_set_parameters
 }
 
+# symbol-overflow: a symbol too long for its buffer
 scenario_symbol-overflow() {
   # 255 characters: a reported length equal to the buffer's bound does not fit.
   set_symbol APP_TITLE "\"$(printf 'T%.0s' {1..255})\""
@@ -189,6 +187,7 @@ scenario_symbol-overflow() {
   expect_driver_not_run
 }
 
+# missing-file: a file listed in "app" missing from the medium
 scenario_missing-file() {
   rm "$SETUP_DIR/dispmodes.exe"
   run "$here/answers/missing-file.ini"
@@ -203,6 +202,7 @@ scenario_missing-file() {
   expect_driver_not_run
 }
 
+# twice: setup run twice: the same end state
 scenario_twice() {
   local first second
   run "$source_root/medium/answers/demo.ini"
@@ -220,6 +220,7 @@ scenario_twice() {
   expect_driver_ended_at_set_parameters
 }
 
+# non-ascii: a folder with spaces and non-ASCII letters (code page 1252)
 scenario_non-ascii() {
   run "$here/answers/non-ascii.ini"
   expect_status 1603
@@ -239,6 +240,7 @@ use_japanese_locale() {
   OEM_CODEPAGE=CP932
 }
 
+# japanese: a Japanese code page: the double-byte trailing-backslash rule
 scenario_japanese() {
   use_japanese_locale || return
   run "$here/answers/japanese.ini"
@@ -251,6 +253,7 @@ scenario_japanese() {
   expect_driver_ended_at_set_parameters
 }
 
+# answered-utility: a deployment: no dialog window ever, the default transcript, status 0
 # An answered run of a deployment: no dialog window at any time, only the
 # frame (and the gauge on it); the transcript in its default place.
 scenario_answered-utility() {
@@ -264,6 +267,7 @@ scenario_answered-utility() {
   expect_driver_not_run
 }
 
+# quiet: /quiet: no window at all
 # /quiet: nothing at all on the screen.
 scenario_quiet() {
   SETUP_OPTIONS=(/quiet)
@@ -283,8 +287,7 @@ scenario_quiet() {
 # into the unmodified setup.exe), which notes what it did to $NOTES.
 NOTES=$WORK/completion.log
 through_driver_completion() {
-  local bin
-  bin=$(cd "$(dirname "$CHECKER")/../../bin" && pwd)
+  local bin=$BUILD/bin
   mkdir -p "$PREFIX/drive_c/tests"
   cp "$bin/driver_completion.dll" "$bin/driver_launch.exe" "$PREFIX/drive_c/tests/"
   SETUP_LAUNCH=('C:\tests\driver_launch.exe' 'C:\tests\driver_completion.dll')
@@ -305,6 +308,7 @@ expect_reg_value() {
   if [ "$actual" = "$3" ]; then pass "$1 $2 = $3"; else fail "$1 $2 is '$actual', not '$3'"; fi
 }
 
+# answered-driver: a quiet deployment naming the driver, through the device-installer completion: 3010
 # A deployment of both components that names the driver (medium/answers/
 # deploy.ini), quiet, with the driver path run through by the completion of
 # Wine's device installer: the answered choice takes the driver from the
@@ -338,6 +342,7 @@ scenario_answered-driver() {
   expect_reg_value "$service" Group "REG_SZ Video"
 }
 
+# answered-driver-wine: the same under Wine's own device installer: nothing waits, 1603
 # The same deployment under Wine's own device installer, which ends the
 # driver path at the set's install parameters: the driver is told as not
 # installed, nothing waits, and the run ends with 1603.
@@ -351,6 +356,7 @@ scenario_answered-driver-wine() {
   expect_driver_ended_at_set_parameters
 }
 
+# quit-welcome: the user leaves on the welcome screen: status 1602
 scenario_quit-welcome() {
   set_symbol APP_INSTALL_UTILITY 0
   run "$here/answers/quit-welcome.ini"
@@ -394,6 +400,7 @@ person_on_missing_file() {
   esac
 }
 
+# failure-screen: a person meets a missing file: the failure screen's reason, status 1603
 scenario_failure-screen() {
   rm "$SETUP_DIR/dispmodes.exe"
   RUN_WATCH=person_on_missing_file run ""
@@ -407,6 +414,7 @@ scenario_failure-screen() {
   expect_driver_not_run
 }
 
+# cut-lead-byte: code page 932: a folder ending in a lone lead byte refused
 scenario_cut-lead-byte() {
   use_japanese_locale || return
   # C:\Tools and the lead byte 0x95 alone: with the backslash setup adds, it
@@ -426,9 +434,9 @@ scenario_cut-lead-byte() {
   expect_driver_ended_at_set_parameters
 }
 
+# bad-group: a group name the install engine refuses: nothing copied
 scenario_bad-group() {
-  # set_symbol's sed takes | as its delimiter.
-  sed -i 's#^APP_PROGRAM_GROUP = .*#APP_PROGRAM_GROUP = "Display|Utility"#' "$SETUP_DIR/setupNT.ini"
+  set_symbol APP_PROGRAM_GROUP '"Display|Utility"'
   run "$source_root/medium/answers/demo.ini"
   expect_status 1603
   local line; line=$(grep -n '^APP_PROGRAM_GROUP = ' "$SETUP_DIR/setupNT.ini" | cut -d: -f1)
@@ -442,6 +450,7 @@ scenario_bad-group() {
   expect_driver_not_run
 }
 
+# large-inf: a setupNT.ini of 64 MiB of short lines read and used
 scenario_large-inf() {
   # The medium's own file followed by a section of short lines up to the
   # largest size the reader takes; setup reads it and installs as usual.
@@ -463,15 +472,11 @@ if ! declare -F "scenario_$NAME" >/dev/null; then
   exit 2
 fi
 
-start=$SECONDS
-rm -rf "$WORK"
-mkdir -p "$WORK"
-wine_pristine "$WINE_DIR/pristine" || exit 1
-wine_clone "$WINE_DIR/pristine" "$PREFIX"
+e2e_require "$MEDIUM/setup.exe" "$CHECKER"
+e2e_prefix "$WORK/prefix"
 stage_medium "$MEDIUM" "$CD"
 # Headless unless asked (DISPLAY_HEADLESS=0): scenarios run side by side.
-DISPLAY_HEADLESS=${DISPLAY_HEADLESS:-1} display_start 1024x768 || exit 1
+e2e_display 1024x768
 echo "== e2e.$NAME on $DISPLAY_KIND, prefix $PREFIX"
 "scenario_$NAME"
-echo "== e2e.$NAME: $FAILURES failed checks, $(( SECONDS - start )) s"
-[ "$FAILURES" -eq 0 ]
+e2e_end "$NAME"

@@ -8,7 +8,7 @@
 
 #include "mssetup/core/answer_file.h"
 #include "mssetup/core/session.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     char event[16];
     const bool extra = mssetup::TakeAnswer(dialog, event, sizeof event);
-    FUZZ_CHECK(extra == (dialog == mssetup::kFailureDialogId));
-    if (extra) FUZZ_CHECK(std::string(event) == mssetup::kFailureDialogEvent);
+    FUZZ_CHECK(extra == (dialog == kFailureDialog));
+    if (extra) FUZZ_CHECK(std::string(event) == kEventContinue);
   }
   mssetup::StopSession();
   FUZZ_CHECK(!mssetup::SessionRunning());

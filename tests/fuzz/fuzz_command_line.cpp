@@ -7,7 +7,7 @@
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/command_line.h"
 #include "mssetup/core/session.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 #include "tests/fuzz/core_code_page.h"
 #include "tests/fuzz/fuzz_support.h"

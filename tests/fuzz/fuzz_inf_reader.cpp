@@ -12,10 +12,11 @@
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/inf_file.h"
 #include "mssetup/core/session.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/inf_view.h"
+#include "toolkit/toolkit_api.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void CheckSymbols(const mssetup::InfContent& content) {
     });
     FUZZ_CHECK(mssetup::SymbolValue(lower) == value);
   }
-  FUZZ_CHECK(mssetup::SymbolValue(mssetup::kSourceDirSymbol).empty());
+  FUZZ_CHECK(mssetup::SymbolValue(kSourceDirSymbol).empty());
 }
 
 void CheckSections(std::string_view bytes, const mssetup::InfContent& content) {

@@ -2,7 +2,10 @@
 // the links. The input: a header of 8 bytes (code page, process id, the
 // longest temporary path, gauge numbers), then a destination path, a group
 // or item name, a program item's command line and the files that exist, one
-// a line, each part ending at a form feed.
+// a line, each part ending at a form feed; those files are also the
+// destinations of the free-space check.
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "mssetup/install/install_rules.h"
@@ -89,6 +92,44 @@ void CheckGauge(const uint8_t* header) {
   if (height <= work.bottom) FUZZ_CHECK(origin.y >= 0 && origin.y + height <= work.bottom);
 }
 
+// The free-space check over the listed files taken as destinations, with
+// sizes from the header that pass 32 bits: each drive once, named as one of
+// its files' roots, needing at least its largest file and never more than
+// all its files twice over; exactly enough free space is enough.
+void CheckFreeSpace(const std::set<std::string>& destinations, const uint8_t* header,
+                    const mssetup::LeadByteTest& isLead) {
+  std::vector<mssetup::CopySpace> files;
+  uint64_t allSources = 0;
+  for (const std::string& destination : destinations) {
+    const uint64_t source = destination.size() * (header[5] + 1ull) << 26;
+    const uint64_t replaced = destination.size() * uint64_t{header[6]} << 26;
+    files.push_back({destination, source, replaced});
+    allSources += source;
+  }
+  const std::vector<mssetup::DriveSpace> drives = mssetup::RequiredSpace(files, isLead);
+  FUZZ_CHECK(drives.size() <= files.size());
+  uint64_t allRequired = 0;
+  std::set<std::string> roots;
+  for (const mssetup::DriveSpace& drive : drives) {
+    FUZZ_CHECK(roots.insert(drive.root).second);
+    uint64_t largest = 0;
+    bool named = false;
+    for (const mssetup::CopySpace& file : files) {
+      if (mssetup::RootOf(file.destination, isLead) != drive.root) continue;
+      named = true;
+      largest = std::max(largest, file.sourceBytes);
+    }
+    FUZZ_CHECK(named);
+    FUZZ_CHECK(drive.requiredBytes >= largest);
+    FUZZ_CHECK(!mssetup::IsShortOfSpace(drive.requiredBytes, drive.requiredBytes));
+    FUZZ_CHECK(!mssetup::IsShortOfSpace(drive.requiredBytes, std::nullopt));
+    if (drive.requiredBytes > 0)
+      FUZZ_CHECK(mssetup::IsShortOfSpace(drive.requiredBytes, drive.requiredBytes - 1));
+    allRequired += drive.requiredBytes;
+  }
+  FUZZ_CHECK(allRequired <= 2 * allSources);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -113,5 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckShellName(parts[1], isLead);
   CheckCommand(parts[2], existing, isLead);
   CheckGauge(data);
+  CheckFreeSpace(existing, data, isLead);
   return 0;
 }

@@ -11,7 +11,7 @@
 #include "mssetup/core/answer_file.h"
 #include "mssetup/core/inf_file.h"
 #include "mssetup/core/session.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 #include "mssetup/install/install_rules.h"
 #include "setup/setup_state.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mssetup/core/inf_file.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/text_lines.h"
 
 namespace fuzz {

@@ -11,7 +11,7 @@
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/session.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/transcript.h"
 #include "mssetup/core/valid_dir.h"
 #include "mssetup/win32/toolkit_internal.h"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@
 #include "mssetup/win32/toolkit_internal.h"
 #include "toolkit/toolkit_api.h"
 
-namespace msins {
+namespace mssetup {
 namespace {
 
 // Results of GrcCopyFilesInCopyList; every positive one means "not done".
@@ -31,25 +32,21 @@ const INT kGrcCopied = 0;
 const INT kGrcFileFailed = 1;  // a file failed and the copy was aborted
 const INT kGrcNoSpace = 2;     // a destination drive is too small (size check on)
 const INT kGrcNoMemory = 3;    // the copy buffer could not be had
-const INT kGrcUserQuit = 48;   // the user cancelled the copy
-
-const char kCopiedFilesList[] = "STF_COPIED_FILES";
-const char kCopiedBytesSymbol[] = "STF_COPIED_BYTES";
-const char kCreatedFoldersList[] = "STF_CREATED_FOLDERS";
+// and kGrcUserQuit (48, toolkit_api.h): the user cancelled the copy
 
 const DWORD kBufferBytes = 1u << 20;
 const UINT kEntryChars = 1024;  // room to see that an entry is too long for the system
 
 const uint64_t kSizeUnknown = UINT64_MAX;
 
-struct CopyEntry {
+struct FileToCopy {
   std::string source;
   std::string destination;
   bool readable;                      // false: the entry did not fit our buffers
   uint64_t listedBytes = kSizeUnknown;  // the source's size when the copy began
 };
 
-enum class Outcome { kCopied, kSkipped, kAborted, kQuit };
+enum class FileOutcome { kCopied, kSkipped, kAborted, kQuit };
 
 struct CopyRun {
   Gauge gauge;
@@ -100,14 +97,14 @@ std::map<std::string, uint64_t> FolderSizes(const std::string& folder) {
 // Notes each source's size and returns the bytes of all, for the gauge: one
 // listing per source folder with many files on the list rather than one
 // query per file, which counts with many small files.
-uint64_t ListSourceSizes(std::vector<CopyEntry>& entries, const mssetup::LeadByteTest& lead) {
+uint64_t ListSourceSizes(std::vector<FileToCopy>& entries, const mssetup::LeadByteTest& lead) {
   std::map<std::string, size_t> filesPerFolder;
-  for (const CopyEntry& entry : entries) {
+  for (const FileToCopy& entry : entries) {
     if (entry.readable) ++filesPerFolder[mssetup::FolderOf(entry.source, lead)];
   }
   std::map<std::string, std::map<std::string, uint64_t>> listings;
   uint64_t total = 0;
-  for (CopyEntry& entry : entries) {
+  for (FileToCopy& entry : entries) {
     if (!entry.readable) continue;
     const std::string folder = mssetup::FolderOf(entry.source, lead);
     if (filesPerFolder[folder] < kListFolderFrom) {
@@ -124,14 +121,14 @@ uint64_t ListSourceSizes(std::vector<CopyEntry>& entries, const mssetup::LeadByt
   return total;
 }
 
-std::vector<CopyEntry> ReadCopyList() {
-  std::vector<CopyEntry> entries;
+std::vector<FileToCopy> ReadCopyList() {
+  std::vector<FileToCopy> entries;
   const UINT count = MsSetupCopyListCount();
   entries.reserve(count);
   for (UINT index = 0; index < count; ++index) {
     char source[kEntryChars];
     char destination[kEntryChars];
-    CopyEntry entry;
+    FileToCopy entry;
     entry.readable = MsSetupGetCopyListEntry(index, source, sizeof(source), destination,
                                              sizeof(destination)) != FALSE;
     if (entry.readable) {
@@ -143,36 +140,28 @@ std::vector<CopyEntry> ReadCopyList() {
   return entries;
 }
 
-// Free-space check: for each destination drive, the bytes the copy adds there
-// (sources minus the files they replace, plus the largest file, whose
-// temporary copy sits beside the old one until the rename) against its free
-// space. Retry looks again; in an unattended run a short drive fails at once.
-bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
-  struct Need {
-    int64_t bytes = 0;
-    uint64_t largest = 0;
-  };
-  std::map<std::string, Need> needs;
-  for (const CopyEntry& entry : entries) {
-    if (!entry.readable) continue;
-    Need& need = needs[mssetup::RootOf(entry.destination, run.lead)];
-    const uint64_t size = FileSize(entry.source);
-    need.bytes += static_cast<int64_t>(size) - static_cast<int64_t>(FileSize(entry.destination));
-    if (size > need.largest) need.largest = size;
+// Free-space check: each destination drive against what the copy needs there
+// (mssetup::RequiredSpace). Retry looks again; in an unattended run a short
+// drive fails at once.
+bool EnoughSpace(const std::vector<FileToCopy>& entries, const CopyRun& run) {
+  std::vector<mssetup::CopySpace> files;
+  for (const FileToCopy& entry : entries) {
+    if (entry.readable)
+      files.push_back({entry.destination, FileSize(entry.source), FileSize(entry.destination)});
   }
-  for (const auto& [root, need] : needs) {
-    const uint64_t required =
-        need.bytes > 0 ? static_cast<uint64_t>(need.bytes) + need.largest : need.largest;
+  for (const mssetup::DriveSpace& drive : mssetup::RequiredSpace(files, run.lead)) {
+    const std::string& root = drive.root;
+    const uint64_t required = drive.requiredBytes;
     for (;;) {
-      ULARGE_INTEGER available;
-      if (!GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr)) break;  // unknown
-      if (available.QuadPart >= required) break;
-      Transcript("space short " + root + " needs " + std::to_string(required) + " has " +
-                 std::to_string(available.QuadPart));
-      const std::string reason = "There is too little free space on " + root +
-                                 " for the files: " + mssetup::ByteText(required) +
-                                 " are needed, " + mssetup::ByteText(available.QuadPart) +
-                                 " are free.";
+      ULARGE_INTEGER freeBytes;
+      std::optional<uint64_t> known;
+      if (GetDiskFreeSpaceExA(root.c_str(), &freeBytes, nullptr, nullptr))
+        known = freeBytes.QuadPart;
+      if (!mssetup::IsShortOfSpace(required, known)) break;
+      const uint64_t available = known.value_or(0);  // set: a drive that cannot tell is never short
+      TranscriptLine("space short " + root + " needs " + std::to_string(required) + " has " +
+                     std::to_string(available));
+      const std::string reason = mssetup::NoSpaceReason(root, required, available);
       if (MsSetupIsUnattended()) {
         MsSetupSetFailureReason(reason.c_str());
         return false;
@@ -180,7 +169,7 @@ bool EnoughSpace(const std::vector<CopyEntry>& entries, const CopyRun& run) {
       const std::string text = "There is not enough free space on " + root +
                                " to copy the files.\n\n" +
                                "Needed: " + mssetup::ByteText(required) +
-                               "\nAvailable: " + mssetup::ByteText(available.QuadPart) +
+                               "\nAvailable: " + mssetup::ByteText(available) +
                                "\n\nFree some space and choose Retry, or choose Cancel to stop.";
       if (MessageBoxA(run.gauge.Owner(), text.c_str(), "Not Enough Space",
                       MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
@@ -209,7 +198,7 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
   for (const std::string& path : mssetup::FolderChain(folder, run.lead)) {
     if (IsExistingFolder(path)) continue;
     if (CreateDirectoryA(path.c_str(), nullptr)) {
-      Transcript("folder created " + path);
+      TranscriptLine("folder created " + path);
       FAddListItem(kCreatedFoldersList, path.c_str());
     } else if (!IsExistingFolder(path)) {
       return GetLastError();
@@ -313,7 +302,7 @@ DWORD PutInPlace(HANDLE* temp, const std::string& tempPath, const std::string& d
 // killed process from leaving a cut destination, and a flush per file made
 // a copy of many small files half as fast again. A power cut can still
 // leave a renamed file empty; the next run of setup copies it again.
-DWORD CopyThroughTemp(const CopyEntry& entry, CopyRun& run, uint64_t* counted) {
+DWORD CopyThroughTemp(const FileToCopy& entry, CopyRun& run, uint64_t* counted) {
   HANDLE source = CreateFileA(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (source == INVALID_HANDLE_VALUE) return GetLastError();
@@ -356,7 +345,7 @@ void NoteCopied(const std::string& destination, uint64_t bytes) {
 
 // Retry, Skip (the box's Ignore) or Abort for a file that failed; an
 // unattended run has nobody to ask and aborts.
-int AskAboutFailure(const CopyEntry& entry, DWORD error, CopyRun& run) {
+int AskAboutFailure(const FileToCopy& entry, DWORD error, CopyRun& run) {
   if (MsSetupIsUnattended()) return IDABORT;
   run.gauge.Refresh();
   const std::string text = "Setup cannot copy the file\n\n" + entry.source + "\n\nto\n\n" +
@@ -367,7 +356,7 @@ int AskAboutFailure(const CopyEntry& entry, DWORD error, CopyRun& run) {
                      MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
 }
 
-Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
+FileOutcome CopyOneEntry(const FileToCopy& entry, CopyRun& run) {
   const std::string folder = mssetup::FolderOf(entry.destination, run.lead);
   const std::string name = mssetup::NameOf(entry.destination, run.lead);
   const std::string what = entry.source + " -> " + entry.destination;
@@ -380,37 +369,37 @@ Outcome CopyOneEntry(const CopyEntry& entry, CopyRun& run) {
       error = CopyThroughTemp(entry, run, &counted);
     }
     if (error == ERROR_SUCCESS) {
-      Transcript("file copied " + what);
+      TranscriptLine("file copied " + what);
       NoteCopied(entry.destination, counted);
-      return Outcome::kCopied;
+      return FileOutcome::kCopied;
     }
     run.gauge.Rewind(counted);
-    if (run.gauge.Cancelled()) return Outcome::kQuit;
-    Transcript("file failed " + what + ": " + SystemErrorText(error));
+    if (run.gauge.Cancelled()) return FileOutcome::kQuit;
+    TranscriptLine("file failed " + what + ": " + SystemErrorText(error));
     const int choice = AskAboutFailure(entry, error, run);
     if (choice == IDRETRY) continue;
     if (choice == IDIGNORE) {
-      Transcript("file skipped " + what);
-      return Outcome::kSkipped;
+      TranscriptLine("file skipped " + what);
+      return FileOutcome::kSkipped;
     }
     const std::string reason = "The file " + entry.source + " cannot be copied to " +
                                entry.destination + ": " + SystemErrorText(error) + ".";
     MsSetupSetFailureReason(reason.c_str());
-    return Outcome::kAborted;
+    return FileOutcome::kAborted;
   }
 }
 
-INT CopyAll(const std::vector<CopyEntry>& entries, CopyRun& run) {
+INT CopyAll(const std::vector<FileToCopy>& entries, CopyRun& run) {
   if (Settings().sizeCheckMode != 0 && !EnoughSpace(entries, run)) return kGrcNoSpace;
-  for (const CopyEntry& entry : entries) {
+  for (const FileToCopy& entry : entries) {
     if (run.gauge.Cancelled()) return kGrcUserQuit;
     switch (CopyOneEntry(entry, run)) {
-      case Outcome::kCopied:
-      case Outcome::kSkipped:
+      case FileOutcome::kCopied:
+      case FileOutcome::kSkipped:
         break;
-      case Outcome::kAborted:
+      case FileOutcome::kAborted:
         return kGrcFileFailed;
-      case Outcome::kQuit:
+      case FileOutcome::kQuit:
         return kGrcUserQuit;
     }
   }
@@ -423,7 +412,7 @@ struct BufferRelease {
 };
 
 INT CopyFilesInCopyList() {
-  std::vector<CopyEntry> entries = ReadCopyList();
+  std::vector<FileToCopy> entries = ReadCopyList();
   CopyRun run;
   run.lead = AnsiLeadBytes();
   const uint64_t total = ListSourceSizes(entries, run.lead);
@@ -442,7 +431,7 @@ INT CopyFilesInCopyList() {
 }
 
 }  // namespace
-}  // namespace msins
+}  // namespace mssetup
 
 // ---------------------------------------------------------------------------
 // GrcCopyFilesInCopyList: copies the copy list with the gauge up. instance is
@@ -453,7 +442,7 @@ INT CopyFilesInCopyList() {
 // (for the copy buffer or for the engine's own lists).
 INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
   (void)instance;
-  const INT result = mssetup::NoThrow(msins::kGrcNoMemory, msins::CopyFilesInCopyList);
-  mssetup::NoThrow([result] { msins::Transcript("copy result " + std::to_string(result)); });
+  const INT result = mssetup::NoThrow(mssetup::kGrcNoMemory, mssetup::CopyFilesInCopyList);
+  mssetup::NoThrow([result] { mssetup::TranscriptLine("copy result " + std::to_string(result)); });
   return result;
 }

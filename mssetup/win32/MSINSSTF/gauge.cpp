@@ -6,7 +6,7 @@
 #include "mssetup/win32/MSINSSTF/install_state.h"
 #include "mssetup/win32/toolkit_internal.h"
 
-namespace msins {
+namespace mssetup {
 namespace {
 
 const char kGaugeClass[] = "MsSetupCopyGauge";
@@ -237,4 +237,4 @@ bool Gauge::Pump() {
   return !cancelled_;
 }
 
-}  // namespace msins
+}  // namespace mssetup

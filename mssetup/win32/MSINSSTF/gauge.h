@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace msins {
+namespace mssetup {
 
 class Gauge {
  public:
@@ -70,4 +70,4 @@ class Gauge {
   std::string folder_;
 };
 
-}  // namespace msins
+}  // namespace mssetup

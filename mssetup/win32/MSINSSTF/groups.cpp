@@ -15,13 +15,12 @@
 #include "mssetup/core/boundary.h"
 #include "mssetup/install/install_rules.h"
 #include "mssetup/win32/MSINSSTF/install_state.h"
+#include "mssetup/win32/toolkit_internal.h"
 #include "toolkit/toolkit_api.h"
 
-namespace msins {
+namespace mssetup {
 namespace {
 
-const INT kCommonGroup = 1;         // group options: the all-users Programs folder
-const INT kReplaceItem = 0x0400;    // item options: an item of the same title is replaced
 const size_t kLinkSuffixChars = 5;  // "\" + ".lnk" after an item title
 
 bool ProgramsFolder(bool common, std::string* folder) {
@@ -78,7 +77,7 @@ bool SaveShellLink(const std::string& linkPath, const mssetup::SplitCommand& com
 }
 
 }  // namespace
-}  // namespace msins
+}  // namespace mssetup
 
 // ---------------------------------------------------------------------------
 // FCreateProgManGroup: makes the group's folder; a group that exists already
@@ -89,14 +88,13 @@ BOOL WINAPI FCreateProgManGroup(LPCSTR group, LPCSTR groupFile, INT options) {
   (void)groupFile;
   return mssetup::NoThrow(FALSE, [&] {
     std::string folder;
-    if (group == nullptr ||
-        !msins::GroupFolder(group, (options & msins::kCommonGroup) != 0, &folder)) {
+    if (group == nullptr || !mssetup::GroupFolder(group, (options & kCommonGroup) != 0, &folder)) {
       return FALSE;
     }
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && !msins::IsExistingFolder(folder)) {
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && !mssetup::IsExistingFolder(folder)) {
       return FALSE;
     }
-    msins::Transcript(std::string("group created ") + group);
+    mssetup::TranscriptLine(std::string("group created ") + group);
     return TRUE;
   });
 }
@@ -110,17 +108,16 @@ BOOL WINAPI FShowProgManGroup(LPCSTR group, LPCSTR showCommand, INT options) {
   (void)showCommand;
   return mssetup::NoThrow(FALSE, [&] {
     std::string folder;
-    if (group == nullptr ||
-        !msins::GroupFolder(group, (options & msins::kCommonGroup) != 0, &folder) ||
-        !msins::IsExistingFolder(folder)) {
+    if (group == nullptr || !mssetup::GroupFolder(group, (options & kCommonGroup) != 0, &folder) ||
+        !mssetup::IsExistingFolder(folder)) {
       return FALSE;
     }
-    msins::Transcript(std::string("group shown ") + group);
+    mssetup::TranscriptLine(std::string("group shown ") + group);
     return TRUE;
   });
 }
 
-namespace msins {
+namespace mssetup {
 namespace {
 
 BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
@@ -145,12 +142,12 @@ BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
   if (!SaveShellLink(linkPath, command, mssetup::WorkingFolderOf(command.target, lead), title)) {
     return FALSE;
   }
-  Transcript(std::string("item created ") + group + " / " + title + " -> " + commandLine);
+  TranscriptLine(std::string("item created ") + group + " / " + title + " -> " + commandLine);
   return TRUE;
 }
 
 }  // namespace
-}  // namespace msins
+}  // namespace mssetup
 
 // ---------------------------------------------------------------------------
 // FCreateProgManItem: a shell link "<title>.lnk" in the group's folder that
@@ -159,5 +156,5 @@ BOOL CreateItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
 // item of that title; without it an existing item is kept and the call fails.
 BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, INT options) {
   return mssetup::NoThrow(FALSE,
-                          [&] { return msins::CreateItem(group, title, commandLine, options); });
+                          [&] { return mssetup::CreateItem(group, title, commandLine, options); });
 }

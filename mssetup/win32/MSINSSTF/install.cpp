@@ -8,7 +8,7 @@
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-namespace msins {
+namespace mssetup {
 
 InstallSettings& Settings() {
   static InstallSettings settings = {nullptr, nullptr, -1, -1, 0};
@@ -48,17 +48,15 @@ std::string SystemErrorText(DWORD error) {
   return std::string(text, length);
 }
 
-void Transcript(const std::string& line) { MsSetupTranscript(line.c_str()); }
-
-}  // namespace msins
+}  // namespace mssetup
 
 // ---------------------------------------------------------------------------
 // FInitializeInstall: remembers the frame as the owner of the gauge and the
 // engine's message boxes. The common controls are readied by the gauge, when
 // a copy first needs them: nothing of them loads before the first screen.
 BOOL WINAPI FInitializeInstall(HINSTANCE instance, HWND frame) {
-  msins::Settings().instance = instance;
-  msins::Settings().frame = frame;
+  mssetup::Settings().instance = instance;
+  mssetup::Settings().frame = frame;
   return TRUE;
 }
 
@@ -66,8 +64,8 @@ BOOL WINAPI FInitializeInstall(HINSTANCE instance, HWND frame) {
 // TerminateInstall: forgets the frame; the engine holds nothing else between
 // calls (the gauge lives only while a copy runs).
 BOOL WINAPI TerminateInstall(void) {
-  msins::Settings().frame = nullptr;
-  msins::Settings().instance = nullptr;
+  mssetup::Settings().frame = nullptr;
+  mssetup::Settings().instance = nullptr;
   return TRUE;
 }
 
@@ -80,8 +78,8 @@ VOID WINAPI ResetCopyList(void) { MsSetupClearCopyList(); }
 // top-left corner (the screen's without a frame); -1, -1 centres it. The
 // gauge is always kept on screen. Returns 1.
 INT WINAPI ProSetPos(INT x, INT y) {
-  msins::Settings().gaugeX = x;
-  msins::Settings().gaugeY = y;
+  mssetup::Settings().gaugeX = x;
+  mssetup::Settings().gaugeY = y;
   return 1;
 }
 
@@ -90,7 +88,7 @@ INT WINAPI ProSetPos(INT x, INT y) {
 // makes GrcCopyFilesInCopyList check, before it copies anything, that every
 // destination drive has room for the files. Returns the previous mode.
 INT WINAPI SetSizeCheckMode(INT mode) {
-  const int previous = msins::Settings().sizeCheckMode;
-  msins::Settings().sizeCheckMode = mode;
+  const int previous = mssetup::Settings().sizeCheckMode;
+  mssetup::Settings().sizeCheckMode = mode;
   return previous;
 }

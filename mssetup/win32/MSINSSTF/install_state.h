@@ -1,6 +1,6 @@
 // What the pieces of MSINSSTF.dll share: the install engine's settings from
 // FInitializeInstall, ProSetPos and SetSizeCheckMode, and small helpers over
-// the system (code page, file tests, error texts, the transcript).
+// the system (code page, file tests, error texts).
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 
 #include "mssetup/install/install_rules.h"
 
-namespace msins {
+namespace mssetup {
 
 struct InstallSettings {
   HINSTANCE instance;  // the frame's instance
@@ -35,7 +35,4 @@ bool IsExistingFolder(const std::string& path);
 // The system's text for an error code, without its trailing line break.
 std::string SystemErrorText(DWORD error);
 
-// One transcript line.
-void Transcript(const std::string& line);
-
-}  // namespace msins
+}  // namespace mssetup

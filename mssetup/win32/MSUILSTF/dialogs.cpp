@@ -44,8 +44,9 @@ struct Showing {
 };
 Showing* g_showing = nullptr;
 
-// An answer with an event longer than this is cut; DLGEVENT readers take 15.
-constexpr UINT kEventTextSize = 256;
+// The room for the event text of an answer: an answer whose event does not
+// fit is not taken. The program reads DLGEVENT with a size of its own.
+constexpr UINT kAnswerEventTextSize = 256;
 
 HWND WindowOf(const DialogEntry& entry) { return static_cast<HWND>(entry.window); }
 
@@ -65,10 +66,10 @@ DLGPROC FindDialogProc(HMODULE module, const std::string& procName) {
   return reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(proc));
 }
 
-void Transcript(int dialogId, const char* what, const char* text) {
+void TranscriptDialog(int dialogId, const char* what, const char* text) {
   std::string line = "dialog " + std::to_string(dialogId) + " " + what;
   if (text != nullptr) line = line + " " + text;
-  MsSetupTranscript(line.c_str());
+  mssetup::TranscriptLine(line);
 }
 
 // Centres the dialog on its owner, or on the work area without one, and keeps
@@ -193,8 +194,8 @@ BOOL RunUntilEvent(HWND dialog, HWND owner, Showing* showing) {
 
 // Unattended: the next answer for this dialog stands for the person (the
 // failure dialog answers itself when no answer is given for it).
-BOOL TakeAnswer(int dialogId) {
-  char event[kEventTextSize] = "";
+BOOL AnswerDialog(int dialogId) {
+  char event[kAnswerEventTextSize] = "";
   if (!MsSetupTakeAnswer(dialogId, event, sizeof event)) {
     const std::string reason =
         "The answer file has no usable answer left for dialog " + std::to_string(dialogId) + ".";
@@ -263,11 +264,11 @@ BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR 
   }
   BringToFront(dialog);
   if (ShowsDialogs()) UpdateWindow(dialog);
-  Transcript(dialogId, "shown", nullptr);
+  TranscriptDialog(dialogId, "shown", nullptr);
 
   BOOL result = TRUE;
   if (MsSetupIsUnattended()) {
-    result = TakeAnswer(dialogId);
+    result = AnswerDialog(dialogId);
   } else if (!showing.eventReported) {
     result = RunUntilEvent(dialog, owner, &showing);
   }
@@ -308,7 +309,7 @@ BOOL WINAPI FKillNDialogs(INT count) {
       if (entry.window != nullptr && IsWindow(WindowOf(entry))) DestroyWindow(WindowOf(entry));
     }
     ActivateTop();
-    MsSetupTranscript(("dialogs removed " + std::to_string(count)).c_str());
+    mssetup::TranscriptLine("dialogs removed " + std::to_string(count));
     return TRUE;
   });
 }
@@ -324,7 +325,7 @@ VOID WINAPI ReportDialogEvent(HWND dialog, LPCSTR eventText) {
     } else if (const DialogEntry* entry = g_stack.Find(dialog)) {
       dialogId = entry->dialogId;
     }
-    if (dialogId != 0) Transcript(dialogId, "event", text);
+    if (dialogId != 0) TranscriptDialog(dialogId, "event", text);
   });
 }
 

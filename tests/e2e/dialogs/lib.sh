@@ -7,47 +7,33 @@
 # BUILD is the build folder (default build/win32); E2E_WINE_DIR holds the
 # pristine prefix (default build/wine).
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-# shellcheck source-path=SCRIPTDIR/../../..
-source "$ROOT/scripts/lib/wine.sh"
-BUILD=${BUILD:-$ROOT/build/win32}
-export BUILD  # for screenshots.sh, when run.sh calls it
+# shellcheck source-path=SCRIPTDIR/..
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/runner.sh"
+e2e_start dialogs "${BUILD:-}"
 PREVIEW=$BUILD/dialog-preview
-WINE_DIR=${E2E_WINE_DIR:-$ROOT/build/wine}
 DESKTOP_SIZE=1024x768
 
-mkdir -p "$WINE_DIR"
+mkdir -p "$E2E_WINE_DIR"
 # Beside the pristine prefix, whose system folders the clone hard-links.
-WORK=$(mktemp -d "$WINE_DIR/dialogs.XXXXXX")
+WORK=$(mktemp -d "$E2E_WINE_DIR/dialogs.XXXXXX")
 PREFIX=$WORK/prefix
 
 dialogs_cleanup() {
-  wine_stop "$PREFIX"
-  display_stop
+  e2e_cleanup
   rm -rf "$WORK"
 }
 trap dialogs_cleanup EXIT
 
-die() {
-  echo "dialogs: $*" >&2
-  exit 1
-}
-
 # w COMMAND...: runs a command in our prefix.
 w() { wine_in "$PREFIX" "$@"; }
-
-# start_display [SIZE]: our own Xvfb of SIZE. The keys and mouse moves go to
-# whatever is under the pointer, so a person's display is used only when asked
-# for with DISPLAY_HEADLESS=0.
-start_display() { DISPLAY_HEADLESS=${DISPLAY_HEADLESS:-1} display_start "$@" || die "no display"; }
 
 # Our prefix, with Wine's own fonts (Tahoma, Marlett) when the fonts-wine
 # package is there, so the dialogs look as they do on Windows. Its wineserver
 # stays up between the dialogs.
 ensure_prefix() {
-  [ -f "$PREVIEW/dialog_preview.exe" ] || die "no $PREVIEW: build the win32 preset first"
-  wine_pristine "$WINE_DIR/pristine" >/dev/null
-  wine_clone "$WINE_DIR/pristine" "$PREFIX"
+  [ -f "$PREVIEW/dialog_preview.exe" ] || e2e_die "no $PREVIEW: build the win32 preset first"
+  e2e_arch win32 >/dev/null
+  e2e_prefix "$WORK/prefix"
   if compgen -G "/usr/share/wine/fonts/*.ttf" >/dev/null; then
     cp /usr/share/wine/fonts/*.ttf "$PREFIX/drive_c/windows/Fonts/"
   fi
@@ -72,7 +58,7 @@ wait_for() {
   done
   echo "--- $1" >&2
   cat "$1" >&2 2>/dev/null
-  die "no '$2' in $(basename "$1")"
+  e2e_die "no '$2' in $(basename "$1")"
 }
 
 # show_dialog NAME DIALOG [ARGS...]: starts the preview; the report is
@@ -82,11 +68,11 @@ show_dialog() {
   shift
   REPORT=$WORK/$name.txt
   rm -f "$REPORT"
-  pushd "$PREVIEW" >/dev/null || die "no $PREVIEW"
+  pushd "$PREVIEW" >/dev/null || e2e_die "no $PREVIEW"
   w "$WINE" explorer /desktop=dialogs,"$DESKTOP_SIZE" dialog_preview.exe "$(dos_path "$REPORT")" \
     "$@" >/dev/null 2>&1 &
   PREVIEW_PID=$!
-  popd >/dev/null || die "popd"
+  popd >/dev/null || e2e_die "popd"
   wait_for "$REPORT" '^ready'
   xdotool mousemove 5 5  # keys go to the window under the pointer
 }
@@ -99,7 +85,7 @@ type_text() { xdotool type --delay 40 "$1"; }
 # virtual desktop closes with it).
 finish_dialog() {
   wait_for "$REPORT" '^call ReportDialogEvent'
-  wait "$PREVIEW_PID" || die "the preview of $(basename "$REPORT" .txt) failed"
+  wait "$PREVIEW_PID" || e2e_die "the preview of $(basename "$REPORT" .txt) failed"
 }
 
 # crop_window WHAT OUT.png: a screenshot of the window the report placed with
@@ -107,7 +93,7 @@ finish_dialog() {
 crop_window() {
   local x y w h
   read -r x y w h < <(grep "^$1 " "$REPORT" | tail -1 | cut -d' ' -f2-)
-  [ -n "$h" ] || die "no place for $1 in $(basename "$REPORT")"
+  [ -n "$h" ] || e2e_die "no place for $1 in $(basename "$REPORT")"
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
 }
 
@@ -140,5 +126,5 @@ check_layout() {
       }
       if (n == 0) { print file ": no controls for " what; bad = 1 }
       exit bad
-    }' "$REPORT" || die "layout of $(basename "$REPORT") is wrong"
+    }' "$REPORT" || e2e_die "layout of $(basename "$REPORT") is wrong"
 }

@@ -21,23 +21,20 @@ if [ $# -gt 0 ]; then
 fi
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
-# shellcheck source-path=SCRIPTDIR/../lib
-source "$ROOT/tests/e2e/lib/checks.sh"
 
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
-[ -f "$MEDIUM/setup.exe" ] || die "no setup.exe on the medium $MEDIUM: the program is not all built"
-OUT=${OUT:-$ROOT/docs/screenshots}
+[ -f "$MEDIUM/setup.exe" ] || e2e_die "no setup.exe on the medium $MEDIUM: the program is not all built"
+OUT=${OUT:-$E2E_ROOT/docs/screenshots}
 mkdir -p "$OUT"
 CD=$WORK/cd
 SETUP_DIR=$CD/SETUP
 TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
-LOCALE=C.UTF-8 CODEPAGE=CP1252 OEM_CODEPAGE=CP437
 # shellcheck disable=SC2034  # read by checks.sh
 RUN_STATUS=""
 
-start_display 1280x1024
+e2e_display 1280x1024
 
 # start_setup SIZE: a fresh prefix, the medium on D:, and setup.exe started in
 # a virtual desktop of SIZE through a batch file that keeps its exit status.
@@ -64,7 +61,7 @@ showing() {
     sleep 0.1
   done
   cat "$TRANSCRIPT" >&2 2>/dev/null || true
-  die "dialog $1 was not shown $2 times"
+  e2e_die "dialog $1 was not shown $2 times"
 }
 
 # setup_ends STATUS: waits for the program's end (at most two minutes) and
@@ -142,5 +139,4 @@ expect_utility_not_installed "$PROPOSED"
 expect_absent 'C:\windows\system32\Apps'
 expect_driver_not_run
 
-[ "$FAILURES" -eq 0 ] || die "$FAILURES checks of the program failed"
-echo "== program: all checks passed"
+e2e_end dialogs.program

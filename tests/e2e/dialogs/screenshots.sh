@@ -17,10 +17,10 @@ if [ "${1:-}" = "--dpi" ]; then
   dpi=$2
   shift 2
 fi
-out=${1:-$ROOT/docs/screenshots}
+out=${1:-$E2E_ROOT/docs/screenshots}
 mkdir -p "$out"
 
-start_display 1024x768
+e2e_display 1024x768
 ensure_prefix
 set_dpi "$dpi"
 [ "$dpi" = 96 ] || trap 'set_dpi 96; dialogs_cleanup' EXIT

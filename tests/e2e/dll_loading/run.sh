@@ -7,13 +7,10 @@
 # prefix and for the win64 build in a 64-bit one.
 # Usage: run.sh BUILD-DIR (the win32 build; the win64 one is its sibling)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-# shellcheck source-path=SCRIPTDIR/../../..
-source "$root/scripts/lib/wine.sh"
 # shellcheck source-path=SCRIPTDIR/..
-source "$here/../lib/checks.sh"
-builds=$(cd "$1/.." && pwd)
+source "$(dirname "$0")/../lib/runner.sh"
+e2e_start dll_loading "$1"
+builds=$(dirname "$BUILD")
 
 # The names the issue of planted DLLs is known for, and every system DLL that
 # a clean run loads (added from its trace below).
@@ -70,29 +67,25 @@ run_arch() {
     return
   fi
   local work=$build/tests/e2e/work/dll_loading
-  local pristine=$root/build/wine/pristine
-  [ "$arch" = win64 ] && pristine=$root/build/wine/pristine-win64
-  export WINE_ARCH=$arch
-  wine_pristine "$pristine"
+  e2e_arch "$arch"
   mkdir -p "$work"
-  PREFIX=$work/prefix TRANSCRIPT=$work/transcript.txt RELAY=$work/clean.log
-  LOCALE=C.UTF-8 CODEPAGE=CP1252 OEM_CODEPAGE=CP437
-  cp "$root/medium/answers/demo.ini" "$work/answers.ini"
+  TRANSCRIPT=$work/transcript.txt RELAY=$work/clean.log
+  cp "$E2E_ROOT/medium/answers/demo.ini" "$work/answers.ini"
 
   # A clean run: which system DLLs does a whole run load?
-  wine_clone "$pristine" "$PREFIX"
+  e2e_prefix "$work/prefix"
   stage_medium "$medium" "$work/cd"
   RUN_SETUP_WINEDEBUG=-all,+loaddll run_setup "$PREFIX" "$work/cd" "$work/answers.ini" \
     "$TRANSCRIPT" "$RELAY" 120
   expect_status 1603  # both components: under Wine the chosen driver is not installed
   local name names=("${planted_names[@]}")
   for name in $(loaded_dlls "$RELAY" | cut -d' ' -f1 | grep -i '^C:\\windows\\system32\\' |
-    sed 's/.*\\//; s/\.dll$//I' | tr 'A-Z' 'a-z' | sort -u); do
+    sed 's/.*\\//; s/\.dll$//I' | tr '[:upper:]' '[:lower:]' | sort -u); do
     case " ${names[*]} " in *" $name "*) ;; *) names+=("$name") ;; esac
   done
 
   # The same run with a planted copy beside setup.exe under each of those names.
-  wine_clone "$pristine" "$PREFIX"
+  e2e_prefix "$work/prefix"
   stage_medium "$medium" "$work/cd"
   for name in "${names[@]}"; do cp "$mark" "$work/cd/SETUP/$name.dll"; done
   mkdir -p "$PREFIX/drive_c/planted-marks"
@@ -117,7 +110,7 @@ run_arch() {
   check_trace "$arch, planted run" "$RELAY" builtin-names
 
   # A toolkit DLL missing from the medium: a failed start, not a crash.
-  wine_clone "$pristine" "$PREFIX"
+  e2e_prefix "$work/prefix"
   stage_medium "$medium" "$work/cd"
   rm "$work/cd/SETUP/MSINSSTF.dll"
   RELAY=$work/missing.log
@@ -138,9 +131,7 @@ run_arch() {
   wine_stop "$PREFIX"
 }
 
-trap 'display_stop' EXIT
-display_start
+e2e_display 1024x768
 run_arch win32
 run_arch win64
-echo "== e2e.dll_loading: $FAILURES failed checks"
-[ "$FAILURES" = 0 ]
+e2e_end dll_loading

@@ -16,35 +16,22 @@
 #   run.sh BUILD_DIR
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 set -uo pipefail
-
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-# shellcheck source-path=SCRIPTDIR/../../..
-source "$root/scripts/lib/wine.sh"
-# shellcheck source=tests/e2e/lib/checks.sh
-source "$here/../lib/checks.sh"
-
-build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
-WINE_ARCH=$(build_arch "$build")
-export WINE_ARCH
+# shellcheck source-path=SCRIPTDIR/..
+source "$(dirname "$0")/../lib/runner.sh"
+e2e_start driver_completion "${1:?usage: run.sh BUILD_DIR}"
+build=$BUILD
 
 # The exit statuses setup.exe must end with, in one place.
 STATUS_AFTER_RESTART_DECLINED=3010     # installed, the restart not done
 STATUS_AFTER_SELECTION_CANCELLED=1602  # the user quit (the utility stays installed)
 
 MEDIUM=$build/medium/disk
-WORK=$build/tests/e2e/work/driver_completion
-PREFIX=$WORK/prefix
+e2e_work
 CD=$WORK/cd
 TRANSCRIPT=$WORK/transcript.txt
 RELAY=$WORK/driver-calls.log
 WINDOWS=$WORK/windows.log
 NOTES=$WORK/completion.log
-LOCALE=C.UTF-8
-# shellcheck disable=SC2034  # the code pages are for checks.sh
-CODEPAGE=CP1252
-# shellcheck disable=SC2034
-OEM_CODEPAGE=CP437
 RUN_SECONDS=120
 PROMPT_TITLE="System Settings Change"
 DRIVER="Sample Display Adapter"
@@ -56,18 +43,8 @@ DEVICE0="$SERVICE\\Device0"
 MEMORY='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Memory Management'
 OPENGL='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\OpenGLDrivers'
 
-for file in setup.exe wemdisp.inf; do
-  [ -f "$MEDIUM/$file" ] || { echo "driver_completion: no $MEDIUM/$file: build the medium" >&2; exit 1; }
-done
-for file in driver_completion.dll driver_launch.exe other_display.exe; do
-  [ -f "$build/bin/$file" ] || { echo "driver_completion: no $build/bin/$file" >&2; exit 1; }
-done
-
-cleanup() {
-  wine_stop "$PREFIX"
-  display_stop
-}
-trap cleanup EXIT
+e2e_require "$MEDIUM/setup.exe" "$MEDIUM/wemdisp.inf" "$build/bin/driver_completion.dll" \
+  "$build/bin/driver_launch.exe" "$build/bin/other_display.exe"
 
 # reg_value KEY NAME: "TYPE DATA" of a value as the prefix's own reg.exe
 # (of the prefix's architecture) reports it; empty when there is none.
@@ -124,7 +101,7 @@ expect_no_call() {
 # device driven by the service "othervga", running as far as the completion
 # reports it (Wine reports no device as started).
 prepare_prefix() {
-  wine_clone "$pristine" "$PREFIX"
+  e2e_prefix "$WORK/prefix"
   mkdir -p "$PREFIX/drive_c/tests"
   cp "$build/bin/driver_completion.dll" "$build/bin/driver_launch.exe" \
     "$build/bin/other_display.exe" "$PREFIX/drive_c/tests/"
@@ -309,18 +286,12 @@ scenario_cancelled() {
   expect_not_disabled "$OTHER"
 }
 
-start=$SECONDS
-rm -rf "$WORK"
-mkdir -p "$WORK"
-pristine=$root/build/wine/pristine
-[ "$WINE_ARCH" = win64 ] && pristine+=-win64
-wine_pristine "$pristine" || exit 1
+e2e_arch "$WINE_ARCH"
 stage_medium "$MEDIUM" "$CD"
-DISPLAY_HEADLESS=${DISPLAY_HEADLESS:-1} display_start 1024x768 || exit 1
-echo "== e2e.driver_completion ($WINE_ARCH) on $DISPLAY_KIND, prefix $PREFIX"
+e2e_display 1024x768
+echo "== e2e.driver_completion ($WINE_ARCH) on $DISPLAY_KIND, prefix $WORK/prefix"
 for SCENARIO in installed again cancelled; do
   echo "-- $SCENARIO"
   "scenario_$SCENARIO"
 done
-echo "== e2e.driver_completion ($WINE_ARCH): $FAILURES failed checks, $(( SECONDS - start )) s"
-[ "$FAILURES" -eq 0 ]
+e2e_end "driver_completion ($WINE_ARCH)"

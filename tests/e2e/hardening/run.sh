@@ -6,30 +6,23 @@
 # For the win32 build in a 32-bit prefix and the win64 build in a 64-bit one.
 # Usage: run.sh BUILD-DIR (the win32 build; the win64 one is its sibling)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-# shellcheck source-path=SCRIPTDIR/../../..
-source "$root/scripts/lib/wine.sh"
-builds=$(cd "$1/.." && pwd)
-failures=0
-fail() { echo "FAIL: $*"; failures=$(( failures + 1 )); }
-pass() { echo "ok:   $*"; }
+# shellcheck source-path=SCRIPTDIR/..
+source "$(dirname "$0")/../lib/runner.sh"
+e2e_start hardening "$1"
+builds=$(dirname "$BUILD")
 
 run_probe() {
   local status=0
-  PROBE_OUT=$(wine_in "$work/prefix" "$WINE" "$probe" "$@" 2>/dev/null | tr -d '\r') || status=$?
+  PROBE_OUT=$(wine_in "$PREFIX" "$WINE" "$probe" "$@" 2>/dev/null | tr -d '\r') || status=$?
   PROBE_STATUS=$status
 }
 
 check_arch() {
-  local arch=$1 build=$builds/$1 pristine=$root/build/wine/pristine
-  [ "$arch" = win64 ] && pristine=$root/build/wine/pristine-win64
+  local arch=$1 build=$builds/$1
   probe=$build/tests/e2e/hardening/hardening_probe.exe
-  work=$build/tests/e2e/work/hardening
   [ -f "$probe" ] || { fail "$arch: $probe is missing: build the $arch preset"; return; }
-  export WINE_ARCH=$arch
-  wine_pristine "$pristine"
-  wine_clone "$pristine" "$work/prefix"
+  e2e_arch "$arch"
+  e2e_prefix "$build/tests/e2e/work/hardening/prefix"
   for mode in stack copy; do
     run_probe "$mode" short
     if [ "$PROBE_STATUS" = 0 ] && [ "$PROBE_OUT" = $'short\nreturned' ]; then
@@ -52,10 +45,9 @@ check_arch() {
   else
     fail "$arch: the guard is not seeded anew: '$first', '$second'"
   fi
-  wine_stop "$work/prefix"
+  wine_stop "$PREFIX"
 }
 
 check_arch win32
 check_arch win64
-echo "== e2e.hardening: $failures failed checks"
-[ "$failures" = 0 ]
+e2e_end hardening

@@ -20,6 +20,13 @@ pass() {
   echo "ok:   $*"
 }
 
+# check DESCRIPTION COMMAND [ARG...]: passes when the command succeeds.
+check() {
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
 # to_ansi / from_ansi: between UTF-8 and the run's code page.
 # shellcheck disable=SC2153  # CODEPAGE comes from the caller
 to_ansi() { iconv -f UTF-8 -t "$CODEPAGE"; }

@@ -1,98 +1,88 @@
 #!/usr/bin/env bash
-# Runs toolkit_core_check under Wine, headless, in a prefix of its own, and
-# checks its exit status and the transcript it leaves. The Windows build must
-# exist: cmake --preset win32 && cmake --build --preset win32.
-#   tests/e2e/toolkit_core/run.sh [build-dir]      (default build/win32)
+# Runs toolkit_core_check under Wine, headless, in a fresh prefix, and checks
+# its exit status and the transcript it leaves: the checks, the same in code
+# page 932, and an interactive run's message box, photographed and closed with
+# OK by a person (xdotool). The Windows build must exist: cmake --preset win32
+# && cmake --build --preset win32.
+#   tests/e2e/toolkit_core/run.sh [BUILD_DIR]      (default build/win32)
 # TK_CORE_SHOTS=DIR keeps the screenshot of the interactive message box.
-set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../../.." && pwd)"
-bin="${1:-$root/build/win32}/bin"
-wine=/usr/lib/wine/wine
-export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+set -uo pipefail
+# shellcheck source-path=SCRIPTDIR/..
+source "$(dirname "$0")/../lib/runner.sh"
+e2e_start toolkit_core "${1:-}"
+bin=$BUILD/bin
+e2e_require "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll"
+e2e_work
+run=$WORK/run
+mkdir -p "$run"
+cp "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll" "$(dirname "$0")/setupNT.ini" \
+  "$(dirname "$0")/answers.txt" "$run/"
+e2e_prefix "$WORK/prefix"
+e2e_display 1024x768
 
-for f in "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll"; do
-  [ -f "$f" ] || { echo "missing $f (build the win32 preset first)"; exit 1; }
-done
+# core_check [MODE] [locale]: runs the check program in its folder; its status.
+core_check() {
+  (cd "$run" && WINE_LOCALE=${2:-} wine_in "$PREFIX" "$WINE" toolkit_core_check.exe ${1:+"$1"} \
+    >"$WORK/${1:-checks}.out" 2>&1)
+}
 
-run=$(mktemp -d /tmp/tk-core-e2e-run.XXXXXX)
-# A fresh prefix for every run unless one is given: nothing left by an
-# earlier or a parallel run can change what this one sees.
-export WINEPREFIX="${TK_CORE_WINEPREFIX:-$run/prefix}"
-trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$run"' EXIT
-cp "$bin/toolkit_core_check.exe" "$bin/MSCOMSTF.dll" "$here/setupNT.ini" "$here/answers.txt" "$run/"
-
-# Each step below runs on a display of its own; the prefix's processes (its
-# desktop among them) must have ended first, or a window of the next step
-# would go to the display of the last one, which is gone.
-settle() { /usr/lib/wine/wineserver -w 2>/dev/null || true; }
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine" wineboot -i >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-fi
-settle
-
-fail=0
 echo "== toolkit_core_check"
-if ! (cd "$run" && xvfb-run -a "$wine" toolkit_core_check.exe); then
-  echo "toolkit_core_check failed"
-  fail=1
-fi
+if core_check ""; then pass "toolkit_core_check: every check held"; else
+  fail "toolkit_core_check: $(cat "$WORK/checks.out")"; fi
 
 # The transcript: what MSCOMSTF did, one line each, CR LF.
-dir="Z:$(echo "$run" | tr / '\\')\\"
+dir="$(dos_path "$run")\\"
 printf '%s\r\n' \
   "inf failed ${dir}missing.ini: cannot be opened" \
   "inf opened ${dir}setupNT.ini" \
   'message box "Buffer Overflow" "MS-Setup Error" 16' \
-  'check done' >"$run/expected.txt"
-if ! cmp -s "$run/expected.txt" "$run/transcript.txt"; then
-  echo "transcript differs:"
-  diff <(od -c "$run/expected.txt") <(od -c "$run/transcript.txt" 2>&1) || true
-  fail=1
+  'check done' >"$WORK/expected.txt"
+if cmp -s "$WORK/expected.txt" "$run/transcript.txt"; then pass "the transcript, byte for byte"; else
+  fail "transcript differs:"$'\n'"$(diff <(od -c "$WORK/expected.txt") <(od -c "$run/transcript.txt" 2>&1))"
 fi
 
-settle
 echo "== toolkit_core_check dbcs (code page 932)"
-if ! (cd "$run" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 xvfb-run -a "$wine" toolkit_core_check.exe dbcs); then
-  echo "toolkit_core_check dbcs failed"
-  fail=1
-fi
+if core_check dbcs ja_JP.UTF-8; then pass "toolkit_core_check dbcs: every check held"; else
+  fail "toolkit_core_check dbcs: $(cat "$WORK/dbcs.out")"; fi
 
-settle
 # An interactive run's message box: shown, photographed, closed with OK.
 echo "== toolkit_core_check msgbox (interactive)"
-cat >"$run/msgbox.sh" <<'SCRIPT'
-set -u
-cd "$1"
-/usr/lib/wine/wine toolkit_core_check.exe msgbox >msgbox-out.txt 2>&1 &
-pid=$!
-for _ in $(seq 60); do
-  id=$(xdotool search --name "MS-Setup Error" 2>/dev/null | head -1)
-  [ -n "$id" ] && break
-  sleep 0.5
+core_check msgbox &
+checker=$!
+box=""
+for (( tries = 0; tries < 120 && ${#box} == 0; tries++ )); do
+  box=$(xdotool search --onlyvisible --name "^MS-Setup Error\$" 2>/dev/null | head -n 1)
+  [ -n "$box" ] || sleep 0.25
 done
-[ -n "$id" ] || { echo "no message box appeared"; kill $pid; exit 1; }
-sleep 0.5
-import -window root msgbox.png
-eval "$(xdotool getwindowgeometry --shell "$id")"
-# OK is the one button, centred near the bottom of the box.
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 22)) click 1
-for _ in $(seq 20); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
-if kill -0 $pid 2>/dev/null; then echo "the box did not close"; kill $pid; exit 1; fi
-wait $pid
-SCRIPT
-if ! xvfb-run -a bash "$run/msgbox.sh" "$run"; then
-  echo "interactive message box failed:"; cat "$run/msgbox-out.txt" 2>/dev/null
-  fail=1
+if [ -n "$box" ]; then
+  pass "the message box is shown"
+  sleep 0.5
+  import -window root "$WORK/msgbox.png"
+  read -r x y width height < <(xdotool getwindowgeometry "$box" |
+    sed -n 's/^ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p; s/^ *Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p' |
+    tr '\n' ' ')
+  # OK is the one button, centred near the bottom of the box.
+  xdotool mousemove $(( x + width / 2 )) $(( y + height - 22 )) click 1
+else
+  fail "no message box appeared"
 fi
-if [ "$(cat "$run/msgbox.txt" 2>/dev/null)" != $'message box "Buffer Overflow" "MS-Setup Error" 16\r' ]; then
-  echo "interactive message box missing from its transcript"; fail=1
+for (( tries = 0; tries < 40; tries++ )); do
+  kill -0 "$checker" 2>/dev/null || break
+  sleep 0.25
+done
+if kill -0 "$checker" 2>/dev/null; then
+  fail "the box did not close"
+  wine_stop "$PREFIX"
 fi
-if [ -n "${TK_CORE_SHOTS:-}" ] && [ -f "$run/msgbox.png" ]; then
-  cp "$run/msgbox.png" "$TK_CORE_SHOTS/"
+if wait "$checker"; then pass "the interactive run ended"; else
+  fail "the interactive run failed: $(cat "$WORK/msgbox.out")"; fi
+if [ "$(cat "$run/msgbox.txt" 2>/dev/null)" = $'message box "Buffer Overflow" "MS-Setup Error" 16\r' ]; then
+  pass "the interactive message box is in its transcript"
+else
+  fail "the interactive message box is missing from its transcript"
+fi
+if [ -n "${TK_CORE_SHOTS:-}" ] && [ -f "$WORK/msgbox.png" ]; then
+  cp "$WORK/msgbox.png" "$TK_CORE_SHOTS/"
 fi
 
-[ $fail -eq 0 ] && echo "toolkit core under Wine: all checks held"
-exit $fail
+e2e_end toolkit_core

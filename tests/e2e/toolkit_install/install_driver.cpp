@@ -4,9 +4,10 @@
 //
 //   install_driver MODE INF SRCDIR DESTDIR LARGEDIR [toolkit options]
 //
-// MODE "copy" copies only; "full" also makes the group "Engine Test". The
-// section "small" goes to DESTDIR, "nested" to DESTDIR\data\deep\ and
-// "large" to LARGEDIR. Prints
+// MODE "copy" copies only; "full" also makes the group "Engine Test"; "small"
+// copies the section "small" alone, for runs where a person answers the box
+// about a failed file. The section "small" goes to DESTDIR, "nested" to
+// DESTDIR\data\deep\ and "large" to LARGEDIR. Prints
 // "copy result N" and one "check NAME ok|FAILED" line per group check.
 // Exit status: the copy result when it is not 0, else 0 when every check
 // held, else 99.
@@ -59,8 +60,8 @@ std::string Quoted(const char* argument) { return std::string("\"") + argument +
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    (void)std::fprintf(stderr,
-                       "usage: install_driver copy|full INF SRCDIR DESTDIR LARGEDIR [options]\n");
+    (void)std::fprintf(
+        stderr, "usage: install_driver copy|full|small INF SRCDIR DESTDIR LARGEDIR [options]\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -83,9 +84,10 @@ int main(int argc, char** argv) {
   }
   ResetCopyList();
   const std::string nested = dest + "data\\deep\\";
+  const bool smallOnly = mode == "small";
   if (!FAddSectionFilesToCopyList("small", argv[3], dest.c_str()) ||
-      !FAddSectionFilesToCopyList("nested", argv[3], nested.c_str()) ||
-      !FAddSectionFilesToCopyList("large", argv[3], argv[5])) {
+      (!smallOnly && (!FAddSectionFilesToCopyList("nested", argv[3], nested.c_str()) ||
+                      !FAddSectionFilesToCopyList("large", argv[3], argv[5])))) {
     (void)std::fprintf(stderr, "cannot fill the copy list\n");
     return 2;
   }

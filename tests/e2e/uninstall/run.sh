@@ -21,15 +21,10 @@
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 # shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
 set -uo pipefail
-
-here=$(cd "$(dirname "$0")" && pwd)
-source_root=$(cd "$here/../../.." && pwd)
-# shellcheck source-path=SCRIPTDIR/../../..
-source "$source_root/scripts/lib/wine.sh"
-# shellcheck source=tests/e2e/lib/checks.sh
-source "$here/../lib/checks.sh"
-
-BUILD=$(cd "$1" && pwd)
+# shellcheck source-path=SCRIPTDIR/..
+source "$(dirname "$0")/../lib/runner.sh"
+e2e_start uninstall "$1"
+here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered)
@@ -37,16 +32,7 @@ MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
 WORK_ROOT=$BUILD/tests/e2e/uninstall/work
-LOCALE=C.UTF-8
-CODEPAGE=CP1252
-OEM_CODEPAGE=CP437
 ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Display Utility'
-
-cleanup() {
-  [ -n "${PREFIX:-}" ] && wine_stop "$PREFIX"
-  display_stop
-}
-trap cleanup EXIT
 
 # The files of the prefix's C: drive, but the temporary folders (transcripts
 # and the uninstaller's moved file live there) and Wine's own caches.
@@ -87,18 +73,17 @@ expect_same_as_pristine() {
 # install_utility NAME [ANSWERS DEST]: a fresh prefix with the utility
 # installed (the proposed folder, or DEST); its pristine state kept first.
 install_utility() {
-  local answers=${2:-$source_root/medium/answers/demo.ini}
+  local answers=${2:-$E2E_ROOT/medium/answers/demo.ini}
   DEST=${3:-$PROPOSED}
   UNINSTALLER="${DEST}wemunins.exe"
   RECORD="${DEST}wemunins.ini"
   WORK=$WORK_ROOT/$1
-  PREFIX=$WORK/prefix
   TRANSCRIPT=$WORK/setup-transcript.txt
   RELAY=$WORK/relay.log
   SETUP_DIR=$WORK/cd/SETUP
   rm -rf "$WORK"
   mkdir -p "$WORK"
-  wine_clone "$WINE_DIR/pristine" "$PREFIX"
+  e2e_prefix "$WORK/prefix"
   stage_medium "$MEDIUM" "$WORK/cd"
   snapshot "$WORK/pristine"
   to_ansi <"$answers" >"$WORK/answers.ini"
@@ -369,15 +354,12 @@ part_cancel() {
   expect_entry UninstallString "\"$UNINSTALLER\""
 }
 
-WINE_DIR=$source_root/build/wine
-start=$SECONDS
 mkdir -p "$WORK_ROOT"
-wine_pristine "$WINE_DIR/pristine" || exit 1
-DISPLAY_HEADLESS=${DISPLAY_HEADLESS:-1} display_start 1024x768 || exit 1
+e2e_arch win32
+e2e_display 1024x768
 for part in "${PARTS[@]}"; do
   echo "== uninstall: $part"
   "part_$part"
   wine_stop "$PREFIX"
 done
-echo "== e2e.uninstall: $FAILURES failed checks, $(( SECONDS - start )) s"
-[ "$FAILURES" -eq 0 ]
+e2e_end uninstall

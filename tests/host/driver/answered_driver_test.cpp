@@ -11,6 +11,7 @@
 #include "tests/host/fakes/fake_error.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_setupapi.h"
+#include "tests/host/table_test.h"
 
 namespace {
 
@@ -138,40 +139,22 @@ TEST_F(DriverTest, NoDriverNamedAsksTheDeviceInstallerNothing) {
 
 // What the user is told when the path ends with 0, for each kind of ending;
 // only the user's cancel of the selection counts as that.
-TEST_F(DriverTest, EveryEndWithZeroGivesItsReason) {
-  struct Case {
-    const char* name;
-    std::function<void()> script;
-    const char* reason;
-    int cancelled;
-  };
-  const Case cases[] = {
-      {"no class", [] { FakeSetupSetClassCount(0); },
-       "the device installer does not know the class Display", 0},
-      {"no set", [] { FakeSetupFailCall("SetupDiGetClassDevsA", ERROR_INVALID_DATA); },
-       "the device installer could not list the display devices", 0},
-      {"set parameters",
-       [] { FakeSetupFailCall("SetupDiGetDeviceInstallParamsA", ERROR_INVALID_PARAMETER, 1); },
-       "the device installer's parameters could not be read", 0},
-      {"selection cancelled", [] { FakeSetupCancelSelection(ERROR_CANCELLED); },
-       "the driver selection was cancelled", 1},
-      {"selection failed", [] { FakeSetupCancelSelection(ERROR_NO_DRIVER_SELECTED); },
-       "the driver selection failed: No driver is selected", 0},
-      {"installation failed",
-       [] { FakeSetupFailCall("SetupDiCallClassInstaller", ERROR_NO_DRIVER_SELECTED, 2); },
-       "the device installer could not install the driver: No driver is selected", 0},
-      {"device parameters",
-       [] { FakeSetupFailCall("SetupDiSetDeviceInstallParamsA", ERROR_INVALID_PARAMETER, 2); },
-       "the device installer's parameters could not be set", 0},
-  };
-  for (const Case& c : cases) {
-    TearDown();
-    SetUp();
-    c.script();
-    EXPECT_EQ(Run(), 0) << c.name;
-    EXPECT_STREQ(DriverFailureReason, c.reason) << c.name;
-    EXPECT_EQ(DriverChoiceCancelled, c.cancelled) << c.name;
-  }
+struct EndCase {
+  const char* name;
+  std::function<void()> script;
+  const char* reason;
+  int cancelled;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class EndWithZeroTest : public DriverTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndWithZeroTest, GivesItsReasonAndALaterSuccessClearsIt) {
+  const EndCase& c = GetParam();
+  c.script();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_STREQ(DriverFailureReason, c.reason);
+  EXPECT_EQ(DriverChoiceCancelled, c.cancelled);
   // A later success leaves no reason behind.
   TearDown();
   SetUp();
@@ -179,5 +162,29 @@ TEST_F(DriverTest, EveryEndWithZeroGivesItsReason) {
   EXPECT_STREQ(DriverFailureReason, "");
   EXPECT_EQ(DriverChoiceCancelled, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndWithZeroTest,
+    testing::Values(
+        EndCase{"NoClass", [] { FakeSetupSetClassCount(0); },
+                "the device installer does not know the class Display", 0},
+        EndCase{"NoSet", [] { FakeSetupFailCall("SetupDiGetClassDevsA", ERROR_INVALID_DATA); },
+                "the device installer could not list the display devices", 0},
+        EndCase{
+            "SetParameters",
+            [] { FakeSetupFailCall("SetupDiGetDeviceInstallParamsA", ERROR_INVALID_PARAMETER, 1); },
+            "the device installer's parameters could not be read", 0},
+        EndCase{"SelectionCancelled", [] { FakeSetupCancelSelection(ERROR_CANCELLED); },
+                "the driver selection was cancelled", 1},
+        EndCase{"SelectionFailed", [] { FakeSetupCancelSelection(ERROR_NO_DRIVER_SELECTED); },
+                "the driver selection failed: No driver is selected", 0},
+        EndCase{"InstallationFailed",
+                [] { FakeSetupFailCall("SetupDiCallClassInstaller", ERROR_NO_DRIVER_SELECTED, 2); },
+                "the device installer could not install the driver: No driver is selected", 0},
+        EndCase{
+            "DeviceParameters",
+            [] { FakeSetupFailCall("SetupDiSetDeviceInstallParamsA", ERROR_INVALID_PARAMETER, 2); },
+            "the device installer's parameters could not be set", 0}),
+    CaseName());
 
 }  // namespace

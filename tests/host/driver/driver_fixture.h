@@ -25,14 +25,6 @@ std::string StandardInf();
 // "Trace(text,detail)" as the call log renders it; no detail is "<null>".
 std::string TraceText(const std::string& text, const std::string& detail = "<null>");
 
-// Names each case of a table after its `name` field.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& param) const {
-    return param.param.name;
-  }
-};
-
 class DriverTest : public testing::Test {
  protected:
   void SetUp() override;

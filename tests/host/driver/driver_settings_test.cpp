@@ -10,6 +10,7 @@
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_setupapi.h"
+#include "tests/host/table_test.h"
 
 namespace {
 

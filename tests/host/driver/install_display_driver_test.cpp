@@ -11,6 +11,7 @@
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_setupapi.h"
+#include "tests/host/table_test.h"
 
 namespace {
 
@@ -379,6 +380,10 @@ struct EarlyCase {
   DWORD classCount;
   BOOL selectedResult;
   std::vector<std::string> traces;
+  // What the chosen driver's details give: its install section, and whether
+  // they name its INF file.
+  std::string installSection = "vgadrv";
+  bool infNamed = true;
 };
 void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
 
@@ -389,8 +394,11 @@ TEST_P(EarlyEndTest, EndsWith0BeforeAnyDeviceIsMade) {
   if (c.call) FakeSetupFailCall(c.call, ERROR_INVALID_PARAMETER);
   FakeSetupSetClassCount(c.classCount);
   FakeSetupSetSelectedDriverResult(c.selectedResult);
+  FakeProfileSetFile(kInfPath, DriverInf(c.installSection, ""));
+  if (!c.infNamed) FakeSetupOmitDetailsInfName();
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Traces(), c.traces);
+  EXPECT_FALSE(Called("GetPrivateProfileStringA"));
   EXPECT_FALSE(Called("SetupDiCreateDeviceInfoA"));
 }
 
@@ -419,7 +427,13 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyCase{"NoSelectedDriver", "SetupDiGetSelectedDriverA", 1, TRUE, kUpToTheSelection},
         EarlyCase{"SelectedDriverResultNot1", nullptr, 1, 2, kUpToTheSelection},
         EarlyCase{"NoDriverDetails", "SetupDiGetDriverInfoDetailA", 1, TRUE,
-                  UpToTheSelectionAnd({TraceText("Driver selected for HdevInfo")})}),
+                  UpToTheSelectionAnd({TraceText("Driver selected for HdevInfo")})},
+        // Without an install section or an INF there is no driver to install.
+        EarlyCase{"NoInstallSection", nullptr, 1, TRUE,
+                  UpToTheSelectionAnd({TraceText("Driver selected for HdevInfo")}), ""},
+        EarlyCase{"NoInfFile", nullptr, 1, TRUE,
+                  UpToTheSelectionAnd({TraceText("Driver selected for HdevInfo")}), "vgadrv",
+                  false}),
     CaseName());
 
 // Names the buffers cannot hold whole are refused before any device is made.

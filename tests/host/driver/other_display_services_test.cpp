@@ -2,6 +2,7 @@
 // installation: which devices of the set are disabled, in which scope, and
 // with which traces.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_profile.h"
 #include "tests/host/fakes/fake_setupapi.h"
+#include "tests/host/table_test.h"
 
 namespace {
 
@@ -120,6 +122,51 @@ INSTANTIATE_TEST_SUITE_P(
                              {TraceText(kFound, "oldvga"), TraceText("change state OK")},
                              {kOldRunning.instanceId},
                              3}),
+    CaseName());
+
+// The new driver's service against a running device's: the letters A to Z
+// count equal to a to z in either text, and the ASCII signs that lie 0x20
+// apart as letters do are told apart. (A device installer takes only ASCII in
+// an instance ID, so the new device's service is ASCII here; the bytes above
+// it are held to the comparison in driver_text_test.cpp.)
+struct ServiceCompareCase {
+  const char* name;
+  std::string ownService;    // as the INF's AddService names it
+  std::string otherService;  // of the running device
+  bool disabled;
+};
+void PrintTo(const ServiceCompareCase& c, std::ostream* os) { *os << c.name; }
+
+class ServiceCompareTest : public DriverTest,
+                           public testing::WithParamInterface<ServiceCompareCase> {};
+
+TEST_P(ServiceCompareTest, OnlyAsciiLettersCompareWithoutCase) {
+  const ServiceCompareCase& c = GetParam();
+  FakeProfileSetFile(
+      kInfPath,
+      DriverInf("vgadrv", "[vgadrv.Services]\r\nAddService = " + c.ownService + ", 2, x_Inst\r\n"));
+  FakeSetupAddDevice(kOldRunning.instanceId, c.otherService, DN_STARTED);
+  EXPECT_EQ(Run(), 1);
+  std::vector<std::string> disabled;
+  std::transform(FakeSetupStateChanges().begin(), FakeSetupStateChanges().end(),
+                 std::back_inserter(disabled),
+                 [](const FakeStateChange& change) { return change.instanceId; });
+  EXPECT_EQ(disabled, c.disabled ? std::vector<std::string>{kOldRunning.instanceId}
+                                 : std::vector<std::string>{});
+  EXPECT_EQ(CallTexts({"Trace"}).back(), c.disabled ? TraceText("change state OK")
+                                                    : TraceText("vgadrv.OpenGLSoftwareSettings",
+                                                                "SoftwareSettings Section name"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, ServiceCompareTest,
+    testing::Values(ServiceCompareCase{"OtherInCapitals", "vgasvc", "VGASVC", false},
+                    ServiceCompareCase{"OwnInCapitals", "VGASVC", "vgasvc", false},
+                    ServiceCompareCase{"BothMixed", "VgaSvc", "vGAsVC", false},
+                    ServiceCompareCase{"AtAgainstBacktick", "vga@svc", "vga`svc", true},
+                    ServiceCompareCase{"BracketAgainstBrace", "vga{svc", "VGA[SVC", true},
+                    ServiceCompareCase{"OtherLonger", "vgasvc", "vgasvc2", true},
+                    ServiceCompareCase{"OwnLonger", "vgasvc2", "VGASVC", true}),
     CaseName());
 
 TEST_F(DriverTest, AnOwnServiceThatCannotBeReadIsComparedAsEmpty) {

@@ -96,6 +96,7 @@ bool cancelSelection = false;
 DWORD cancelError = ERROR_CANCELLED;
 DWORD classCount = 1;
 BOOL selectedDriverResult = TRUE;
+bool omitInfName = false;
 DWORD registerError = 0;
 ULONG installedStatus = DN_STARTED;
 DWORD presetFlags = 0;
@@ -114,6 +115,7 @@ FakeResetHook reset([] {
   cancelError = ERROR_CANCELLED;
   classCount = 1;
   selectedDriverResult = TRUE;
+  omitInfName = false;
   registerError = 0;
   installedStatus = DN_STARTED;
   presetFlags = 0;
@@ -508,6 +510,7 @@ void FakeSetupCancelSelection(DWORD error) {
 const std::vector<FakeSelection>& FakeSetupSelections() { return selections; }
 void FakeSetupSetClassCount(DWORD count) { classCount = count; }
 void FakeSetupSetSelectedDriverResult(BOOL result) { selectedDriverResult = result; }
+void FakeSetupOmitDetailsInfName() { omitInfName = true; }
 void FakeSetupSetRegisterError(DWORD error) { registerError = error; }
 void FakeSetupSetInstalledStatus(ULONG status) { installedStatus = status; }
 
@@ -700,7 +703,7 @@ BOOL WINAPI SetupDiGetDriverInfoDetailA(HDEVINFO handle, PSP_DEVINFO_DATA record
   (void)std::snprintf(details->SectionName, sizeof details->SectionName, "%s",
                       chosen.section.c_str());
   (void)std::snprintf(details->InfFileName, sizeof details->InfFileName, "%s",
-                      chosen.infPath.c_str());
+                      omitInfName ? "" : chosen.infPath.c_str());
   (void)std::snprintf(details->DrvDescription, sizeof details->DrvDescription, "%s",
                       chosen.description.c_str());
   // The hardware-ID list goes in only whole.

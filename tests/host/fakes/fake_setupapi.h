@@ -52,6 +52,9 @@ const std::vector<FakeSelection>& FakeSetupSelections();
 void FakeSetupSetClassCount(DWORD count);
 // The result SetupDiGetSelectedDriverA gives when a driver is selected.
 void FakeSetupSetSelectedDriverResult(BOOL result);
+// The driver details name no INF file, as for a driver that the class
+// installer listed without one.
+void FakeSetupOmitDetailsInfName();
 // The outcome of SetupDiRegisterDeviceInfo: 0 registers the device, any
 // other value fails with it as the last error (ERROR_DUPLICATE_FOUND ...).
 void FakeSetupSetRegisterError(DWORD error);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "tests/host/mssetup/core_fixture.h"
 
 namespace {

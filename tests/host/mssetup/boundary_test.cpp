@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "tests/host/mssetup/allocation_limit.h"
 #include "tests/host/mssetup/core_fixture.h"
 

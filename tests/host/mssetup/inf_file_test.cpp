@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "tests/host/mssetup/core_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/session.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "tests/host/mssetup/allocation_limit.h"
 #include "tests/host/mssetup/core_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 #include "mssetup/core/transcript.h"
 #include "tests/host/mssetup/core_fixture.h"
 
@@ -134,13 +134,13 @@ TEST_F(Session, AnswersAreTakenPerShowingUntilUsedUp) {
   EXPECT_STREQ(large, "FIFTEEN-LETTERS");
 
   // No buffer or one of size 0 takes nothing, for the failure dialog too.
-  EXPECT_FALSE(TakeAnswer(kFailureDialogId, nullptr, 64));
-  EXPECT_FALSE(TakeAnswer(kFailureDialogId, event, 0));
-  EXPECT_FALSE(TakeAnswer(kFailureDialogId, event, 8)) << "CONTINUE and its NUL need 9";
+  EXPECT_FALSE(TakeAnswer(kFailureDialog, nullptr, 64));
+  EXPECT_FALSE(TakeAnswer(kFailureDialog, event, 0));
+  EXPECT_FALSE(TakeAnswer(kFailureDialog, event, 8)) << "CONTINUE and its NUL need 9";
 
   // The failure dialog answers itself, as often as it is shown.
   for (int showing = 0; showing < 3; ++showing) {
-    ASSERT_TRUE(TakeAnswer(kFailureDialogId, event, sizeof event));
+    ASSERT_TRUE(TakeAnswer(kFailureDialog, event, sizeof event));
     EXPECT_STREQ(event, "CONTINUE");
   }
 }
@@ -149,7 +149,7 @@ TEST_F(Session, InteractiveRunHasNoAnswers) {
   std::string problem;
   ASSERT_TRUE(StartSession("", "Z:\\m", &problem));
   char event[15];
-  EXPECT_FALSE(TakeAnswer(kFailureDialogId, event, sizeof event));
+  EXPECT_FALSE(TakeAnswer(kFailureDialog, event, sizeof event));
 }
 
 TEST_F(Session, FailureDialogAnswersFromTheFileFirst) {
@@ -157,9 +157,9 @@ TEST_F(Session, FailureDialogAnswersFromTheFileFirst) {
   std::string problem;
   ASSERT_TRUE(StartSession(("/answers " + answers).c_str(), "Z:\\m", &problem));
   char event[15];
-  ASSERT_TRUE(TakeAnswer(kFailureDialogId, event, sizeof event));
+  ASSERT_TRUE(TakeAnswer(kFailureDialog, event, sizeof event));
   EXPECT_STREQ(event, "EXIT");
-  ASSERT_TRUE(TakeAnswer(kFailureDialogId, event, sizeof event));
+  ASSERT_TRUE(TakeAnswer(kFailureDialog, event, sizeof event));
   EXPECT_STREQ(event, "CONTINUE");
 }
 

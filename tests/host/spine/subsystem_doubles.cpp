@@ -19,7 +19,7 @@ void InstallUtilityFiles(void) { RecordCall("InstallUtilityFiles"); }
 int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer) {
   RecordCall("InstallDisplayDriver",
              {WindowArg(owner), ArgText(sourceDir),
-              answer != nullptr ? "answered " + std::string(answer->InfName) + "/" + answer->Model
+              answer != nullptr ? "answered " + std::string(answer->infName) + "/" + answer->model
                                 : std::string("asks")});
   DriverChoiceCancelled = FakeDriverResult == 0 ? FakeDriverCancelled : 0;
   (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s",

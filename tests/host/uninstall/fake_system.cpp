@@ -63,7 +63,7 @@ void AddMachineKey(const std::string& key) { state.keys[Key(key)]; }
 bool HasMachineKey(const std::string& key) { return state.keys.count(Key(key)) != 0; }
 std::string MachineText(const std::string& key, const std::string& name) {
   std::string text;
-  return SysReadMachineText(key, name, &text) ? text : std::string();
+  return uninstall::SysReadMachineText(key, name, &text) ? text : std::string();
 }
 void EraseMachineValue(const std::string& key, const std::string& name) {
   state.keys[Key(key)].erase(Key(name));
@@ -71,6 +71,8 @@ void EraseMachineValue(const std::string& key, const std::string& name) {
 void EraseMachineKey(const std::string& key) { state.keys.erase(Key(key)); }
 void EraseFile(const std::string& path) { state.files.erase(Key(path)); }
 void EraseFolder(const std::string& path) { state.folders.erase(Key(path)); }
+
+namespace uninstall {
 
 bool SysFileExists(const std::string& path) { return HasFile(path); }
 bool SysFolderExists(const std::string& path) { return HasFolder(path); }
@@ -173,3 +175,5 @@ bool SysProfileIsEmpty(const std::string& file) {
 }
 
 void SysTranscript(const std::string& line) { state.transcript.push_back(line); }
+
+}  // namespace uninstall

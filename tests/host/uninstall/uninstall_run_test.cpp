@@ -329,7 +329,7 @@ TEST(RemoveInstallation, AnOwnFileThatGoesAtTheNextStartTakesItsFolderAlong) {
   MakeInstalledSystem();
   System().ownFileAtRestart = true;
   const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
-  EXPECT_EQ(outcome.ExitStatus(), kExitRestart);
+  EXPECT_EQ(outcome.ExitStatus(), kExitRestartNeeded);
   EXPECT_EQ(System().atRestart,
             (std::vector<std::string>{kInstall + "\\wemunins.exe", kInstall + "\\"}));
   EXPECT_TRUE(Said("folder removed at the next start " + kInstall + "\\"));

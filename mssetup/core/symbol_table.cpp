@@ -1,4 +1,4 @@
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,6 @@
-// Reading and writing the toolkit's symbols and lists. A value that does not
-// fit the caller's buffer is announced with the overflow box, then ends setup.
+// The guarded reads and writes of the toolkit's symbols and lists. A value
+// that does not fit the caller's buffer is announced with the overflow box,
+// then ends setup.
 #include <cstdio>
 
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // Symbols and lists: the read rule (full length back, cut with a NUL), the
 // bounds of list indexes and the list's 16-bit length.
-#include "mssetup/core/symbols.h"
+#include "mssetup/core/symbol_table.h"
 
 #include <gtest/gtest.h>
 
