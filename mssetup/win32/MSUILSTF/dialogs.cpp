@@ -220,8 +220,8 @@ BOOL AnswerWithoutWindow(LPCSTR library, INT dialogId, const DialogHelp& help) {
     entry.help = help;
     g_stack.Push(std::move(entry));
   }
-  Transcript(dialogId, "shown", nullptr);
-  const BOOL result = TakeAnswer(dialogId);
+  TranscriptDialog(dialogId, "shown", nullptr);
+  const BOOL result = AnswerDialog(dialogId);
   std::vector<DialogEntry> removed;
   if (!result && !again) g_stack.Pop(1, &removed);  // as it was before
   return result;
