@@ -50,7 +50,9 @@ bool LocateSetupInf(LPSTR infPath, int infPathSize) {
   return true;
 }
 
+// A quiet run has no frame, and the screen is not asked about.
 void SizeFrameToScreen(void) {
+  if (HwndFrame() == nullptr) return;
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   SetWindowPos(HwndFrame(), nullptr, 0, 0, width, height, SWP_NOZORDER);

@@ -59,14 +59,26 @@ void WriteNumbered(const char* section, int number, const char* value, const cha
   WriteRecordValue(section, key, value, record);
 }
 
-// The copied files as a section of numbered paths.
+// The copied files as a section of numbered paths, written in one call: a
+// call per file rewrites the growing file each time (a thousand files took
+// seconds under Wine).
 void WriteCopiedFiles(const char* record) {
   const unsigned short length = ListLength(kCopiedFilesList);
+  if (length == 0) return;
+  constexpr size_t kLineSize = 8 + MAX_PATH;  // "65535=", a path and its NUL
+  char* lines = static_cast<char*>(std::malloc(length * kLineSize + 1));
+  if (lines == nullptr) FailBecause("The install record ", record, " cannot be written.");
+  size_t used = 0;
   for (int index = 1; index <= length; ++index) {
     char path[MAX_PATH];
     ReadListItem(kCopiedFilesList, index, path, sizeof path);
-    WriteNumbered(kRecordFiles, index, path, record);
+    const int written = std::snprintf(lines + used, kLineSize, "%d=%s", index, path);
+    used += static_cast<size_t>(written > 0 ? written : 0) + 1;
   }
+  lines[used] = '\0';  // the empty string that ends the list
+  const BOOL written = WritePrivateProfileSectionA(kRecordFiles, lines, record);
+  std::free(lines);
+  if (!written) FailBecause("The install record ", record, " cannot be written.");
 }
 
 // The folders setup made for this installation: those an earlier run into

@@ -134,7 +134,8 @@ check_end_state() {
   local dest name
   dest=$(c_path "$PREFIX" "$PROPOSED")
   SETUP_DIR=$work/$1/payload
-  expect_status 0
+  # The peers write no transcript, so the status alone is looked at, for all three.
+  if [ "$RUN_STATUS" = 0 ]; then pass "ended with exit status 0"; else fail "exit status $RUN_STATUS"; fi
   expect_utility_installed "$PROPOSED"
   if [ -s "$work/$1/heavy.list" ]; then
     if (cd "$SETUP_DIR" && xargs md5sum <"$work/$1/heavy.list") |

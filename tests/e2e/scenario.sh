@@ -274,6 +274,9 @@ scenario_quiet() {
   RUN_TRANSCRIPT=default RUN_WATCH=watch_windows run "$here/answers/answered-utility.ini"
   expect_status 0
   expect_windows_only "" "nothing"
+  # No dialog is made, but each one asked for still takes its answer.
+  expect_transcript "dialog 6200 shown" 1
+  expect_transcript "dialog 6200 event CONTINUE" 1
   expect_transcript "copy result 0"
   expect_utility_installed "$PROPOSED"
   expect_driver_not_run

@@ -48,10 +48,12 @@ bool ExistingGroupFolder(const std::string& group, std::string* folder) {
 }
 
 // Writes the shell link; COM is started and ended around it so that callers
-// need not care about the thread's apartment.
+// need not care about the thread's apartment (one it is in already is kept).
+// The shell link object lives in any apartment; a multithreaded one needs no
+// window of its own, which a quiet run must not make.
 bool SaveShellLink(const std::string& linkPath, const mssetup::SplitCommand& command,
                    const std::string& workingFolder, const std::string& description) {
-  const HRESULT started = CoInitialize(nullptr);
+  const HRESULT started = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   bool saved = false;
   IShellLinkA* link = nullptr;
   if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,

@@ -3,7 +3,7 @@
 // gradient with the window title large in the top-left corner and the frame
 // bitmap in the lower right, and repaints whole on every change of size,
 // title or bitmap. The frame has no close command: a person leaves setup
-// through its dialogs, which end it in order. With /quiet it is never shown.
+// through its dialogs, which end it in order. With /quiet it is never made.
 #include "mssetup/win32/toolkit_internal.h"
 #include "platform/platform.h"
 #include "toolkit/toolkit_api.h"
@@ -180,6 +180,10 @@ int WINAPI InitializeFrame(LPSTR commandLine) {
 
   g_toolkitStarted = true;
   if (!MsSetupStart(commandLine != nullptr ? commandLine : "", folder)) return 0;
+  // A quiet run makes no window at all, not even a hidden one: nothing would
+  // show it, and a process's first window costs its start (under Wine, with
+  // no desktop up yet, the start of the desktop's own process).
+  if (MsSetupIsQuiet()) return 1;
   if (!RegisterFrameClass()) return 0;
   g_frame = CreateWindowExA(0, kFrameClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
                             GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
@@ -187,12 +191,8 @@ int WINAPI InitializeFrame(LPSTR commandLine) {
   if (g_frame == nullptr) return 0;
   EnableMenuItem(GetSystemMenu(g_frame, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   MsSetupSetFrameWindow(g_frame);  // the owner of the toolkit's message boxes
-  // A quiet run shows nothing: the frame exists (it owns the dialogs and
-  // carries the title) but is never shown.
-  if (!MsSetupIsQuiet()) {
-    ShowWindow(g_frame, SW_SHOW);
-    UpdateWindow(g_frame);
-  }
+  ShowWindow(g_frame, SW_SHOW);
+  UpdateWindow(g_frame);
   // A positive number that stands for this frame.
   const int handle = static_cast<int>(reinterpret_cast<UINT_PTR>(g_frame) & 0x7FFFFFFF);
   return handle > 0 ? handle : 1;
@@ -212,7 +212,7 @@ BOOL WINAPI TerminateFrame(void) {
     DeleteObject(g_bitmap);
     g_bitmap = nullptr;
   }
-  UnregisterClassA(kFrameClass, g_instance);
+  if (!MsSetupIsQuiet()) UnregisterClassA(kFrameClass, g_instance);  // quiet: never registered
   if (g_toolkitStarted) {
     MsSetupStop();
     g_toolkitStarted = false;
@@ -227,6 +227,13 @@ BOOL WINAPI FSetBitmap(LPCSTR library, INT bitmapId) {
   if (library == nullptr || *library == '\0' || bitmapId <= 0 || bitmapId > 0xFFFF) return FALSE;
   HMODULE module = MsSetupLoadLibrary(library, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) return FALSE;
+  if (g_frame == nullptr && MsSetupIsQuiet()) {
+    // Nothing shows it: the bitmap is only looked for, not made, since making
+    // one starts the display (under Wine, the desktop's own process).
+    const bool found = FindResourceA(module, MAKEINTRESOURCEA(bitmapId), RT_BITMAP) != nullptr;
+    FreeLibrary(module);
+    return found ? TRUE : FALSE;
+  }
   HANDLE image =
       LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
   // A run-length encoded bitmap (the dialog library's is one) may not make a
@@ -243,13 +250,17 @@ BOOL WINAPI FSetBitmap(LPCSTR library, INT bitmapId) {
 
 BOOL WINAPI FSetSymbolValue(LPCSTR name, LPCSTR value) { return MsSetupSetSymbol(name, value); }
 
+// Without a frame (a quiet run) there is no cursor to change: loading one
+// would start the display for nothing.
 HCURSOR WINAPI HShowWaitCursor(void) {
   ++g_waitDepth;
+  if (g_frame == nullptr && MsSetupIsQuiet()) return nullptr;
   return SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 }
 
 BOOL WINAPI FRestoreCursor(HCURSOR previous) {
   if (g_waitDepth > 0) --g_waitDepth;
+  if (g_frame == nullptr && MsSetupIsQuiet()) return TRUE;
   SetCursor(previous != nullptr ? previous : LoadCursorA(nullptr, IDC_ARROW));
   return TRUE;
 }

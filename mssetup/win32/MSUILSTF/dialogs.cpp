@@ -8,7 +8,9 @@
 // Answered runs (an answer file on the command line) still create each dialog
 // and run its procedure, so every symbol it sets is set, but never show it and
 // do not wait: the next answer for that dialog gives its symbols, list items
-// and event. The frame and the copy gauge stay, to show progress.
+// and event. The frame and the copy gauge stay, to show progress. Quiet runs
+// make no dialog at all: no library is loaded and no procedure runs, the
+// answers alone give the symbols, list items and events.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -149,7 +151,7 @@ HWND CreateStackedDialog(HWND owner, const char* library, int dialogId, const ch
 // Gives the input back to the dialog that is now on top, if any.
 void ActivateTop() {
   const DialogEntry* top = g_stack.Top();
-  if (top != nullptr) BringToFront(WindowOf(*top));
+  if (top != nullptr && top->window != nullptr) BringToFront(WindowOf(*top));
 }
 
 // Runs the thread's messages until the dialog's procedure reports an event.
@@ -204,6 +206,27 @@ BOOL AnswerDialog(int dialogId) {
   return TRUE;
 }
 
+// Quiet: the dialog is neither made nor its library loaded; it has its place
+// on the stack (without a window) so that removing dialogs counts as for
+// the others, and its answer stands for it.
+BOOL AnswerWithoutWindow(LPCSTR library, INT dialogId, const DialogHelp& help) {
+  const bool again = g_stack.IsOnTop(library, dialogId);
+  if (again) {
+    g_stack.ReplaceTopHelp(help);
+  } else {
+    DialogEntry entry;
+    entry.library = library;
+    entry.dialogId = dialogId;
+    entry.help = help;
+    g_stack.Push(std::move(entry));
+  }
+  TranscriptDialog(dialogId, "shown", nullptr);
+  const BOOL result = AnswerDialog(dialogId);
+  std::vector<DialogEntry> removed;
+  if (!result && !again) g_stack.Pop(1, &removed);  // as it was before
+  return result;
+}
+
 BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR helpLibrary,
               INT helpDialogId, LPCSTR helpProcName) {
   // A resource number has 16 bits.
@@ -216,6 +239,11 @@ BOOL DoDialog(HWND owner, LPCSTR library, INT dialogId, LPCSTR procName, LPCSTR 
   Showing showing;
   showing.dialogId = dialogId;
   g_showing = &showing;  // a procedure may report its event while it is created
+  if (MsSetupIsQuiet()) {
+    const BOOL result = AnswerWithoutWindow(library, dialogId, help);
+    g_showing = nullptr;
+    return result;
+  }
 
   HWND dialog = nullptr;
   bool created = false;
@@ -278,7 +306,7 @@ BOOL WINAPI FKillNDialogs(INT count) {
     std::vector<DialogEntry> removed;
     if (!g_stack.Pop(count, &removed)) return FALSE;
     for (const DialogEntry& entry : removed) {
-      if (IsWindow(WindowOf(entry))) DestroyWindow(WindowOf(entry));
+      if (entry.window != nullptr && IsWindow(WindowOf(entry))) DestroyWindow(WindowOf(entry));
     }
     ActivateTop();
     mssetup::TranscriptLine("dialogs removed " + std::to_string(count));

@@ -275,3 +275,34 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value,
   }
   return TRUE;
 }
+
+// The section's entries replaced by the "key=value" lines of a list of
+// NUL-ended strings that ends with an empty one.
+BOOL WINAPI WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fileName) {
+  RecordCall("WritePrivateProfileSectionA", {ArgText(section), ArgText(fileName)});
+  if (failWrites) {
+    FakeSetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (section == nullptr || lines == nullptr) {
+    FakeSetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string path = Resolve(fileName);
+  File* file = FindFile(path);
+  if (file == nullptr) file = &(files[AsciiUpper(path)] = File{path, {}});
+  Section* found = FindSection(file, section);
+  if (found == nullptr) {
+    file->sections.push_back(Section{section, {}});
+    found = &file->sections.back();
+  }
+  found->entries.clear();
+  for (const char* line = lines; *line != '\0'; line += std::strlen(line) + 1) {
+    const char* equals = std::strchr(line, '=');
+    if (equals == nullptr)
+      found->entries.push_back(Entry{line, ""});
+    else
+      found->entries.push_back(Entry{std::string(line, equals), equals + 1});
+  }
+  return TRUE;
+}

@@ -1,5 +1,6 @@
 // Double of the profile (INI) file calls over an in-memory set of files:
-// GetPrivateProfileStringA, GetPrivateProfileIntA, WritePrivateProfileStringA.
+// GetPrivateProfileStringA, GetPrivateProfileIntA, WritePrivateProfileStringA,
+// WritePrivateProfileSectionA.
 // A bare file name is a file in the Windows directory of the kernel's double
 // (Kernel().windowsDirectory).
 // The same files serve the device installer's double as the INF files of a
@@ -18,7 +19,7 @@ bool FakeProfileFileExists(const std::string& path);
 // The file's text as the profile calls left it: "[section]" and "key=value"
 // lines ending in CR LF; empty for a missing file.
 std::string FakeProfileFileText(const std::string& path);
-// Every WritePrivateProfileStringA fails from now on.
+// Every WritePrivateProfileStringA and WritePrivateProfileSectionA fails from now on.
 void FakeProfileFailWrites(bool fail);
 
 // For the other doubles, without logging a call: the paths of the files in

@@ -78,6 +78,29 @@ TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
   EXPECT_EQ(FakeRegistryOpenHandles(), 0);
 }
 
+// Many files go into the record in one write, numbered in the copy's order,
+// each path whole (the longest a path can be included).
+TEST_F(RecordTest, ManyCopiedFilesAreRecordedInOrderInOneWrite) {
+  std::vector<std::string> copied;
+  for (int index = 0; index < 1000; ++index) {
+    char path[32];
+    (void)std::snprintf(path, sizeof path, "C:\\Util\\h%04d.dat", index);
+    copied.emplace_back(path);
+  }
+  copied.push_back("C:\\Util\\" + std::string(MAX_PATH - 9, 'x'));  // MAX_PATH - 1 bytes
+  Toolkit().lists["STF_COPIED_FILES"] = copied;
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(CallTexts({"WritePrivateProfileSectionA"}),
+            std::vector<std::string>{"WritePrivateProfileSectionA(files,C:\\Util\\wemunins.ini)"});
+  std::vector<std::pair<std::string, std::string>> entries;
+  ASSERT_TRUE(FakeProfileSection("C:\\Util\\wemunins.ini", "files", &entries));
+  ASSERT_EQ(entries.size(), copied.size());
+  for (size_t index = 0; index < copied.size(); ++index) {
+    EXPECT_EQ(entries[index].first, std::to_string(index + 1));
+    EXPECT_EQ(entries[index].second, copied[index]);
+  }
+}
+
 TEST_F(RecordTest, ARecordOfAnEarlierInstallationIsReplacedWhole) {
   FakeProfileSetFile("C:\\Util\\wemunins.ini",
                      "[files]\r\n1=C:\\Util\\old.exe\r\n4=C:\\Util\\older.exe\r\n"
