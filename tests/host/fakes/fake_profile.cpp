@@ -299,10 +299,11 @@ BOOL WINAPI WritePrivateProfileSectionA(LPCSTR section, LPCSTR lines, LPCSTR fil
   found->entries.clear();
   for (const char* line = lines; *line != '\0'; line += std::strlen(line) + 1) {
     const char* equals = std::strchr(line, '=');
-    if (equals == nullptr)
+    if (equals == nullptr) {
       found->entries.push_back(Entry{line, ""});
-    else
+    } else {
       found->entries.push_back(Entry{std::string(line, equals), equals + 1});
+    }
   }
   return TRUE;
 }
