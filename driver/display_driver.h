@@ -1,6 +1,8 @@
 // Installing the display driver through the system's device installer.
 #pragma once
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 // The driver an answered run installs, as the answer file names it: the INF
@@ -55,6 +57,19 @@ void ApplyMemoryConfiguration(LPCSTR infPath, LPCSTR installSection);
 // Disables, in all hardware profiles, every running display device of set
 // whose service is not the service of device.
 void DisableOtherDisplayServices(HDEVINFO set, PSP_DEVINFO_DATA device);
+
+// The class install parameters that disable a device in all hardware
+// profiles: set on the device, then carried out by SetupDiChangeState.
+inline SP_PROPCHANGE_PARAMS GlobalDisableRequest() {
+  SP_PROPCHANGE_PARAMS change;
+  std::memset(&change, 0, sizeof change);
+  change.ClassInstallHeader.cbSize = sizeof change.ClassInstallHeader;
+  change.ClassInstallHeader.InstallFunction = DIF_PROPERTYCHANGE;
+  change.StateChange = DICS_DISABLE;
+  change.Scope = DICS_FLAG_GLOBAL;
+  change.HwProfile = 0;
+  return change;
+}
 
 // The instance ID of the driver's legacy device, upper-cased; it keeps its
 // text until the process ends.

@@ -52,13 +52,7 @@ void DisableOtherDisplayServices(HDEVINFO set, PSP_DEVINFO_DATA device) {
     if (record.DevInst == device->DevInst || SameAsciiText(otherService, ownService)) continue;
 
     Trace("FOund a Previous service other than this , disable it", otherService);
-    SP_PROPCHANGE_PARAMS change;
-    std::memset(&change, 0, sizeof change);
-    change.ClassInstallHeader.cbSize = sizeof change.ClassInstallHeader;
-    change.ClassInstallHeader.InstallFunction = DIF_PROPERTYCHANGE;
-    change.StateChange = DICS_DISABLE;
-    change.Scope = DICS_FLAG_GLOBAL;
-    change.HwProfile = 0;
+    SP_PROPCHANGE_PARAMS change = GlobalDisableRequest();
     if (SetupDiSetClassInstallParamsA(set, &record, &change.ClassInstallHeader, sizeof change) &&
         SetupDiChangeState(set, &record))
       Trace("change state OK", nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "toolkit/toolkit_api.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -39,9 +40,6 @@ BOOL WINAPI MsSetupIsQuiet(void);
 // by the operation that failed, for the failure screen.
 VOID WINAPI MsSetupSetFailureReason(LPCSTR sentence);
 
-// One line of the transcript (no line break); written and flushed at once.
-VOID WINAPI MsSetupTranscript(LPCSTR line);
-
 // Backing of FSetSymbolValue (MSSHLSTF) and ResetCopyList (MSINSSTF).
 BOOL WINAPI MsSetupSetSymbol(LPCSTR name, LPCSTR value);
 VOID WINAPI MsSetupClearCopyList(void);
@@ -66,9 +64,10 @@ HMODULE WINAPI MsSetupLoadLibrary(LPCSTR name, DWORD flags);
 
 namespace mssetup {
 
-// One line of the transcript from the code of the other DLLs, through
-// MsSetupTranscript.
-inline void TranscriptLine(const std::string& line) { MsSetupTranscript(line.c_str()); }
+// One line of the transcript from the code of the other DLLs, through the
+// same export the program writes its own lines with (no line break; written
+// and flushed at once).
+inline void TranscriptLine(const std::string& line) { AddTranscriptLine(line.c_str()); }
 
 }  // namespace mssetup
 #endif

@@ -130,10 +130,6 @@ BOOL WINAPI MsSetupTakeAnswer(INT dialogId, LPSTR eventText, UINT size) {
   return mssetup::NoThrow(FALSE, [&] { return mssetup::TakeAnswer(dialogId, eventText, size); });
 }
 
-VOID WINAPI MsSetupTranscript(LPCSTR line) {
-  if (line != nullptr) mssetup::NoThrow([&] { mssetup::WriteTranscript(line); });
-}
-
 BOOL WINAPI MsSetupSetSymbol(LPCSTR name, LPCSTR value) {
   return mssetup::NoThrow(FALSE, [&] { return mssetup::SetSymbolValue(name, value); });
 }

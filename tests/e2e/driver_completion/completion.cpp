@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/host/fakes/driver_details.h"
 
 namespace {
 
@@ -323,24 +324,12 @@ BOOL WINAPI GetDriverInfoDetailA(HDEVINFO set, PSP_DEVINFO_DATA device, PSP_DRVI
   const SetLevel& level = LevelOf(set);
   size_t index = driver->Reserved - kSetDriverTag;
   if (index >= level.drivers.size()) return Fail(ERROR_INVALID_PARAMETER);
-  if (details != nullptr && (details->cbSize != sizeof *details || size < sizeof *details))
-    return Fail(ERROR_INVALID_USER_BUFFER);
   const ClassDriver& chosen = level.drivers[index];
-  DWORD needed = static_cast<DWORD>(offsetof(SP_DRVINFO_DETAIL_DATA_A, HardwareID) +
-                                    chosen.hardwareIds.size());
-  if (requiredSize) *requiredSize = needed;
-  if (details == nullptr) return Fail(ERROR_INSUFFICIENT_BUFFER);
-  details->CompatIDsOffset = 0;
-  details->CompatIDsLength = 0;
-  (void)std::snprintf(details->SectionName, sizeof details->SectionName, "%s",
-                      chosen.section.c_str());
-  (void)std::snprintf(details->InfFileName, sizeof details->InfFileName, "%s",
-                      chosen.infPath.c_str());
-  (void)std::snprintf(details->DrvDescription, sizeof details->DrvDescription, "%s",
-                      chosen.description.c_str());
-  if (needed > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
-  std::memcpy(details->HardwareID, chosen.hardwareIds.data(), chosen.hardwareIds.size());
-  return TRUE;
+  const DWORD error = FillDriverDetails(
+      {chosen.section.c_str(), chosen.infPath.c_str(), chosen.description.c_str(),
+       chosen.hardwareIds},
+      details, size, requiredSize);
+  return error == 0 ? TRUE : Fail(error);
 }
 
 // ---- the set's class driver list: build, enumerate, select

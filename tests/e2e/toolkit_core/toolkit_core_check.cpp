@@ -137,7 +137,7 @@ const char* const kExports[] = {
     "MsSetupSetFrameWindow",
     "MsSetupIsUnattended",
     "MsSetupTakeAnswer",
-    "MsSetupTranscript",
+    "AddTranscriptLine",
     "MsSetupSetSymbol",
     "MsSetupClearCopyList",
     "MsSetupCopyListCount",
@@ -186,7 +186,7 @@ int RunChecks() {
   CheckFolders();
   CheckUnattended();
   CheckExportNames();
-  MsSetupTranscript("check done");
+  AddTranscriptLine("check done");
   MsSetupStop();
   return g_failures == 0 ? 0 : 1;
 }

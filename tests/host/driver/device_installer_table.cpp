@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "driver/display_driver.h"
 #include "platform/platform.h"
 
 namespace {
@@ -536,12 +537,7 @@ void ChangeState(Recorder& r, const std::string&) {
   HDEVINFO set = DisplaySet();
   SP_DEVINFO_DATA record;
   if (Create(r, set, "ROOT\\LEGACY_TABSTATE\\0000", &record) && Register(r, set, &record)) {
-    SP_PROPCHANGE_PARAMS change;
-    std::memset(&change, 0, sizeof change);
-    change.ClassInstallHeader.cbSize = sizeof change.ClassInstallHeader;
-    change.ClassInstallHeader.InstallFunction = DIF_PROPERTYCHANGE;
-    change.StateChange = DICS_DISABLE;
-    change.Scope = DICS_FLAG_GLOBAL;
+    SP_PROPCHANGE_PARAMS change = GlobalDisableRequest();
     BOOL attached = Keep(r, [&] {
       return SetupDiSetClassInstallParamsA(set, &record, &change.ClassInstallHeader, sizeof change);
     });

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/driver_details.h"
 #include "tests/host/fakes/fake_error.h"
 #include "tests/host/fakes/fake_kernel.h"
 #include "tests/host/fakes/fake_profile.h"
@@ -693,26 +694,15 @@ BOOL WINAPI SetupDiGetDriverInfoDetailA(HDEVINFO handle, PSP_DEVINFO_DATA record
   }
   if (driver == nullptr || driver->Reserved == 0 || driver->Reserved > drivers->size())
     return Fail(ERROR_INVALID_PARAMETER);
-  if (details != nullptr && (details->cbSize != sizeof *details || size < sizeof *details))
-    return Fail(ERROR_INVALID_USER_BUFFER);
   const Driver& chosen = (*drivers)[driver->Reserved - 1];
   std::string ids;
   for (const std::string& id : chosen.hardwareIds) ids += id + '\0';
   ids += '\0';
-  DWORD needed = static_cast<DWORD>(offsetof(SP_DRVINFO_DETAIL_DATA_A, HardwareID) + ids.size());
-  if (requiredSize) *requiredSize = needed;
-  if (details == nullptr) return Fail(ERROR_INSUFFICIENT_BUFFER);
-  details->CompatIDsOffset = 0;
-  details->CompatIDsLength = 0;
-  (void)std::snprintf(details->SectionName, sizeof details->SectionName, "%s",
-                      chosen.section.c_str());
-  (void)std::snprintf(details->InfFileName, sizeof details->InfFileName, "%s",
-                      omitInfName ? "" : chosen.infPath.c_str());
-  (void)std::snprintf(details->DrvDescription, sizeof details->DrvDescription, "%s",
-                      chosen.description.c_str());
-  // The hardware-ID list goes in only whole.
-  if (needed > size) return Fail(ERROR_INSUFFICIENT_BUFFER);
-  std::memcpy(details->HardwareID, ids.data(), ids.size());
+  const DWORD error = FillDriverDetails(
+      {chosen.section.c_str(), omitInfName ? "" : chosen.infPath.c_str(),
+       chosen.description.c_str(), ids},
+      details, size, requiredSize);
+  if (error != 0) return Fail(error);
   return TRUE;
 }
 
