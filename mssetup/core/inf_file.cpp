@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -135,8 +134,9 @@ bool Is(unsigned char kind, char c) { return (kPlainBytes.of[static_cast<unsigne
 #if defined(__SSE2__)
 // Which of the 16 bytes at text may end a name (a bit each): control and
 // high bytes, DEL, " # * , / \\ | and : to ?. Some of these are name bytes
-// of a quoted name; the caller looks at the byte found.
-unsigned NameStops(const char* text) {
+// of a quoted name; the caller looks at the byte found. Inlined, so that the
+// loops over a name keep the constants in registers.
+inline __attribute__((always_inline)) unsigned NameStops(const char* text) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   // Below 0x20, DEL and 0x80 up: one more than each is below 0x21 as a
   // signed byte.
@@ -152,7 +152,7 @@ unsigned NameStops(const char* text) {
 }
 
 // Which of the 16 bytes at text may end a value: control bytes, " ; #.
-unsigned ValueStops(const char* text) {
+inline __attribute__((always_inline)) unsigned ValueStops(const char* text) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
@@ -200,17 +200,17 @@ size_t PastBlanks(std::string_view text, size_t at) {
   return at;
 }
 
-// A name that ends neither in a space nor in a dot and is no device name
-// (whose words start with A, C, L, N or P).
-bool IsPlainNameValid(std::string_view name) {
-  if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
-  switch (UpperAscii(name[0])) {
+// Whether the name of the bytes from first to end ends neither in a space
+// nor in a dot and is no device name (whose words start with A, C, L, N or P).
+bool IsPlainNameValid(const char* first, const char* end) {
+  if (first == end || end[-1] == ' ' || end[-1] == '.') return false;
+  switch (UpperAscii(*first)) {
     case 'A':
     case 'C':
     case 'L':
     case 'N':
     case 'P':
-      return !IsDeviceName(name);
+      return !IsDeviceName(std::string_view(first, static_cast<size_t>(end - first)));
     default:
       return true;
   }
@@ -219,16 +219,17 @@ bool IsPlainNameValid(std::string_view name) {
 // A plain file name at text[at]; where it ends (after its closing quote), or
 // 0 when it is not one.
 size_t PlainFileName(std::string_view text, size_t at) {
-  if (at < text.size() && text[at] == '"') {
+  const char* bytes = text.data();
+  if (at < text.size() && bytes[at] == '"') {
     const size_t close = Past<kQuotedNameByte>(text, at + 1);
-    if (close == text.size() || text[close] != '"') return 0;
-    return IsPlainNameValid(text.substr(at + 1, close - at - 1)) ? close + 1 : 0;
+    if (close == text.size() || bytes[close] != '"') return 0;
+    return IsPlainNameValid(bytes + at + 1, bytes + close) ? close + 1 : 0;
   }
-  if (at >= text.size() || text[at] == ' ') return 0;
+  if (at >= text.size() || bytes[at] == ' ') return 0;
   const size_t end = Past<kBareNameByte>(text, at);
   size_t last = end;
-  while (last > at && text[last - 1] == ' ') --last;
-  return IsPlainNameValid(text.substr(at, last - at)) ? end : 0;
+  while (last > at && bytes[last - 1] == ' ') --last;
+  return IsPlainNameValid(bytes + at, bytes + last) ? end : 0;
 }
 
 // The length with its line break of a plain file line at the start of text,
@@ -294,11 +295,53 @@ void NameIndex::Reset(size_t count) {
   slots_.assign(count + count / 2 + 1, kNone);
 }
 
+namespace {
+
+// The eight bytes at text with the ASCII letters a to z upper-cased, each
+// byte on its own: bytes from 0x80 up are left as they are.
+uint64_t UpperAsciiWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t low = word & kOnes * 0x7F;
+  // The top bit of a byte is set where it is at least a, and where it is
+  // above z; neither sum carries into the next byte.
+  const uint64_t fromA = low + kOnes * (0x80 - 'a');
+  const uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);
+  const uint64_t lower = fromA & ~pastZ & ~word & kOnes * 0x80;
+  return word - (lower >> 2);  // 0x20 off each lower-case letter
+}
+
+uint64_t MixWord(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
 uint32_t NameIndex::HashOf(std::string_view name) {
-  // FNV-1a over the upper-cased bytes.
-  return std::accumulate(name.begin(), name.end(), 2166136261u, [](uint32_t h, char c) {
-    return (h ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
-  });
+  // Eight upper-cased bytes at a time: names that differ only in the case of
+  // ASCII letters hash alike.
+  uint64_t hash = name.size();
+  const char* at = name.data();
+  size_t left = name.size();
+  auto load = [](const char* from, size_t size) {
+    uint64_t word = 0;
+    std::memcpy(&word, from, size);
+    return word;
+  };
+  for (; left >= 8; at += 8, left -= 8) hash = MixWord(hash, UpperAsciiWord(load(at, 8)));
+  // The last bytes in one word, read as two overlapping halves (or, of fewer
+  // than four bytes, as the first, middle and last); the size mixed in first
+  // tells apart what the overlap would not.
+  uint64_t tail = 0;
+  if (name.size() >= 8 && left != 0) {
+    tail = load(name.data() + name.size() - 8, 8);
+  } else if (left >= 4) {
+    tail = load(at, 4) | load(at + left - 4, 4) << 32;
+  } else if (left != 0) {
+    tail = load(at, 1) | load(at + left / 2, 1) << 8 | load(at + left - 1, 1) << 16;
+  }
+  if (left != 0) hash = MixWord(hash, UpperAsciiWord(tail));
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 namespace {
@@ -453,9 +496,11 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
   for (;;) {
     // The plain lines of the section, then the next line of any kind.
     if (inFiles) {
-      TakePlainLines(&reader, PlainFileLine, &parsed.fileLines_);
+      TakePlainLines(&reader, [](std::string_view text) { return PlainFileLine(text); },
+                     &parsed.fileLines_);
     } else if (inSymbols) {
-      TakePlainLines(&reader, PlainSymbolLine, &parsed.symbolLines_);
+      TakePlainLines(&reader, [](std::string_view text) { return PlainSymbolLine(text); },
+                     &parsed.symbolLines_);
     }
     if (!reader.Next(&line, &broken)) break;
     if (line.isHeader) {
