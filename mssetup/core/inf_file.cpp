@@ -400,11 +400,12 @@ std::string_view InfContent::LineAt(uint32_t offset) const {
 }
 
 std::string_view InfContent::SymbolName(size_t index) const {
-  // A checked line: blanks, then the name, which no line break can be part of.
+  // A checked line: blanks, then the name, which no line break can be part
+  // of; the string's terminating NUL, no name byte, ends the last line's.
   const char* at = bytes_.data() + symbolLines_[index];
   while (*at == ' ' || *at == '\t') ++at;
   const char* end = at;
-  while (end < bytes_.data() + bytes_.size() && IsNameChar(*end)) ++end;
+  while (IsNameChar(*end)) ++end;
   return std::string_view(at, static_cast<size_t>(end - at));
 }
 
