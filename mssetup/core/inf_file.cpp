@@ -141,11 +141,16 @@ inline __attribute__((always_inline)) unsigned NameStops(const char* text) {
   // Below 0x20, DEL and 0x80 up: one more than each is below 0x21 as a
   // signed byte.
   __m128i stops = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
-  auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  stops = _mm_or_si128(stops, _mm_or_si128(_mm_or_si128(is('"'), is('#')), is('*')));
-  stops = _mm_or_si128(stops, _mm_or_si128(_mm_or_si128(is(','), is('/')), is('\\')));
-  stops = _mm_or_si128(stops, is('|'));
-  const __m128i fromColon = _mm_sub_epi8(bytes, _mm_set1_epi8(':'));  // : ; < = > ?
+  // With 0x20 set, each printable stop shares its compare with a control
+  // byte, which stops anyway: * , / | as themselves (\ as |), " and # as #
+  // once 0x01 is set too, and : to ? as a range.
+  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  auto is = [&folded](char c) { return _mm_cmpeq_epi8(folded, _mm_set1_epi8(c)); };
+  stops = _mm_or_si128(stops, _mm_or_si128(is('*'), is(',')));
+  stops = _mm_or_si128(stops, _mm_or_si128(is('/'), is('|')));
+  stops = _mm_or_si128(
+      stops, _mm_cmpeq_epi8(_mm_or_si128(folded, _mm_set1_epi8(0x01)), _mm_set1_epi8('#')));
+  const __m128i fromColon = _mm_sub_epi8(folded, _mm_set1_epi8(':'));  // : ; < = > ?
   stops = _mm_or_si128(stops,
                        _mm_cmpeq_epi8(_mm_min_epu8(fromColon, _mm_set1_epi8(5)), fromColon));
   return static_cast<unsigned>(_mm_movemask_epi8(stops));
