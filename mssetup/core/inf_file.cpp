@@ -21,6 +21,31 @@ bool IsNameChar(char c) { return (ClassOf(c) & kSymbolNameByte) != 0; }
 bool IsNameStart(char c) { return IsNameChar(c) && !(c >= '0' && c <= '9'); }
 bool IsBlank(char c) { return (ClassOf(c) & kBlankByte) != 0; }
 
+// Past the symbol-name bytes (ASCII letters, digits, _) from text[at]; with
+// SSE2 16 at a time while all of them are.
+size_t PastNameChars(std::string_view text, size_t at) {
+  const char* bytes = text.data();
+#if defined(__SSE2__)
+  while (at + 16 <= text.size()) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    auto within = [](__m128i from, int count) {  // from <= count, unsigned
+      return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(static_cast<char>(count))), from);
+    };
+    // With 0x20 set, the letters and only they are a to z.
+    const __m128i letter =
+        within(_mm_sub_epi8(_mm_or_si128(chunk, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+    const __m128i digit = within(_mm_sub_epi8(chunk, _mm_set1_epi8('0')), 9);
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')));
+    const unsigned stops = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
+    if (stops != 0) return at + static_cast<size_t>(__builtin_ctz(stops));
+    at += 16;
+  }
+#endif
+  while (at < text.size() && IsNameChar(bytes[at])) ++at;
+  return at;
+}
+
 // NAME = value
 bool ParseSymbolLine(std::string_view line, std::string_view* name, std::string_view* value,
                      std::string* problem) {
@@ -259,8 +284,7 @@ size_t PlainFileLine(std::string_view text) {
 // text, NAME = value with an optional comment, 0 when it is not one.
 size_t PlainSymbolLine(std::string_view text) {
   if (text.empty() || !IsNameStart(text[0])) return 0;
-  size_t at = 1;
-  while (at < text.size() && IsNameChar(text[at])) ++at;
+  size_t at = PastNameChars(text, 1);
   if (EqualNoCase(text.substr(0, at), kSourceDirSymbol)) return 0;
   at = PastBlanks(text, at);
   if (at == text.size() || text[at] != '=') return 0;
@@ -406,12 +430,10 @@ std::string_view InfContent::LineAt(uint32_t offset) const {
 
 std::string_view InfContent::SymbolName(size_t index) const {
   // A checked line: blanks, then the name, which no line break can be part
-  // of; the string's terminating NUL, no name byte, ends the last line's.
-  const char* at = bytes_.data() + symbolLines_[index];
-  while (*at == ' ' || *at == '\t') ++at;
-  const char* end = at;
-  while (IsNameChar(*end)) ++end;
-  return std::string_view(at, static_cast<size_t>(end - at));
+  // of.
+  size_t at = symbolLines_[index];
+  while (bytes_[at] == ' ' || bytes_[at] == '\t') ++at;
+  return std::string_view(bytes_).substr(at, PastNameChars(bytes_, at) - at);
 }
 
 std::string_view InfContent::SymbolValue(size_t index) const {
