@@ -220,8 +220,9 @@ size_t Past(std::string_view text, size_t at) {
 
 // The length of the line break at text[at] (LF or CR LF), 0 for none.
 size_t LineBreakAt(std::string_view text, size_t at) {
-  if (at < text.size() && text[at] == '\n') return 1;
-  return at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n' ? 2 : 0;
+  // CR LF first, as two bytes in one compare: the usual break of the file.
+  if (at + 2 <= text.size() && std::memcmp(text.data() + at, "\r\n", 2) == 0) return 2;
+  return at < text.size() && text[at] == '\n' ? 1 : 0;
 }
 
 // Past the spaces and tabs from at.
