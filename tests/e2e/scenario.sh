@@ -403,7 +403,8 @@ person_on_missing_file() {
 # failure-screen: a person meets a missing file: the failure screen's reason, status 1603
 scenario_failure-screen() {
   rm "$SETUP_DIR/dispmodes.exe"
-  RUN_WATCH=person_on_missing_file run ""
+  # As a person runs it: no /transcript, so the screen names the default one.
+  RUN_TRANSCRIPT=default RUN_WATCH=person_on_missing_file run ""
   expect_status 1603
   if [ "$PERSON_STEP" = 3 ]; then pass "the failure screen was shown and photographed: $WORK/failure-screen.png"; else
     fail "the run never reached the failure screen (step $PERSON_STEP)"; fi
