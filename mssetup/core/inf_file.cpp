@@ -327,7 +327,7 @@ void NameIndex::Reset(size_t count) {
 
 namespace {
 
-// The eight bytes at text with the ASCII letters a to z upper-cased, each
+// The eight bytes of word with the ASCII letters a to z upper-cased, each
 // byte on its own: bytes from 0x80 up are left as they are.
 uint64_t UpperAsciiWord(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101u;

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/symbol_table.h"
 #include "tests/host/mssetup/core_fixture.h"
+#include "tests/host/table_test.h"
 
 namespace {
 
@@ -161,5 +163,76 @@ TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
     return ParseInf(text, &content, error);
   });
 }
+
+// The name indexes hash names several bytes at a time, in a different way
+// for each length below: a name in another case is still the same name, and
+// a high byte is not folded.
+struct NameCaseCase {
+  const char* name;
+  const char* symbol;  // as defined; upper-cased, it is looked up and repeated
+  const char* section;
+  const char* otherSection;  // the same name or not, as repeated
+  bool sameSection;
+};
+
+void PrintTo(const NameCaseCase& c, std::ostream* os) { *os << c.name; }
+
+class NameCaseTest : public testing::Test, public testing::WithParamInterface<NameCaseCase> {};
+
+std::string UpperCased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), mssetup::UpperAscii);
+  return text;
+}
+
+TEST_P(NameCaseTest, ANameInAnotherCaseIsTheSameName) {
+  const NameCaseCase& c = GetParam();
+  const std::string symbol = c.symbol;
+  InfContent content;
+  ParseError error;
+  ASSERT_TRUE(ParseInf("[Symbols]\n" + symbol + " = v\n[" + c.section + "]\nx.dll\n", &content,
+                       &error))
+      << error.message;
+  std::string_view value;
+  EXPECT_TRUE(content.FindSymbol(UpperCased(symbol), &value));
+  EXPECT_EQ(value, "v");
+  std::vector<FileEntry> files;
+  EXPECT_TRUE(content.SectionFiles(UpperCased(c.section), &files));
+
+  EXPECT_FALSE(ParseInf("[Symbols]\n" + symbol + " = v\n" + UpperCased(symbol) + " = w\n",
+                        &content, &error));
+  EXPECT_EQ(error.line, 3u);
+  EXPECT_EQ(error.message, "symbol " + UpperCased(symbol) + " defined twice");
+
+  const bool parsed = ParseInf(
+      "[Symbols]\n[" + std::string(c.section) + "]\nx.dll\n[" + c.otherSection + "]\ny.dll\n",
+      &content, &error);
+  EXPECT_EQ(parsed, !c.sameSection);
+  if (c.sameSection) {
+    EXPECT_EQ(error.line, 4u);
+    EXPECT_EQ(error.message, "section [" + std::string(c.otherSection) + "] appears twice");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InfFile, NameCaseTest,
+    testing::Values(
+        NameCaseCase{"OneByte", "a", "s", "S", true},
+        NameCaseCase{"ThreeBytes", "abc", "app", "APP", true},
+        NameCaseCase{"FourBytes", "abcd", "apps", "APPS", true},
+        NameCaseCase{"SevenBytes", "app_xyz", "display", "DISPLAY", true},
+        NameCaseCase{"EightBytes", "app_name", "programs", "PROGRAMS", true},
+        NameCaseCase{"NineBytes", "app_title", "utilities", "UTILITIES", true},
+        NameCaseCase{"FifteenBytes", "app_long_name_1", "display utility", "DISPLAY UTILITY",
+                     true},
+        NameCaseCase{"SixteenBytes", "app_long_name_12", "display_utility1", "DISPLAY_UTILITY1",
+                     true},
+        NameCaseCase{"SeventeenBytes", "app_longer_name_1", "display utility 1",
+                     "Display Utility 1", true},
+        NameCaseCase{"LongMixed", "App_Symbol_Of_Thirty_One_Bytes", "Files of the utility",
+                     "fILES OF THE UTILITY", true},
+        // 0xE9 and 0xC9 are e and E acute in 1252, but only ASCII is folded.
+        NameCaseCase{"HighByteNotFolded", "app_caf", "caf\xE9 files", "caf\xC9 files", false},
+        NameCaseCase{"HighByteInAWord", "app_cafe", "files caf\xE9", "FILES CAF\xC9", false}),
+    CaseName());
 
 }  // namespace
