@@ -79,7 +79,7 @@ TEST_P(DescriptionTest, WritesTheDescriptionReadWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Step16, DescriptionTest,
+INSTANTIATE_TEST_SUITE_P(DriverDescription, DescriptionTest,
                          testing::Values(DescriptionCase{"Short", "VGA", true},
                                          DescriptionCase{"FillsTheBuffer", std::string(127, 'd'),
                                                          true},
@@ -168,7 +168,7 @@ TEST_P(MemoryConfigurationTest, SetsSystemPagesOnlyForAValueThatIsNot0) {
 const char kConfig[] = "[vgadrv.GeneralConfigData]\r\nMaximumDeviceMemoryConfiguration = ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Step19, MemoryConfigurationTest,
+    MemoryConfiguration, MemoryConfigurationTest,
     testing::Values(MemoryCase{"One", std::string(kConfig) + "1\r\n", true, 1536},
                     MemoryCase{"Three", std::string(kConfig) + "3\r\n", true, 4608},
                     // n x 1536 in 32 bits, without an overflow check.

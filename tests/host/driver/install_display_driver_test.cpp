@@ -223,7 +223,7 @@ TEST_P(CreateDeviceTest, CreatesOrOpensTheDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Step8, CreateDeviceTest,
+    Device, CreateDeviceTest,
     testing::Values(DeviceCase{"Created",
                                false,
                                false,
@@ -296,7 +296,7 @@ TEST_P(RegisterDeviceTest, AnyOutcomeOfTheRegistrationGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Step9, RegisterDeviceTest,
+    Registration, RegisterDeviceTest,
     testing::Values(RegisterCase{"Registered", 0, "SetupDiRegisterDeviceInfo OK!"},
                     RegisterCase{"Duplicate", ERROR_DUPLICATE_FOUND,
                                  "SetupDiRegisterDeviceInfo Find a Duplicate DevInst"},
@@ -362,7 +362,7 @@ TEST_P(InstallParamsTest, AFailureEndsTheRoutineWith0) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Steps3And11, InstallParamsTest,
+    InstallParams, InstallParamsTest,
     testing::Values(ParamsCase{"ReadOfTheSet", "SetupDiGetDeviceInstallParamsA", 1,
                                "error:SetupDiGetDeviceInstallParams", false},
                     ParamsCase{"WriteOfTheSet", "SetupDiSetDeviceInstallParamsA", 1,
@@ -411,7 +411,7 @@ std::vector<std::string> UpToTheSelectionAnd(std::vector<std::string> more) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Steps1To5, EarlyEndTest,
+    BeforeAnyDevice, EarlyEndTest,
     testing::Values(
         EarlyCase{"NoClass",
                   "SetupDiClassGuidsFromNameA",
