@@ -698,10 +698,10 @@ BOOL WINAPI SetupDiGetDriverInfoDetailA(HDEVINFO handle, PSP_DEVINFO_DATA record
   std::string ids;
   for (const std::string& id : chosen.hardwareIds) ids += id + '\0';
   ids += '\0';
-  const DWORD error = FillDriverDetails(
-      {chosen.section.c_str(), omitInfName ? "" : chosen.infPath.c_str(),
-       chosen.description.c_str(), ids},
-      details, size, requiredSize);
+  const DWORD error =
+      FillDriverDetails({chosen.section.c_str(), omitInfName ? "" : chosen.infPath.c_str(),
+                         chosen.description.c_str(), ids},
+                        details, size, requiredSize);
   if (error != 0) return Fail(error);
   return TRUE;
 }
@@ -1014,6 +1014,23 @@ BOOL WINAPI SetupDiEnumDriverInfoA(HDEVINFO handle, PSP_DEVINFO_DATA record, DWO
   return TRUE;
 }
 
+namespace {
+
+// Makes driver, a member of drivers, the selected one; no driver resets the
+// selection.
+BOOL SelectDriverOf(const std::vector<Driver>& drivers, PSP_DRVINFO_DATA_A driver, int* selected) {
+  if (driver == nullptr) {
+    *selected = -1;
+    return TRUE;
+  }
+  if (driver->Reserved == 0 || driver->Reserved > drivers.size())
+    return Fail(ERROR_INVALID_PARAMETER);
+  *selected = static_cast<int>(driver->Reserved - 1);
+  return TRUE;
+}
+
+}  // namespace
+
 BOOL WINAPI SetupDiSetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
                                       PSP_DRVINFO_DATA_A driver) {
   RecordCall("SetupDiSetSelectedDriverA",
@@ -1022,27 +1039,12 @@ BOOL WINAPI SetupDiSetSelectedDriverA(HDEVINFO handle, PSP_DEVINFO_DATA record,
     if (Fails("SetupDiSetSelectedDriverA")) return FALSE;
     Set* own = FindSet(handle);
     if (own == nullptr) return Fail(ERROR_INVALID_HANDLE);
-    // No record resets the selection.
-    if (driver == nullptr) {
-      own->selectedDriver = -1;
-      return TRUE;
-    }
-    if (driver->Reserved == 0 || driver->Reserved > own->drivers.size())
-      return Fail(ERROR_INVALID_PARAMETER);
-    own->selectedDriver = static_cast<int>(driver->Reserved - 1);
-    return TRUE;
+    return SelectDriverOf(own->drivers, driver, &own->selectedDriver);
   }
   Set* set = nullptr;
   Element* element = DeviceOfSet("SetupDiSetSelectedDriverA", handle, record, &set);
   if (element == nullptr) return FALSE;
-  if (driver == nullptr) {
-    element->selectedDriver = -1;
-    return TRUE;
-  }
-  if (driver->Reserved == 0 || driver->Reserved > element->drivers.size())
-    return Fail(ERROR_INVALID_PARAMETER);
-  element->selectedDriver = static_cast<int>(driver->Reserved - 1);
-  return TRUE;
+  return SelectDriverOf(element->drivers, driver, &element->selectedDriver);
 }
 
 BOOL WINAPI SetupDiSetDeviceRegistryPropertyA(HDEVINFO handle, PSP_DEVINFO_DATA record,
@@ -1072,4 +1074,3 @@ BOOL WINAPI SetupDiSetDeviceRegistryPropertyA(HDEVINFO handle, PSP_DEVINFO_DATA 
   }
   return TRUE;
 }
-
