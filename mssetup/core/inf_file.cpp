@@ -212,19 +212,14 @@ INF_INLINE size_t PlainLineEnd(std::string_view text, size_t start, size_t at) {
 }
 
 // Whether the name of the bytes from first to end ends neither in a space
-// nor in a dot and is no device name (whose words start with A, C, L, N or P).
+// nor in a dot and is no device name. Device names start with A, C, L, N or
+// P: with 0x20 set, the letters A to P and only they are a to p, and the
+// five are the bits of 0xA805.
 INF_INLINE bool IsPlainNameValid(const char* first, const char* end) {
   if (first == end || end[-1] == ' ' || end[-1] == '.') return false;
-  switch (UpperAscii(*first)) {
-    case 'A':
-    case 'C':
-    case 'L':
-    case 'N':
-    case 'P':
-      return !IsDeviceName(std::string_view(first, static_cast<size_t>(end - first)));
-    default:
-      return true;
-  }
+  const unsigned letter = (static_cast<unsigned char>(*first) | 0x20u) - 'a';
+  return letter >= 16 || ((0xA805u >> letter) & 1u) == 0 ||
+         !IsDeviceName(std::string_view(first, static_cast<size_t>(end - first)));
 }
 
 // A plain file name at text[at]; where it ends (after its closing quote), or
@@ -256,6 +251,13 @@ INF_INLINE size_t PlainFileLine(NameStops* stops, size_t start) {
   size_t at = PlainFileName(stops, start);
   if (at == 0) return 0;
   if (const size_t length = PlainLineEnd(text, start, at)) return length;
+  // The usual spelling of two names, "a, b", in one compare.
+  if (at + 2 <= text.size() && std::memcmp(text.data() + at, ", ", 2) == 0) {
+    at = PlainFileName(stops, at + 2);
+    if (at == 0) return 0;
+    at = PastBlanks(text, at);
+    return PlainLineEnd(text, start, at);
+  }
   at = PastBlanks(text, at);
   if (at < text.size() && text[at] == ',') {
     at = PlainFileName(stops, PastBlanks(text, at + 1));
@@ -274,9 +276,15 @@ INF_INLINE size_t PlainSymbolLine(ValueStops* stops, size_t start) {
   if (start == text.size() || !IsNameStart(text[start])) return 0;
   size_t at = PastNameChars(text, start + 1);
   if (EqualNoCase(text.substr(start, at - start), kSourceDirSymbol)) return 0;
+  // The usual spelling, NAME = value, in one compare.
+  if (at + 3 <= text.size() && std::memcmp(text.data() + at, " = ", 3) == 0) {
+    at += 3;
+  } else {
+    at = PastBlanks(text, at);
+    if (at == text.size() || text[at] != '=') return 0;
+    ++at;
+  }
   at = PastBlanks(text, at);
-  if (at == text.size() || text[at] != '=') return 0;
-  at = PastBlanks(text, at + 1);
   if (at < text.size() && text[at] == '"') {
     at = stops->Past(at + 1, [](char c) { return c == '\t' || c == ';' || c == '#'; });
     if (at == text.size() || text[at] != '"') return 0;
@@ -291,16 +299,17 @@ INF_INLINE size_t PlainSymbolLine(ValueStops* stops, size_t start) {
 
 // Takes the plain lines of the section from where reader is, noting where
 // each starts; the offsets are gathered a few hundred at a time, so that
-// each costs a store.
+// each costs a store. A function of its own, so that the walk has the
+// registers to itself.
 template <typename Stops, typename Plain>
-void TakePlainLines(LineReader* reader, std::string_view bytes, Plain plain,
+__attribute__((noinline)) void TakePlainLines(LineReader* reader, std::string_view bytes, Plain plain,
                     BlockList<uint32_t>* lines) {
   const size_t from = reader->Position();
   Stops stops(bytes, from);
   uint32_t taken[256];
   size_t held = 0;
+  const size_t before = lines->size();
   size_t at = from;
-  unsigned count = 0;
   while (const size_t length = plain(&stops, at)) {
     taken[held++] = static_cast<uint32_t>(at);
     if (held == sizeof taken / sizeof taken[0]) {
@@ -308,10 +317,9 @@ void TakePlainLines(LineReader* reader, std::string_view bytes, Plain plain,
       held = 0;
     }
     at += length;
-    ++count;
   }
   lines->Append(taken, held);
-  reader->Take(at - from, count);
+  reader->Take(at - from, static_cast<unsigned>(lines->size() - before));
 }
 
 #undef INF_INLINE
@@ -532,9 +540,13 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
   for (;;) {
     // The plain lines of the section, then the next line of any kind.
     if (inFiles) {
-      TakePlainLines<NameStops>(&reader, all, PlainFileLine, &parsed.fileLines_);
+      TakePlainLines<NameStops>(
+          &reader, all, [](NameStops* stops, size_t at) { return PlainFileLine(stops, at); },
+          &parsed.fileLines_);
     } else if (inSymbols) {
-      TakePlainLines<ValueStops>(&reader, all, PlainSymbolLine, &parsed.symbolLines_);
+      TakePlainLines<ValueStops>(
+          &reader, all, [](ValueStops* stops, size_t at) { return PlainSymbolLine(stops, at); },
+          &parsed.symbolLines_);
     }
     if (!reader.Next(&line, &broken)) break;
     if (line.isHeader) {
