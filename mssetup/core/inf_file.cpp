@@ -255,8 +255,8 @@ INF_INLINE size_t PlainFileLine(NameStops* stops, size_t start) {
   if (at + 2 <= text.size() && std::memcmp(text.data() + at, ", ", 2) == 0) {
     at = PlainFileName(stops, at + 2);
     if (at == 0) return 0;
-    at = PastBlanks(text, at);
-    return PlainLineEnd(text, start, at);
+    if (const size_t length = PlainLineEnd(text, start, at)) return length;
+    return PlainLineEnd(text, start, PastBlanks(text, at));
   }
   at = PastBlanks(text, at);
   if (at < text.size() && text[at] == ',') {
@@ -275,7 +275,9 @@ INF_INLINE size_t PlainSymbolLine(ValueStops* stops, size_t start) {
   const std::string_view text = stops->bytes();
   if (start == text.size() || !IsNameStart(text[start])) return 0;
   size_t at = PastNameChars(text, start + 1);
-  if (EqualNoCase(text.substr(start, at - start), kSourceDirSymbol)) return 0;
+  if (at - start == sizeof kSourceDirSymbol - 1 &&
+      EqualNoCase(text.substr(start, at - start), kSourceDirSymbol))
+    return 0;
   // The usual spelling, NAME = value, in one compare.
   if (at + 3 <= text.size() && std::memcmp(text.data() + at, " = ", 3) == 0) {
     at += 3;
