@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "tests/host/table_test.h"
@@ -77,10 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
 // for bit, whatever the neighbours.
 TEST(StopBits, ClassifiersAgreeWithTheTable) {
   std::string bytes = Range(0x00, 0xFF);
-  std::mt19937 random(20240613);
-  for (int i = 0; i < 64 * 256; ++i) bytes += static_cast<char>(random() & 0xFF);
+  // The same bytes on every run: a linear congruential sequence's top byte.
+  uint32_t state = 1;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 24;
+  };
+  for (int i = 0; i < 64 * 256; ++i) bytes += static_cast<char>(next());
   // Printable runs with a few stops, as in a file's lines.
-  for (int i = 0; i < 64 * 256; ++i) bytes += static_cast<char>(random() % 8 == 0 ? random() & 0xFF : 0x20 + random() % 0x5F);
+  for (int i = 0; i < 64 * 256; ++i)
+    bytes += static_cast<char>(next() % 8 == 0 ? next() : 0x20 + next() % 0x5F);
   for (size_t at = 0; at + kBlock <= bytes.size(); ++at) {
     EXPECT_EQ(NameStopBits(bytes.data() + at), ClassBits(bytes.data() + at, kNameStopByte)) << at;
     EXPECT_EQ(ValueStopBits(bytes.data() + at), ClassBits(bytes.data() + at, kValueStopByte))

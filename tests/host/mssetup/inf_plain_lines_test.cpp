@@ -67,8 +67,11 @@ TEST_P(PlainLineTest, MeansWhatTheFullRulesSayWhereverItFalls) {
   for (size_t shift = 0; shift < 64; ++shift) {
     for (const std::string& end : {next, std::string("\r\n"), std::string("\n"), std::string()}) {
       auto file = [&](const std::string& line) {
-        const std::string symbols = "[Symbols]\r\nAPP_TITLE = x" + std::string(shift, 'x') + "\r\n";
-        return c.inSymbols ? symbols + line + end : symbols + "[app]\r\nfirst.dll\r\n" + line + end;
+        std::string text = "[Symbols]\r\nAPP_TITLE = x" + std::string(shift, 'x') + "\r\n";
+        if (!c.inSymbols) text += "[app]\r\nfirst.dll\r\n";
+        text += line;
+        text += end;
+        return text;
       };
       EXPECT_EQ(Outcome(file(c.line)), Outcome(file(" " + c.line))) << "moved on by " << shift;
     }
