@@ -33,8 +33,7 @@ inline unsigned NameStops16(const char* text) {
   stops = _mm_or_si128(
       stops, _mm_cmpeq_epi8(_mm_or_si128(folded, _mm_set1_epi8(0x01)), _mm_set1_epi8('#')));
   const __m128i fromColon = _mm_sub_epi8(folded, _mm_set1_epi8(':'));  // : ; < = > ?
-  stops = _mm_or_si128(stops,
-                       _mm_cmpeq_epi8(_mm_min_epu8(fromColon, _mm_set1_epi8(5)), fromColon));
+  stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_min_epu8(fromColon, _mm_set1_epi8(5)), fromColon));
   return static_cast<unsigned>(_mm_movemask_epi8(stops));
 }
 
@@ -43,7 +42,8 @@ inline unsigned ValueStops16(const char* text) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
-  const __m128i stops = _mm_or_si128(_mm_or_si128(control, is('"')), _mm_or_si128(is(';'), is('#')));
+  const __m128i stops =
+      _mm_or_si128(_mm_or_si128(control, is('"')), _mm_or_si128(is(';'), is('#')));
   return static_cast<unsigned>(_mm_movemask_epi8(stops));
 }
 

@@ -46,10 +46,12 @@ constexpr ByteClasses MakeByteClasses() {
   classes.of[static_cast<unsigned char>('=')] = kEqualsByte;
   for (char c : {'<', '>', ':', '/', '\\', '|', '?', '*'})
     classes.of[static_cast<unsigned char>(c)] = kForbiddenNameByte;
-  constexpr uint16_t kStops = kCommentByte | kQuoteByte | kCommaByte | kForbiddenNameByte | kEqualsByte;
+  constexpr uint16_t kStops =
+      kCommentByte | kQuoteByte | kCommaByte | kForbiddenNameByte | kEqualsByte;
   for (int c = 0; c < 0x100; ++c) {
     if (c >= 0x7F || (classes.of[c] & kStops) != 0) classes.of[c] |= kNameStopByte;
-    if (c < 0x20 || (classes.of[c] & (kQuoteByte | kCommentByte)) != 0) classes.of[c] |= kValueStopByte;
+    if (c < 0x20 || (classes.of[c] & (kQuoteByte | kCommentByte)) != 0)
+      classes.of[c] |= kValueStopByte;
   }
   return classes;
 }

@@ -295,7 +295,9 @@ INF_INLINE size_t PlainSymbolLine(ValueStops* stops, size_t start) {
     at = stops->Past(at, [](char c) { return c == '\t'; });
   }
   if (at < text.size() && (text[at] == ';' || text[at] == '#'))
-    at = stops->Past(at + 1, [](char c) { return c == '\t' || (ClassOf(c) & (kQuoteByte | kCommentByte)) != 0; });
+    at = stops->Past(at + 1, [](char c) {
+      return c == '\t' || (ClassOf(c) & (kQuoteByte | kCommentByte)) != 0;
+    });
   return PlainLineEnd(text, start, at);
 }
 
@@ -304,8 +306,8 @@ INF_INLINE size_t PlainSymbolLine(ValueStops* stops, size_t start) {
 // each costs a store. A function of its own, so that the walk has the
 // registers to itself.
 template <typename Stops, typename Plain>
-__attribute__((noinline)) void TakePlainLines(LineReader* reader, std::string_view bytes, Plain plain,
-                    BlockList<uint32_t>* lines) {
+__attribute__((noinline)) void TakePlainLines(LineReader* reader, std::string_view bytes,
+                                              Plain plain, BlockList<uint32_t>* lines) {
   const size_t from = reader->Position();
   Stops stops(bytes, from);
   uint32_t taken[256];
@@ -395,7 +397,8 @@ uint32_t TagOf(uint32_t hash) { return hash & ~kItemMask; }
 // The first slot to look in for hash, from the bits below the tag: scaled
 // by a multiply rather than a division, which costs tens of cycles.
 size_t FirstSlot(uint32_t hash, size_t slots) {
-  return static_cast<size_t>((static_cast<uint64_t>(hash & kItemMask) * slots) >> NameIndex::kItemBits);
+  return static_cast<size_t>((static_cast<uint64_t>(hash & kItemMask) * slots) >>
+                             NameIndex::kItemBits);
 }
 
 size_t NextSlot(size_t slot, size_t slots) { return slot + 1 == slots ? 0 : slot + 1; }

@@ -58,15 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
     ByteClasses, StopByteTest,
     testing::Values(
         StopByteCase{"ControlBytes", Range(0x00, 0x08) + Range(0x0A, 0x1F), true, true},
-        StopByteCase{"Tab", "\t", true, true},
-        StopByteCase{"LineBreaks", "\r\n", true, true},
+        StopByteCase{"Tab", "\t", true, true}, StopByteCase{"LineBreaks", "\r\n", true, true},
         StopByteCase{"Space", " ", false, false},
         StopByteCase{"NameBytes",
                      Range('0', '9') + Range('A', 'Z') + Range('a', 'z') + "._-!$%&'()+@[]^`{}~",
                      false, false},
         StopByteCase{"Forbidden", "*/:<>?\\|", true, false},
-        StopByteCase{"Quote", "\"", true, true},
-        StopByteCase{"Comments", ";#", true, true},
+        StopByteCase{"Quote", "\"", true, true}, StopByteCase{"Comments", ";#", true, true},
         StopByteCase{"CommaAndEquals", ",=", true, false},
         StopByteCase{"Delete", "\x7F", true, false},
         StopByteCase{"HighBytes", Range(0x80, 0xFF), true, false}),
@@ -88,8 +86,7 @@ TEST(StopBits, ClassifiersAgreeWithTheTable) {
     bytes += static_cast<char>(next() % 8 == 0 ? next() : 0x20 + next() % 0x5F);
   for (size_t at = 0; at + kBlock <= bytes.size(); ++at) {
     EXPECT_EQ(NameStopBits(bytes.data() + at), ClassBits(bytes.data() + at, kNameStopByte)) << at;
-    EXPECT_EQ(ValueStopBits(bytes.data() + at), ClassBits(bytes.data() + at, kValueStopByte))
-        << at;
+    EXPECT_EQ(ValueStopBits(bytes.data() + at), ClassBits(bytes.data() + at, kValueStopByte)) << at;
   }
 }
 
