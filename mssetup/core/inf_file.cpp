@@ -294,10 +294,11 @@ INF_INLINE size_t PlainSymbolLine(ValueStops* stops, size_t start) {
   } else {
     at = stops->Past(at, [](char c) { return c == '\t'; });
   }
-  if (at < text.size() && (text[at] == ';' || text[at] == '#'))
+  if (at < text.size() && (text[at] == ';' || text[at] == '#')) {
     at = stops->Past(at + 1, [](char c) {
       return c == '\t' || (ClassOf(c) & (kQuoteByte | kCommentByte)) != 0;
     });
+  }
   return PlainLineEnd(text, start, at);
 }
 
