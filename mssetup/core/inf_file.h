@@ -36,6 +36,7 @@ class BlockList {
     blocks_.back().push_back(item);
     ++size_;
   }
+  // The count items at once, in the same blocks as push_back would fill.
   void Append(const T* items, size_t count) {
     while (count != 0) {
       if (size_ % kBlock == 0) {
