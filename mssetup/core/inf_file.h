@@ -98,6 +98,9 @@ class InfContent {
   // Every symbol as copies, in file order.
   std::vector<std::pair<std::string, std::string>> Symbols() const;
 
+  // Whether other holds the very same text.
+  bool SameText(const InfContent& other) const { return bytes_ == other.bytes_; }
+
   size_t SectionCount() const { return sections_.size(); }
   // The files of a file section (name without regard to case), in line
   // order; false when there is no such section.

@@ -23,6 +23,18 @@ std::vector<std::shared_ptr<const InfContent>>& FileSymbols() {
   return files;
 }
 
+// Whether every symbol of earlier is one of later's too, so that no name
+// can be read from earlier any more. A file's names are distinct, so a file
+// with more symbols than later cannot be; the same text again is a quick yes.
+bool HidesAll(const InfContent& later, const InfContent& earlier) {
+  if (earlier.SymbolCount() > later.SymbolCount()) return false;
+  if (later.SameText(earlier)) return true;
+  size_t ignored = 0;
+  for (size_t i = 0; i < earlier.SymbolCount(); ++i)
+    if (!later.FindSymbolIndex(earlier.SymbolName(i), &ignored)) return false;
+  return true;
+}
+
 // The value of a symbol: set by name, else from the latest file that has it,
 // else none.
 bool FindSymbolValue(std::string_view name, std::string_view* value) {
@@ -89,11 +101,17 @@ std::string SymbolValue(std::string_view name) {
 }
 
 void AddFileSymbols(const std::shared_ptr<const InfContent>& content) {
-  FileSymbols().push_back(content);  // the one step that can fail: nothing changed yet
+  std::vector<std::shared_ptr<const InfContent>>& files = FileSymbols();
+  files.push_back(content);  // the one step that can fail: nothing changed yet
   std::map<std::string, std::string>& set = Symbols();
   std::string_view ignored;
   for (auto it = set.begin(); it != set.end();)
     it = content->FindSymbol(it->first, &ignored) ? set.erase(it) : std::next(it);
+  // An earlier file that the new one hides whole is let go: a setupNT.ini
+  // opened again, for one, does not keep a copy of the file for each time.
+  files.erase(std::remove_if(files.begin(), files.end() - 1,
+                             [&](const auto& file) { return HidesAll(*content, *file); }),
+              files.end() - 1);
 }
 
 unsigned short GetListLength(const char* list) {

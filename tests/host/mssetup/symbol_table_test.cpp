@@ -1,14 +1,19 @@
 // Symbols and lists: the read rule (full length back, cut with a NUL), the
-// bounds of list indexes and the list's 16-bit length.
+// bounds of list indexes and the list's 16-bit length; files opened one
+// after another, and which of them stay held.
 #include "mssetup/core/symbol_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "mssetup/core/inf_file.h"
 #include "tests/host/mssetup/core_fixture.h"
+#include "tests/host/table_test.h"
 
 namespace {
 
@@ -111,5 +116,74 @@ TEST_F(Symbols, ListRefusesAppendsPastItsSixteenBitLength) {
   char buffer[4];
   EXPECT_EQ(GetListItem("Big", 65535, buffer, sizeof buffer), 1u);
 }
+
+// Two files opened one after the other: what reads from where, and whether
+// the earlier one is still held (it must be while a name is read from it).
+struct LaterFileCase {
+  const char* name;
+  const char* earlier;
+  const char* later;
+  bool earlierHeld;
+  std::vector<std::pair<const char*, const char*>> reads;  // name, value
+};
+
+void PrintTo(const LaterFileCase& c, std::ostream* os) { *os << c.name; }
+
+class LaterFileTest : public CoreTest, public testing::WithParamInterface<LaterFileCase> {};
+
+std::shared_ptr<const InfContent> Parsed(const char* text) {
+  auto content = std::make_shared<InfContent>();
+  ParseError error;
+  EXPECT_TRUE(ParseInf(text, content.get(), &error)) << error.message;
+  return content;
+}
+
+TEST_P(LaterFileTest, HidesTheEarlierNamesAndLetsGoOfAFileItHidesWhole) {
+  const LaterFileCase& c = GetParam();
+  std::weak_ptr<const InfContent> earlier;
+  {
+    auto first = Parsed(c.earlier);
+    earlier = first;
+    AddFileSymbols(first);
+  }
+  AddFileSymbols(Parsed(c.later));
+  EXPECT_EQ(!earlier.expired(), c.earlierHeld);
+  for (const auto& [name, value] : c.reads) EXPECT_EQ(SymbolValue(name), value) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, LaterFileTest,
+    testing::Values(
+        LaterFileCase{"SameFileAgain",
+                      "[Symbols]\nA = 1\nB = 2\n",
+                      "[Symbols]\nA = 1\nB = 2\n",
+                      false,
+                      {{"A", "1"}, {"B", "2"}}},
+        LaterFileCase{"EveryNameAgainInAnotherCase",
+                      "[Symbols]\nA = 1\nB = 2\n",
+                      "[Symbols]\nb = 4\nC = 5\na = 3\n",
+                      false,
+                      {{"A", "3"}, {"B", "4"}, {"C", "5"}}},
+        LaterFileCase{"SameSizeOtherText",
+                      "[Symbols]\nA = 1\nB = 2\n",
+                      "[Symbols]\nA = 1\nC = 2\n",
+                      true,
+                      {{"A", "1"}, {"B", "2"}, {"C", "2"}}},
+        LaterFileCase{"EarlierKeepsANameOfItsOwn",
+                      "[Symbols]\nA = 1\nB = 2\n",
+                      "[Symbols]\nA = 3\n",
+                      true,
+                      {{"A", "3"}, {"B", "2"}}},
+        LaterFileCase{"LaterHasNoSymbols",
+                      "[Symbols]\nA = 1\n",
+                      "[Symbols]\n[app]\nx.dll\n",
+                      true,
+                      {{"A", "1"}}},
+        LaterFileCase{"EarlierHasNoSymbols",
+                      "[Symbols]\n",
+                      "[Symbols]\nA = 1\n",
+                      false,
+                      {{"A", "1"}}}),
+    CaseName());
 
 }  // namespace
