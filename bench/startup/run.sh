@@ -13,9 +13,15 @@
 # its first dialog through the ask-quit dialog (from the shell's launch of
 # Wine to the process's end; an answered run shows no dialog), against the
 # bare window program's whole run. That is not the launch-to-first-dialog figure.
+#
+# STARTUP_TRACE=FILE also writes Wine's trace of one more launch of setup.exe
+# to its first dialog to FILE, with the channels of STARTUP_TRACE_CHANNELS
+# (+timestamp,+loaddll,+win unless set): where the time goes, in
+# docs/start-up.md.
 # Usage: bench/startup/run.sh [PAIRS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+trace=${STARTUP_TRACE:+$(realpath -m "$STARTUP_TRACE")}  # before the cd: relative to the caller
 cd "$root"
 # shellcheck source-path=SCRIPTDIR/../..
 source scripts/lib/wine.sh
@@ -118,5 +124,11 @@ if [ "${STARTUP_WHOLE:-0}" = 1 ]; then
   baseline_whole() { whole_ms 'D:\SETUP\startup_baseline.exe'; }
   paired "whole run: answered setup.exe leaving at its first dialog, against the bare window program's whole run" \
     setup_whole baseline_whole
+fi
+if [ -n "$trace" ]; then
+  (cd "$work/cd/SETUP" &&
+    WINEDEBUG=${STARTUP_TRACE_CHANNELS:-+timestamp,+loaddll,+win} wine_in "$work/prefix" "$WINE" \
+      "$work/first_window.exe" '#32770' 20000 'D:\SETUP\setup.exe' 2>"$trace" >/dev/null) || true
+  echo "trace of one launch: $trace"
 fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
