@@ -147,14 +147,13 @@ bool IsStaleTempName(const std::string& fileName, const std::string& destName) {
   return false;
 }
 
-bool IsStaleStagingName(const std::string& folderName, unsigned long pid) {
+bool IsStagingFolderName(const std::string& folderName) {
   const size_t stem = sizeof kStagingStem - 1;
   const size_t suffix = sizeof kStagingSuffix - 1;
   if (folderName.size() <= stem + suffix) return false;
-  const std::string digits = folderName.substr(stem, folderName.size() - stem - suffix);
   return EqualNoCase(folderName.substr(0, stem), kStagingStem) &&
          EqualNoCase(folderName.substr(folderName.size() - suffix), kStagingSuffix) &&
-         IsDigits(digits) && digits != std::to_string(pid);
+         IsDigits(folderName.substr(stem, folderName.size() - stem - suffix));
 }
 
 bool IsValidShellName(const std::string& name, size_t maxBytes) {

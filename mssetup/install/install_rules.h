@@ -56,10 +56,9 @@ std::string TempPathFor(const std::string& destination, const std::string& stagi
 // behind beside a destination named destName, compared without regard to case.
 bool IsStaleTempName(const std::string& fileName, const std::string& destName);
 
-// True when folderName is a staging folder that another run made:
-// "~setup<digits>.tmp" without regard to case, the digits not those of pid
-// (whose own staging folder is in use).
-bool IsStaleStagingName(const std::string& folderName, unsigned long pid);
+// True when folderName is a staging folder that some run (any process id)
+// made: "~setup<digits>.tmp", without regard to case.
+bool IsStagingFolderName(const std::string& folderName);
 
 // A group or item name that stays a single entry inside the Programs folder:
 // at most maxBytes bytes, not empty, no control characters, none of

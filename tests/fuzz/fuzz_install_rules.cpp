@@ -40,13 +40,12 @@ void CheckPath(const std::string& path) {
 void CheckTempPath(const std::string& destination, unsigned long pid, size_t maxChars) {
   const std::string folder = mssetup::FolderOf(destination);
   const std::string staging = mssetup::StagingFolderFor(folder, pid);
-  // The staging folder is one folder inside the destination's, not taken
-  // for another run's by this one, and recognised as such by any other.
+  // The staging folder is one folder inside the destination's, recognised
+  // as a staging folder by a later run.
   FUZZ_CHECK(mssetup::FolderOf(staging) == staging);
-  const std::string stagingName = mssetup::NameOf(staging.substr(0, staging.size() - 1));
-  FUZZ_CHECK(mssetup::FolderOf(staging.substr(0, staging.size() - 1)) == folder);
-  FUZZ_CHECK(!mssetup::IsStaleStagingName(stagingName, pid));
-  FUZZ_CHECK(mssetup::IsStaleStagingName(stagingName, pid + 1));
+  const std::string stagingPath = staging.substr(0, staging.size() - 1);
+  FUZZ_CHECK(mssetup::FolderOf(stagingPath) == folder);
+  FUZZ_CHECK(mssetup::IsStagingFolderName(mssetup::NameOf(stagingPath)));
   for (const std::string& place : {std::string(), staging}) {
     const std::string temp = mssetup::TempPathFor(destination, place, pid, maxChars);
     if (temp.empty()) continue;

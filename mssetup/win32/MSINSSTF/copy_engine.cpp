@@ -93,6 +93,14 @@ class StagingFolders {
     return found == folders_.end() ? std::string() : found->second.path;
   }
 
+  // Whether name in folder is this copy's staging folder there (made when the
+  // folder came in another case): a process id of a killed run comes again
+  // in a later one, so any other of that name is stale.
+  bool IsOwn(const std::string& folder, const std::string& name) const {
+    const std::string path = PathFor(folder);
+    return !path.empty() && UpperCase(folder + name + "\\") == UpperCase(path);
+  }
+
   // The staging folder has gone (something else removed it): its files' temporary files
   // sit beside them from now on.
   void Forget(const std::string& folder) { folders_[UpperCase(folder)].path.clear(); }
@@ -297,7 +305,8 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
     do {
       if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         names.push_back(data.cFileName);
-      } else if (mssetup::IsStaleStagingName(data.cFileName, GetCurrentProcessId())) {
+      } else if (mssetup::IsStagingFolderName(data.cFileName) &&
+                 !run.staging.IsOwn(folder, data.cFileName)) {
         RemoveStaleStaging(folder + data.cFileName);
       }
     } while (FindNextFileA(search, &data));

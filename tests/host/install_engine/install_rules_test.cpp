@@ -147,13 +147,12 @@ TEST_F(InstallTempNames, StagingFolderSitsInTheDestinationFolderUnderThePid) {
 }
 
 // What a later run takes for a leftover of a killed one in a destination
-// folder: a temporary file beside "util.exe", or a staging folder of another
-// process than 42.
+// folder: a temporary file beside "util.exe", or a staging folder.
 struct LeftoverCase {
   const char* name;
   const char* entry;
   bool staleTemp;
-  bool staleStaging;
+  bool staging;
 };
 
 void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
@@ -163,7 +162,7 @@ class LeftoverTest : public CodePageTest, public testing::WithParamInterface<Lef
 TEST_P(LeftoverTest, LeftoversAreRecognisedAndNothingElse) {
   const LeftoverCase& c = GetParam();
   EXPECT_EQ(IsStaleTempName(c.entry, "util.exe"), c.staleTemp);
-  EXPECT_EQ(IsStaleStagingName(c.entry, 42), c.staleStaging);
+  EXPECT_EQ(IsStagingFolderName(c.entry), c.staging);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,9 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LeftoverCase{"TildeName", "~util.exe", false, false},
                     LeftoverCase{"TempOfAnotherFile", "~other.exe.tmp12", false, false},
                     LeftoverCase{"TempWithASign", "~util.exe.tmp-1", false, false},
-                    LeftoverCase{"StagingOfAnotherRun", "~setup1234.tmp", false, true},
-                    LeftoverCase{"StagingInAnotherCase", "~SETUP9.TMP", false, true},
-                    LeftoverCase{"OwnStagingIsInUse", "~setup42.tmp", false, false},
+                    LeftoverCase{"StagingFolder", "~setup1234.tmp", false, true},
+                    LeftoverCase{"StagingFolderInAnotherCase", "~SETUP9.TMP", false, true},
                     LeftoverCase{"StagingWithoutPid", "~setup.tmp", false, false},
                     LeftoverCase{"StagingWithLetters", "~setup12a.tmp", false, false},
                     LeftoverCase{"StagingWithoutSuffix", "~setup12", false, false},
