@@ -101,11 +101,12 @@ class StagingFolders {
     return !path.empty() && UpperCase(folder + name + "\\") == UpperCase(path);
   }
 
-  // The staging folder has gone (something else removed it): its files' temporary files
-  // sit beside them from now on.
+  // The staging folder has gone (something else removed it): the folder's
+  // temporary files sit beside their destinations from now on.
   void Forget(const std::string& folder) { folders_[UpperCase(folder)].path.clear(); }
 
-  // A file of folder is done (copied or skipped); after its last the staging folder goes.
+  // A file of folder is done (copied or skipped); after its last, the
+  // staging folder goes.
   void FileDone(const std::string& folder) {
     Folder& staging = folders_[UpperCase(folder)];
     if (staging.filesLeft > 0 && --staging.filesLeft == 0) Remove(staging);
@@ -397,11 +398,6 @@ DWORD PutInPlace(HANDLE* temp, const std::string& tempPath, const std::string& d
   return error;
 }
 
-// One copy of one file through its temporary file. The temporary file is
-// not flushed to disk before the rename: the rename alone already keeps a
-// killed process from leaving a cut destination, and a flush per file made
-// a copy of many small files half as fast again. A power cut can still
-// leave a renamed file empty; the next run of setup copies it again.
 // Makes the temporary file for destination, in its folder's staging folder
 // when there is one, and names it in *tempPath; INVALID_HANDLE_VALUE (with
 // the last error set) when it cannot be made.
@@ -414,8 +410,8 @@ HANDLE CreateTemp(const std::string& destination, CopyRun& run, std::string* tem
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return INVALID_HANDLE_VALUE;
     }
-    HANDLE temp = CreateFileA(tempPath->c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE temp = CreateFileA(tempPath->c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     // A staging folder that something else removed: beside the destination, then.
     if (temp != INVALID_HANDLE_VALUE || staging.empty() || GetLastError() != ERROR_PATH_NOT_FOUND)
       return temp;
@@ -423,6 +419,11 @@ HANDLE CreateTemp(const std::string& destination, CopyRun& run, std::string* tem
   }
 }
 
+// One copy of one file through its temporary file. The temporary file is
+// not flushed to disk before the rename: the rename alone already keeps a
+// killed process from leaving a cut destination, and a flush per file made
+// a copy of many small files half as fast again. A power cut can still
+// leave a renamed file empty; the next run of setup copies it again.
 DWORD CopyThroughTemp(const FileToCopy& entry, CopyRun& run, uint64_t* counted) {
   HANDLE source = CreateFileA(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -119,25 +119,26 @@ const std::string kLongerName = "C:\\d\\" + std::string(245, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     InstallTempNames, TempPathTest,
-    testing::Values(
-        TempPathCase{"BesideTheDestination", "C:\\Util\\util.exe", "", 1234, false,
-                     "C:\\Util\\~util.exe.tmp1234"},
-        TempPathCase{"BesideAfterADoubleByteFolder", "C:\\" + kHyo + "\\a.txt", "", 7, true,
-                     "C:\\" + kHyo + "\\~a.txt.tmp7"},
-        TempPathCase{"InTheStagingFolderUnderItsOwnName", "C:\\Util\\util.exe",
-                     "C:\\Util\\~setup1234.tmp\\", 1234, false,
-                     "C:\\Util\\~setup1234.tmp\\util.exe"},
-        TempPathCase{"StagedNameOfADoubleByteFile", "C:\\d\\a" + kHyo, "C:\\d\\~setup7.tmp\\", 7,
-                     true, "C:\\d\\~setup7.tmp\\a" + kHyo},
-        TempPathCase{"LongNameBeside", kLongName, "", 42, false,
-                     "C:\\d\\~" + std::string(240, 'n') + ".tmp42"},
-        // A staged path beyond MAX_PATH falls back to the place beside, and so on.
-        TempPathCase{"LongNameStagedFallsBackBeside", kLongerName, "C:\\d\\~setup42.tmp\\", 42,
-                     false, "C:\\d\\~" + std::string(245, 'n') + ".tmp42"},
-        TempPathCase{"LongerNameFallsBackToAShortName", kLongName, "C:\\d\\~setup4294967295.tmp\\",
-                     4294967295u, false, "C:\\d\\~.tmp4294967295"},
-        TempPathCase{"NothingFitsInALongFolder", "C:\\" + std::string(250, 'd') + "\\x", "", 1,
-                     false, ""}),
+    testing::Values(TempPathCase{"BesideTheDestination", "C:\\Util\\util.exe", "", 1234, false,
+                                 "C:\\Util\\~util.exe.tmp1234"},
+                    TempPathCase{"BesideAfterADoubleByteFolder", "C:\\" + kHyo + "\\a.txt", "", 7,
+                                 true, "C:\\" + kHyo + "\\~a.txt.tmp7"},
+                    TempPathCase{"InTheStagingFolderUnderItsOwnName", "C:\\Util\\util.exe",
+                                 "C:\\Util\\~setup1234.tmp\\", 1234, false,
+                                 "C:\\Util\\~setup1234.tmp\\util.exe"},
+                    TempPathCase{"StagedNameOfADoubleByteFile", "C:\\d\\a" + kHyo,
+                                 "C:\\d\\~setup7.tmp\\", 7, true, "C:\\d\\~setup7.tmp\\a" + kHyo},
+                    TempPathCase{"LongNameBeside", kLongName, "", 42, false,
+                                 "C:\\d\\~" + std::string(240, 'n') + ".tmp42"},
+                    // A staged path beyond MAX_PATH falls back to the place beside, and so on.
+                    TempPathCase{"LongNameStagedFallsBackBeside", kLongerName,
+                                 "C:\\d\\~setup42.tmp\\", 42, false,
+                                 "C:\\d\\~" + std::string(245, 'n') + ".tmp42"},
+                    TempPathCase{"LongerNameFallsBackToAShortName", kLongName,
+                                 "C:\\d\\~setup4294967295.tmp\\", 4294967295u, false,
+                                 "C:\\d\\~.tmp4294967295"},
+                    TempPathCase{"NothingFitsInALongFolder", "C:\\" + std::string(250, 'd') + "\\x",
+                                 "", 1, false, ""}),
     CaseName());
 
 TEST_F(InstallTempNames, StagingFolderSitsInTheDestinationFolderUnderThePid) {
