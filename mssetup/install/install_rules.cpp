@@ -126,7 +126,7 @@ std::string StagingFolderFor(const std::string& folder, unsigned long pid) {
 std::string TempPathFor(const std::string& destination, const std::string& stagingFolder,
                         unsigned long pid, size_t maxChars) {
   if (!stagingFolder.empty()) {
-    const std::string staged = stagingFolder + NameOf(destination);
+    std::string staged = stagingFolder + NameOf(destination);
     if (staged.size() <= maxChars) return staged;
   }
   const std::string folder = FolderOf(destination);

@@ -399,22 +399,24 @@ DWORD PutInPlace(HANDLE* temp, const std::string& tempPath, const std::string& d
 }
 
 // Makes the temporary file for destination, in its folder's staging folder
-// when there is one, and names it in *tempPath; INVALID_HANDLE_VALUE (with
-// the last error set) when it cannot be made.
-HANDLE CreateTemp(const std::string& destination, CopyRun& run, std::string* tempPath) {
+// when there is one, in *temp; returns its path, "" (with the last error
+// set) when it cannot be made there.
+std::string CreateTemp(const std::string& destination, CopyRun& run, HANDLE* temp) {
   const std::string folder = mssetup::FolderOf(destination);
   for (;;) {
     const std::string staging = run.staging.PathFor(folder);
-    *tempPath = mssetup::TempPathFor(destination, staging, GetCurrentProcessId(), MAX_PATH - 1);
-    if (tempPath->empty()) {
+    std::string path =
+        mssetup::TempPathFor(destination, staging, GetCurrentProcessId(), MAX_PATH - 1);
+    if (path.empty()) {
+      *temp = INVALID_HANDLE_VALUE;
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
-      return INVALID_HANDLE_VALUE;
+      return path;
     }
-    HANDLE temp = CreateFileA(tempPath->c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    *temp = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
     // A staging folder that something else removed: beside the destination, then.
-    if (temp != INVALID_HANDLE_VALUE || staging.empty() || GetLastError() != ERROR_PATH_NOT_FOUND)
-      return temp;
+    if (*temp != INVALID_HANDLE_VALUE || staging.empty() || GetLastError() != ERROR_PATH_NOT_FOUND)
+      return path;
     run.staging.Forget(folder);
   }
 }
@@ -428,8 +430,8 @@ DWORD CopyThroughTemp(const FileToCopy& entry, CopyRun& run, uint64_t* counted) 
   HANDLE source = CreateFileA(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (source == INVALID_HANDLE_VALUE) return GetLastError();
-  std::string tempPath;
-  HANDLE temp = CreateTemp(entry.destination, run, &tempPath);
+  HANDLE temp = INVALID_HANDLE_VALUE;
+  const std::string tempPath = CreateTemp(entry.destination, run, &temp);
   DWORD error = temp == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
   if (error == ERROR_SUCCESS) error = StreamFile(source, temp, entry.listedBytes, run, counted);
   if (error == ERROR_SUCCESS) {
