@@ -14,48 +14,30 @@ set -euo pipefail
 source "$(dirname "$0")/../../tests/e2e/lib/runner.sh"
 e2e_start bench/copy/trips "${1:-}"
 files=${2:-1000}
-bin=$BUILD/bin
-e2e_require "$bin/copy_bench.exe" "$bin/MSCOMSTF.dll" "$bin/MSINSSTF.dll"
 if ! command -v strace >/dev/null; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends strace
 fi
-
-tmp=/tmp
-[ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
-work=$(mktemp -d "$tmp/tk-copy-trips.XXXXXX")
-cleanup() {
-  e2e_cleanup
-  if [ -n "${KEEP:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
-  rm -rf "${PREFIX:-}"
-}
-trap cleanup EXIT
-e2e_arch "$WINE_ARCH" >&2
-e2e_prefix "$(mktemp -d "$E2E_WINE_DIR/copy-trips.XXXXXX")"
-e2e_display 1024x768
-
-c=$PREFIX/drive_c
-mkdir -p "$work/medium" "$work/out"
-ln -s "$work/medium" "$c/medium"
-ln -s "$work/out" "$c/out"
-cp "$bin/copy_bench.exe" "$bin/MSCOMSTF.dll" "$bin/MSINSSTF.dll" "$c/"
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/prepare.sh"
+copy_bench_prepare copy-trips
 {
   printf '[Symbols]\r\nAPP_TITLE = "Copy Trips"\r\n[small]\r\n'
   for (( i = 0; i < files; i++ )); do
     name=$(printf 's%04d.dat' "$i")
-    head -c 4096 /dev/urandom >"$c/medium/$name"
+    head -c 4096 /dev/urandom >"$C/medium/$name"
     printf '%s\r\n' "$name"
   done
-} >"$c/medium/setupNT.ini"
+} >"$C/medium/setupNT.ini"
 
 # One round of bench/copy's program (a warm-up and a counted copy of each):
 # the server started first, its trace kept; the program under strace.
-wine_in "$PREFIX" "$WINESERVER" -p 2>"$work/server.txt"
+wine_in "$PREFIX" "$WINESERVER" -p 2>"$WORK/server.txt"
 wine_in "$PREFIX" "$(wine_exe)" cmd /c exit >/dev/null 2>&1 || true
 WINEDEBUG=+server wine_in "$PREFIX" strace -f --seccomp-bpf -e trace=statx,stat64,getdents64 \
-  -o "$work/strace.txt" "$(wine_exe)" 'C:\copy_bench.exe' 'C:\medium\setupNT.ini' 'C:\medium\' \
-  'C:\out\' 1 small >"$work/bench.txt" 2>&1 || { cat "$work/bench.txt" >&2; e2e_die "the copy failed"; }
+  -o "$WORK/strace.txt" "$(wine_exe)" 'C:\copy_bench.exe' 'C:\medium\setupNT.ini' 'C:\medium\' \
+  'C:\out\' 1 small >"$WORK/bench.txt" 2>&1 || { cat "$WORK/bench.txt" >&2; e2e_die "the copy failed"; }
 wine_stop "$PREFIX"
 
 # Each file's share of a trace begins where its source is opened (in the
@@ -114,4 +96,4 @@ awk '
         median(entries[k])
     }
   }
-' "$work/server.txt" "$work/strace.txt"
+' "$WORK/server.txt" "$WORK/strace.txt"
