@@ -120,199 +120,214 @@ bool ParseFileLine(std::string_view line, std::string_view* source, std::string_
 // over their bytes, with narrower rules than the full reader's: a line these
 // do not take goes to the full reader, which gives it its verdict and its
 // message. What they take, the full reader takes too.
+//
+// The pass steps from one stop to the next: in a file section the name
+// stops (kNameStopByte), between which lie only bytes of a bare file name;
+// in [Symbols] the value stops (kValueStopByte), between which lie only
+// bytes of a bare value. At a stop the byte itself tells whether it ends
+// the name, the value or the line, or is one the run may pass over (a , ; #
+// = in a quoted name, a tab in a value). The stops are found through their
+// bits, a block of 64 bytes classified at a time as the pass reaches it, so
+// a plain line costs a few word operations for each stop on it.
 
-// Bytes of a plain file name: printable ASCII but for the forbidden ones
-// and, bare, those that end or break a bare value (, ; # =); quoted, only the
-// quote is left out. A tab, a control or a high byte inside a name leaves the
-// line to the full reader.
-enum PlainByte : unsigned char {
-  kBareNameByte = 1,
-  kQuotedNameByte = 2,
-  kValueByte = 4,        // any byte of a line but the quote, ; and #
-  kQuotedValueByte = 8,  // any byte of a line but the quote
-  kLineByte = 16,        // any byte a line may hold: tab, 0x20 and above
-};
+#define INF_INLINE inline __attribute__((always_inline))
 
-struct PlainBytes {
-  unsigned char of[256];
-};
+constexpr size_t kBlock = 64;
 
-constexpr PlainBytes MakePlainBytes() {
-  PlainBytes plain{};
-  for (int c = 0x20; c < 0x7F; ++c) plain.of[c] = kBareNameByte | kQuotedNameByte;
-  for (char c : {'"', '*', '/', ':', '<', '>', '?', '\\', '|'})
-    plain.of[static_cast<unsigned char>(c)] = 0;
-  for (char c : {',', ';', '#', '='})
-    plain.of[static_cast<unsigned char>(c)] = kQuotedNameByte;
-  for (int c = 0x20; c < 0x100; ++c) plain.of[c] |= kValueByte | kQuotedValueByte | kLineByte;
-  plain.of[static_cast<unsigned char>('\t')] = kValueByte | kQuotedValueByte | kLineByte;
-  for (char c : {'"', ';', '#'})
-    plain.of[static_cast<unsigned char>(c)] &= static_cast<unsigned char>(~kValueByte);
-  plain.of[static_cast<unsigned char>('"')] &= static_cast<unsigned char>(~kQuotedValueByte);
-  return plain;
+// The bits of the block of bytes at base: from a copy when it is the last,
+// short one, whose bytes past the end read as NUL, which stops, so that no
+// search runs past the end.
+template <uint64_t (*Bits)(const char*)>
+__attribute__((noinline)) uint64_t BlockBits(std::string_view bytes, size_t base) {
+  const size_t left = bytes.size() - base;
+  if (left >= kBlock) return Bits(bytes.data() + base);
+  char tail[kBlock] = {};
+  std::memcpy(tail, bytes.data() + base, left);
+  return Bits(tail);
 }
 
-constexpr PlainBytes kPlainBytes = MakePlainBytes();
+// The stops of bytes, found from one block to the next as calls go forward.
+// The walk of a section's plain lines is inlined into one loop, so that
+// where the block is and its bits stay in registers.
+template <uint64_t (*Bits)(const char*)>
+class StopFinder {
+ public:
+  StopFinder(std::string_view bytes, size_t from)
+      : bytes_(bytes), base_(from - from % kBlock), bits_(BlockBits<Bits>(bytes, base_)) {}
 
-bool Is(unsigned char kind, char c) { return (kPlainBytes.of[static_cast<unsigned char>(c)] & kind) != 0; }
+  std::string_view bytes() const { return bytes_; }
 
-#if defined(__SSE2__)
-// Which of the 16 bytes at text may end a name (a bit each): control and
-// high bytes, DEL, " # * , / \\ | and : to ?. Some of these are name bytes
-// of a quoted name; the caller looks at the byte found. Inlined, so that the
-// loops over a name keep the constants in registers.
-inline __attribute__((always_inline)) unsigned NameStops(const char* text) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  // Below 0x20, DEL and 0x80 up: one more than each is below 0x21 as a
-  // signed byte.
-  __m128i stops = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
-  // With 0x20 set, each printable stop shares its compare with a control
-  // byte, which stops anyway: * , / | as themselves (\ as |), " and # as #
-  // once 0x01 is set too, and : to ? as a range.
-  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  auto is = [&folded](char c) { return _mm_cmpeq_epi8(folded, _mm_set1_epi8(c)); };
-  stops = _mm_or_si128(stops, _mm_or_si128(is('*'), is(',')));
-  stops = _mm_or_si128(stops, _mm_or_si128(is('/'), is('|')));
-  stops = _mm_or_si128(
-      stops, _mm_cmpeq_epi8(_mm_or_si128(folded, _mm_set1_epi8(0x01)), _mm_set1_epi8('#')));
-  const __m128i fromColon = _mm_sub_epi8(folded, _mm_set1_epi8(':'));  // : ; < = > ?
-  stops = _mm_or_si128(stops,
-                       _mm_cmpeq_epi8(_mm_min_epu8(fromColon, _mm_set1_epi8(5)), fromColon));
-  return static_cast<unsigned>(_mm_movemask_epi8(stops));
-}
-
-// Which of the 16 bytes at text may end a value: control bytes, " ; #.
-inline __attribute__((always_inline)) unsigned ValueStops(const char* text) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
-  const __m128i stops = _mm_or_si128(_mm_or_si128(control, is('"')), _mm_or_si128(is(';'), is('#')));
-  return static_cast<unsigned>(_mm_movemask_epi8(stops));
-}
-#endif
-
-// Past the bytes of kind from text[at]. With SSE2, 16 bytes at a time are
-// passed over while none of them may stop the run.
-template <unsigned char kind>
-size_t Past(std::string_view text, size_t at) {
-  const char* bytes = text.data();
-  const size_t size = text.size();
-  for (;;) {
-#if defined(__SSE2__)
-    while (at + 16 <= size) {
-      const unsigned stops = (kind & (kBareNameByte | kQuotedNameByte)) != 0
-                                 ? NameStops(bytes + at)
-                                 : ValueStops(bytes + at);
-      if (stops != 0) {
-        at += static_cast<size_t>(__builtin_ctz(stops));
-        break;
+  // The first stop at or after at (at <= the size); the end counts as one.
+  INF_INLINE size_t From(size_t at) {
+    for (;;) {
+      const size_t into = at - base_;  // a jump back wraps round and reloads too
+      if (into >= kBlock) {
+        base_ = at - at % kBlock;
+        bits_ = BlockBits<Bits>(bytes_, base_);
+        continue;
       }
-      at += 16;
+      const uint64_t ahead = bits_ >> into;
+      if (ahead != 0) return at + static_cast<size_t>(__builtin_ctzll(ahead));
+      at = base_ + kBlock;
     }
-#endif
-    if (at < size && Is(kind, bytes[at])) {
-      ++at;
-      continue;
-    }
-    return at;
   }
-}
+
+  // From at, past the stops that passes(c) lets by and the bytes between
+  // them: where the first other stop is, or the size.
+  template <typename Passes>
+  INF_INLINE size_t Past(size_t at, Passes passes) {
+    for (;; ++at) {
+      at = From(at);
+      if (at == bytes_.size() || !passes(bytes_[at])) return at;
+    }
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t base_;
+  uint64_t bits_;  // of the block at base_
+};
+
+using NameStops = StopFinder<NameStopBits>;
+using ValueStops = StopFinder<ValueStopBits>;
 
 // The length of the line break at text[at] (LF or CR LF), 0 for none.
-size_t LineBreakAt(std::string_view text, size_t at) {
+INF_INLINE size_t LineBreakAt(std::string_view text, size_t at) {
   // CR LF first, as two bytes in one compare: the usual break of the file.
   if (at + 2 <= text.size() && std::memcmp(text.data() + at, "\r\n", 2) == 0) return 2;
   return at < text.size() && text[at] == '\n' ? 1 : 0;
 }
 
 // Past the spaces and tabs from at.
-size_t PastBlanks(std::string_view text, size_t at) {
+INF_INLINE size_t PastBlanks(std::string_view text, size_t at) {
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   return at;
 }
 
+// The length with its line break of a plain line from text[start] that ends
+// at text[at]; 0 when no line break is there or the line is too long.
+INF_INLINE size_t PlainLineEnd(std::string_view text, size_t start, size_t at) {
+  const size_t lineBreak = LineBreakAt(text, at);
+  return lineBreak != 0 && at - start <= kMaxLineLength ? at - start + lineBreak : 0;
+}
+
 // Whether the name of the bytes from first to end ends neither in a space
-// nor in a dot and is no device name (whose words start with A, C, L, N or P).
-bool IsPlainNameValid(const char* first, const char* end) {
+// nor in a dot and is no device name. Device names start with A, C, L, N or
+// P: with 0x20 set, the letters A to P and only they are a to p, and the
+// five are the bits of 0xA805.
+INF_INLINE bool IsPlainNameValid(const char* first, const char* end) {
   if (first == end || end[-1] == ' ' || end[-1] == '.') return false;
-  switch (UpperAscii(*first)) {
-    case 'A':
-    case 'C':
-    case 'L':
-    case 'N':
-    case 'P':
-      return !IsDeviceName(std::string_view(first, static_cast<size_t>(end - first)));
-    default:
-      return true;
-  }
+  const unsigned letter = (static_cast<unsigned char>(*first) | 0x20u) - 'a';
+  return letter >= 16 || ((0xA805u >> letter) & 1u) == 0 ||
+         !IsDeviceName(std::string_view(first, static_cast<size_t>(end - first)));
 }
 
 // A plain file name at text[at]; where it ends (after its closing quote), or
-// 0 when it is not one.
-size_t PlainFileName(std::string_view text, size_t at) {
+// 0 when it is not one. Bare, it runs to the first stop; quoted, a , ; # or
+// = is a byte of the name too.
+INF_INLINE size_t PlainFileName(NameStops* stops, size_t at) {
+  const std::string_view text = stops->bytes();
   const char* bytes = text.data();
   if (at < text.size() && bytes[at] == '"') {
-    const size_t close = Past<kQuotedNameByte>(text, at + 1);
+    const size_t close = stops->Past(at + 1, [](char c) {
+      return (ClassOf(c) & (kCommaByte | kCommentByte | kEqualsByte)) != 0;
+    });
     if (close == text.size() || bytes[close] != '"') return 0;
     return IsPlainNameValid(bytes + at + 1, bytes + close) ? close + 1 : 0;
   }
   if (at >= text.size() || bytes[at] == ' ') return 0;
-  const size_t end = Past<kBareNameByte>(text, at);
+  const size_t end = stops->From(at);
   size_t last = end;
   while (last > at && bytes[last - 1] == ' ') --last;
   return IsPlainNameValid(bytes + at, bytes + last) ? end : 0;
 }
 
-// The length with its line break of a plain file line at the start of text,
+// The length with its line break of a plain file line at text[start],
 // "name" or "name, name", 0 when it is not one. A line that starts with [
 // is a header.
-size_t PlainFileLine(std::string_view text) {
-  if (text.empty() || text[0] == '[') return 0;
-  size_t at = PlainFileName(text, 0);
+INF_INLINE size_t PlainFileLine(NameStops* stops, size_t start) {
+  const std::string_view text = stops->bytes();
+  if (start == text.size() || text[start] == '[') return 0;
+  size_t at = PlainFileName(stops, start);
   if (at == 0) return 0;
-  if (const size_t lineBreak = LineBreakAt(text, at)) return at <= kMaxLineLength ? at + lineBreak : 0;
+  if (const size_t length = PlainLineEnd(text, start, at)) return length;
+  // The usual spelling of two names, "a, b", in one compare.
+  if (at + 2 <= text.size() && std::memcmp(text.data() + at, ", ", 2) == 0) {
+    at = PlainFileName(stops, at + 2);
+    if (at == 0) return 0;
+    if (const size_t length = PlainLineEnd(text, start, at)) return length;
+    return PlainLineEnd(text, start, PastBlanks(text, at));
+  }
   at = PastBlanks(text, at);
   if (at < text.size() && text[at] == ',') {
-    at = PlainFileName(text, PastBlanks(text, at + 1));
+    at = PlainFileName(stops, PastBlanks(text, at + 1));
     if (at == 0) return 0;
     at = PastBlanks(text, at);
   }
-  const size_t lineBreak = LineBreakAt(text, at);
-  return lineBreak != 0 && at <= kMaxLineLength ? at + lineBreak : 0;
+  return PlainLineEnd(text, start, at);
 }
 
-// The length with its line break of a plain symbol line at the start of
-// text, NAME = value with an optional comment, 0 when it is not one.
-size_t PlainSymbolLine(std::string_view text) {
-  if (text.empty() || !IsNameStart(text[0])) return 0;
-  size_t at = PastNameChars(text, 1);
-  if (EqualNoCase(text.substr(0, at), kSourceDirSymbol)) return 0;
+// The length with its line break of a plain symbol line at text[start],
+// NAME = value with an optional comment, 0 when it is not one. A value
+// holds any byte of a line (tab, 0x20 and above) but the quote and, bare,
+// ; and #; so does a comment, and a quote too.
+INF_INLINE size_t PlainSymbolLine(ValueStops* stops, size_t start) {
+  const std::string_view text = stops->bytes();
+  if (start == text.size() || !IsNameStart(text[start])) return 0;
+  size_t at = PastNameChars(text, start + 1);
+  if (at - start == sizeof kSourceDirSymbol - 1 &&
+      EqualNoCase(text.substr(start, at - start), kSourceDirSymbol))
+    return 0;
+  // The usual spelling, NAME = value, in one compare.
+  if (at + 3 <= text.size() && std::memcmp(text.data() + at, " = ", 3) == 0) {
+    at += 3;
+  } else {
+    at = PastBlanks(text, at);
+    if (at == text.size() || text[at] != '=') return 0;
+    ++at;
+  }
   at = PastBlanks(text, at);
-  if (at == text.size() || text[at] != '=') return 0;
-  at = PastBlanks(text, at + 1);
   if (at < text.size() && text[at] == '"') {
-    at = Past<kQuotedValueByte>(text, at + 1);
+    at = stops->Past(at + 1, [](char c) { return c == '\t' || c == ';' || c == '#'; });
     if (at == text.size() || text[at] != '"') return 0;
     at = PastBlanks(text, at + 1);
   } else {
-    at = Past<kValueByte>(text, at);
+    at = stops->Past(at, [](char c) { return c == '\t'; });
   }
-  if (at < text.size() && (text[at] == ';' || text[at] == '#')) at = Past<kLineByte>(text, at);
-  const size_t lineBreak = LineBreakAt(text, at);
-  return lineBreak != 0 && at <= kMaxLineLength ? at + lineBreak : 0;
+  if (at < text.size() && (text[at] == ';' || text[at] == '#')) {
+    at = stops->Past(at + 1, [](char c) {
+      return c == '\t' || (ClassOf(c) & (kQuoteByte | kCommentByte)) != 0;
+    });
+  }
+  return PlainLineEnd(text, start, at);
 }
 
-// Takes the plain lines from where reader is, noting where each starts.
-template <typename Plain>
-void TakePlainLines(LineReader* reader, Plain plain, BlockList<uint32_t>* lines) {
-  for (;;) {
-    const size_t start = reader->Position();
-    const size_t length = plain(reader->Rest());
-    if (length == 0) return;
-    reader->Take(length);
-    lines->push_back(static_cast<uint32_t>(start));
+// Takes the plain lines of the section from where reader is, noting where
+// each starts; the offsets are gathered a few hundred at a time, so that
+// each costs a store. A function of its own, so that the walk has the
+// registers to itself.
+template <typename Stops, typename Plain>
+__attribute__((noinline)) void TakePlainLines(LineReader* reader, std::string_view bytes,
+                                              Plain plain, BlockList<uint32_t>* lines) {
+  const size_t from = reader->Position();
+  Stops stops(bytes, from);
+  uint32_t taken[256];
+  size_t held = 0;
+  const size_t before = lines->size();
+  size_t at = from;
+  while (const size_t length = plain(&stops, at)) {
+    taken[held++] = static_cast<uint32_t>(at);
+    if (held == sizeof taken / sizeof taken[0]) {
+      lines->Append(taken, held);
+      held = 0;
+    }
+    at += length;
   }
+  lines->Append(taken, held);
+  reader->Take(at - from, static_cast<unsigned>(lines->size() - before));
 }
+
+#undef INF_INLINE
 
 uint32_t Offset(std::string_view all, std::string_view part) {
   return static_cast<uint32_t>(part.data() - all.data());
@@ -327,18 +342,11 @@ void NameIndex::Reset(size_t count) {
 
 namespace {
 
-// The eight bytes of word with the ASCII letters a to z upper-cased, each
-// byte on its own: bytes from 0x80 up are left as they are.
-uint64_t UpperAsciiWord(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  const uint64_t low = word & kOnes * 0x7F;
-  // The top bit of a byte is set where it is at least a, and where it is
-  // above z; neither sum carries into the next byte.
-  const uint64_t fromA = low + kOnes * (0x80 - 'a');
-  const uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);
-  const uint64_t lower = fromA & ~pastZ & ~word & kOnes * 0x80;
-  return word - (lower >> 2);  // 0x20 off each lower-case letter
-}
+// The eight bytes of word with bit 0x20 of each cleared: a letter in either
+// case hashes alike. Other bytes that differ only in that bit hash alike
+// too, which costs a comparison now and then, never a wrong answer: the
+// names are compared in full.
+uint64_t FoldCaseWord(uint64_t word) { return word & ~(0x0101010101010101u * 0x20); }
 
 uint64_t MixWord(uint64_t hash, uint64_t word) {
   hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
@@ -348,8 +356,8 @@ uint64_t MixWord(uint64_t hash, uint64_t word) {
 }  // namespace
 
 uint32_t NameIndex::HashOf(std::string_view name) {
-  // Eight upper-cased bytes at a time: names that differ only in the case of
-  // ASCII letters hash alike.
+  // Eight case-folded bytes at a time: names that differ only in the case
+  // of ASCII letters hash alike.
   uint64_t hash = name.size();
   const char* at = name.data();
   size_t left = name.size();
@@ -358,7 +366,7 @@ uint32_t NameIndex::HashOf(std::string_view name) {
     std::memcpy(&word, from, size);
     return word;
   };
-  for (; left >= 8; at += 8, left -= 8) hash = MixWord(hash, UpperAsciiWord(load(at, 8)));
+  for (; left >= 8; at += 8, left -= 8) hash = MixWord(hash, FoldCaseWord(load(at, 8)));
   // The last bytes in one word, read as two overlapping halves (or, of fewer
   // than four bytes, as the first, middle and last); the size mixed in first
   // tells apart what the overlap would not.
@@ -370,8 +378,12 @@ uint32_t NameIndex::HashOf(std::string_view name) {
   } else if (left != 0) {
     tail = load(at, 1) | load(at + left / 2, 1) << 8 | load(at + left - 1, 1) << 16;
   }
-  if (left != 0) hash = MixWord(hash, UpperAsciiWord(tail));
-  return static_cast<uint32_t>(hash ^ (hash >> 32));
+  if (left != 0) hash = MixWord(hash, FoldCaseWord(tail));
+  // A multiply carries a byte's bits only upwards, and the last bytes of a
+  // name are the top of its last word: one more multiply and shift brings
+  // them down to the bits that choose the slot.
+  hash = (hash ^ (hash >> 32)) * 0xFF51AFD7ED558CCDu;
+  return static_cast<uint32_t>(hash >> 32);
 }
 
 namespace {
@@ -383,12 +395,21 @@ static_assert(kMaxTextFileSize / 3 + 1 < kItemMask, "item numbers fit below the 
 
 uint32_t TagOf(uint32_t hash) { return hash & ~kItemMask; }
 
+// The first slot to look in for hash, from the bits below the tag: scaled
+// by a multiply rather than a division, which costs tens of cycles.
+size_t FirstSlot(uint32_t hash, size_t slots) {
+  return static_cast<size_t>((static_cast<uint64_t>(hash & kItemMask) * slots) >>
+                             NameIndex::kItemBits);
+}
+
+size_t NextSlot(size_t slot, size_t slots) { return slot + 1 == slots ? 0 : slot + 1; }
+
 }  // namespace
 
 template <typename Name>
 uint32_t NameIndex::Insert(uint32_t item, std::string_view itemName, Name name) {
   const uint32_t hash = HashOf(itemName);
-  for (size_t slot = hash % slots_.size();; slot = (slot + 1) % slots_.size()) {
+  for (size_t slot = FirstSlot(hash, slots_.size());; slot = NextSlot(slot, slots_.size())) {
     const uint32_t held = slots_[slot];
     if (held == kNone) {
       slots_[slot] = TagOf(hash) | item;
@@ -403,8 +424,8 @@ template <typename Name>
 uint32_t NameIndex::Find(std::string_view wanted, Name name) const {
   if (slots_.empty()) return kNone;
   const uint32_t hash = HashOf(wanted);
-  for (size_t slot = hash % slots_.size(); slots_[slot] != kNone;
-       slot = (slot + 1) % slots_.size()) {
+  for (size_t slot = FirstSlot(hash, slots_.size()); slots_[slot] != kNone;
+       slot = NextSlot(slot, slots_.size())) {
     const uint32_t held = slots_[slot];
     if ((held & ~kItemMask) == TagOf(hash) && EqualNoCase(name(held & kItemMask), wanted))
       return held & kItemMask;
@@ -525,11 +546,13 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
   for (;;) {
     // The plain lines of the section, then the next line of any kind.
     if (inFiles) {
-      TakePlainLines(&reader, [](std::string_view text) { return PlainFileLine(text); },
-                     &parsed.fileLines_);
+      TakePlainLines<NameStops>(
+          &reader, all, [](NameStops* stops, size_t at) { return PlainFileLine(stops, at); },
+          &parsed.fileLines_);
     } else if (inSymbols) {
-      TakePlainLines(&reader, [](std::string_view text) { return PlainSymbolLine(text); },
-                     &parsed.symbolLines_);
+      TakePlainLines<ValueStops>(
+          &reader, all, [](ValueStops* stops, size_t at) { return PlainSymbolLine(stops, at); },
+          &parsed.symbolLines_);
     }
     if (!reader.Next(&line, &broken)) break;
     if (line.isHeader) {

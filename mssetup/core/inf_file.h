@@ -3,6 +3,7 @@
 // its strictness are in docs/setupnt-ini.md.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,20 @@ class BlockList {
     }
     blocks_.back().push_back(item);
     ++size_;
+  }
+  // The count items at once, in the same blocks as push_back would fill.
+  void Append(const T* items, size_t count) {
+    while (count != 0) {
+      if (size_ % kBlock == 0) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock);
+      }
+      const size_t room = std::min(count, kBlock - size_ % kBlock);
+      blocks_.back().insert(blocks_.back().end(), items, items + room);
+      items += room;
+      count -= room;
+      size_ += room;
+    }
   }
 
  private:

@@ -71,14 +71,13 @@ class LineReader {
   // then not empty).
   bool Next(SectionedLineView* line, ParseError* error);
 
-  // For a caller that reads some lines itself: the bytes from the next line
-  // on, where they start, and Take to step over `length` bytes that are one
-  // whole line with its line break, counting its number.
-  std::string_view Rest() const { return bytes_.substr(at_); }
+  // For a caller that reads some lines itself: where the next line starts,
+  // and Take to step over `length` bytes that are `lines` whole lines with
+  // their line breaks, counting their numbers.
   size_t Position() const { return at_; }
-  void Take(size_t length) {
+  void Take(size_t length, unsigned lines) {
     at_ += length;
-    ++number_;
+    number_ += lines;
   }
 
  private:

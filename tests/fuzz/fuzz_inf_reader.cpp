@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
 #include "mssetup/core/inf_file.h"
@@ -156,6 +157,18 @@ void CheckQuickPassAgreesWithFullRules(std::string_view bytes, bool parsed,
   }
 }
 
+// The quick pass walks by stop bits of 64-byte blocks, which SSE2 computes
+// 16 bytes at a time where there is SSE2: on every block of the input, at
+// every offset, they must be the byte table's.
+void CheckStopBitsAgreeWithTable(std::string_view bytes) {
+  constexpr size_t kBlock = 64;
+  for (size_t at = 0; at + kBlock <= bytes.size(); ++at) {
+    const char* block = bytes.data() + at;
+    FUZZ_CHECK(mssetup::NameStopBits(block) == mssetup::ClassBits(block, mssetup::kNameStopByte));
+    FUZZ_CHECK(mssetup::ValueStopBits(block) == mssetup::ClassBits(block, mssetup::kValueStopByte));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -174,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mssetup::InfContent content;
   mssetup::ParseError error;
   const bool parsed = mssetup::ParseInf(bytes, &content, &error);
+  CheckStopBitsAgreeWithTable(bytes);
   CheckQuickPassAgreesWithFullRules(bytes, parsed, error, content);
   fuzz::WriteFile(g_path, bytes);
   const bool opened = OpenCounted(g_path.c_str(), size);

@@ -56,6 +56,28 @@ TEST_P(PlainLineTest, MeansWhatTheFullRulesSay) {
   EXPECT_EQ(quick, Outcome(File(c, "\t" + c.line)));
 }
 
+// The quick pass classifies the bytes 64 at a time: with the line moved on
+// by each of 0 to 63 bytes, its bytes fall at every place of a block and
+// across two. As the file's last line, with or without a line break, it
+// ends in the last, short block, which is classified from a copy.
+TEST_P(PlainLineTest, MeansWhatTheFullRulesSayWhereverItFalls) {
+  const PlainLineCase& c = GetParam();
+  mssetup::SetLeadByteTest(c.japanese ? ShiftJisLeadByte : nullptr);
+  const std::string next = c.inSymbols ? "\r\n[app]\r\nlast.dll\r\n" : "\r\nlast.dll\r\n";
+  for (size_t shift = 0; shift < 64; ++shift) {
+    for (const std::string& end : {next, std::string("\r\n"), std::string("\n"), std::string()}) {
+      auto file = [&](const std::string& line) {
+        std::string text = "[Symbols]\r\nAPP_TITLE = x" + std::string(shift, 'x') + "\r\n";
+        if (!c.inSymbols) text += "[app]\r\nfirst.dll\r\n";
+        text += line;
+        text += end;
+        return text;
+      };
+      EXPECT_EQ(Outcome(file(c.line)), Outcome(file(" " + c.line))) << "moved on by " << shift;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, PlainLineTest,
     testing::Values(
