@@ -9,7 +9,15 @@
 namespace mssetup {
 namespace {
 
+// A staging folder's name: the stem, the process id, the suffix.
+const char kStagingStem[] = "~setup";
+const char kStagingSuffix[] = ".tmp";
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
@@ -111,7 +119,16 @@ std::vector<std::string> FolderChain(const std::string& folder) {
   return chain;
 }
 
-std::string TempPathFor(const std::string& destination, unsigned long pid, size_t maxChars) {
+std::string StagingFolderFor(const std::string& folder, unsigned long pid) {
+  return folder + kStagingStem + std::to_string(pid) + kStagingSuffix + "\\";
+}
+
+std::string TempPathFor(const std::string& destination, const std::string& stagingFolder,
+                        unsigned long pid, size_t maxChars) {
+  if (!stagingFolder.empty()) {
+    std::string staged = stagingFolder + NameOf(destination);
+    if (staged.size() <= maxChars) return staged;
+  }
   const std::string folder = FolderOf(destination);
   const std::string suffix = ".tmp" + std::to_string(pid);
   std::string path = folder + "~" + NameOf(destination) + suffix;
@@ -125,12 +142,18 @@ bool IsStaleTempName(const std::string& fileName, const std::string& destName) {
     if (fileName.size() <= stem.size() || !EqualNoCase(fileName.substr(0, stem.size()), stem)) {
       continue;
     }
-    const std::string digits = fileName.substr(stem.size());
-    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return true;
-    }
+    if (IsDigits(fileName.substr(stem.size()))) return true;
   }
   return false;
+}
+
+bool IsStagingFolderName(const std::string& folderName) {
+  const size_t stem = sizeof kStagingStem - 1;
+  const size_t suffix = sizeof kStagingSuffix - 1;
+  if (folderName.size() <= stem + suffix) return false;
+  return EqualNoCase(folderName.substr(0, stem), kStagingStem) &&
+         EqualNoCase(folderName.substr(folderName.size() - suffix), kStagingSuffix) &&
+         IsDigits(folderName.substr(stem, folderName.size() - stem - suffix));
 }
 
 bool IsValidShellName(const std::string& name, size_t maxBytes) {

@@ -38,14 +38,27 @@ std::string WorkingFolderOf(const std::string& target);
 // {"\\srv\share\x"}. Empty components ("C:\a\\b") are skipped.
 std::vector<std::string> FolderChain(const std::string& folder);
 
-// The temporary file that a copy to destination goes through, in the same
-// folder: "~<name>.tmp<pid>", or "~.tmp<pid>" when that would exceed maxChars
-// characters; "" when neither fits.
-std::string TempPathFor(const std::string& destination, unsigned long pid, size_t maxChars);
+// The staging folder that the copy of process pid makes inside a destination
+// folder that receives many files: folder + "~setup<pid>.tmp\". Their
+// temporary files are made there, so that making one looks through a folder
+// of one entry rather than through the destination folder.
+std::string StagingFolderFor(const std::string& folder, unsigned long pid);
+
+// The temporary file that a copy to destination goes through, always on the
+// destination's drive: in stagingFolder (a StagingFolderFor, or "" for none)
+// under the destination's own name when that fits maxChars characters;
+// otherwise beside the destination as "~<name>.tmp<pid>", or "~.tmp<pid>"
+// when that would not fit; "" when nothing fits.
+std::string TempPathFor(const std::string& destination, const std::string& stagingFolder,
+                        unsigned long pid, size_t maxChars);
 
 // True when fileName is a temporary file that some run (any process id) left
-// behind for a destination named destName, compared without regard to case.
+// behind beside a destination named destName, compared without regard to case.
 bool IsStaleTempName(const std::string& fileName, const std::string& destName);
+
+// True when folderName is a staging folder that some run (any process id)
+// made: "~setup<digits>.tmp", without regard to case.
+bool IsStagingFolderName(const std::string& folderName);
 
 // A group or item name that stays a single entry inside the Programs folder:
 // at most maxBytes bytes, not empty, no control characters, none of

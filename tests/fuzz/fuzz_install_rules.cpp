@@ -38,13 +38,27 @@ void CheckPath(const std::string& path) {
 }
 
 void CheckTempPath(const std::string& destination, unsigned long pid, size_t maxChars) {
-  const std::string temp = mssetup::TempPathFor(destination, pid, maxChars);
-  if (temp.empty()) return;
-  FUZZ_CHECK(temp.size() <= maxChars);
-  // In the destination's folder, and recognised as left behind for it.
-  FUZZ_CHECK(mssetup::FolderOf(temp) == mssetup::FolderOf(destination));
-  FUZZ_CHECK(mssetup::IsStaleTempName(mssetup::NameOf(temp),
-                                      mssetup::NameOf(destination)));
+  const std::string folder = mssetup::FolderOf(destination);
+  const std::string staging = mssetup::StagingFolderFor(folder, pid);
+  // The staging folder is one folder inside the destination's, recognised
+  // as a staging folder by a later run.
+  FUZZ_CHECK(mssetup::FolderOf(staging) == staging);
+  const std::string stagingPath = staging.substr(0, staging.size() - 1);
+  FUZZ_CHECK(mssetup::FolderOf(stagingPath) == folder);
+  FUZZ_CHECK(mssetup::IsStagingFolderName(mssetup::NameOf(stagingPath)));
+  for (const std::string& place : {std::string(), staging}) {
+    const std::string temp = mssetup::TempPathFor(destination, place, pid, maxChars);
+    if (temp.empty()) continue;
+    FUZZ_CHECK(temp.size() <= maxChars);
+    if (mssetup::FolderOf(temp) == staging) {
+      // In the staging folder under the destination's own name...
+      FUZZ_CHECK(mssetup::NameOf(temp) == mssetup::NameOf(destination));
+    } else {
+      // ...or in the destination's folder, recognised as left behind for it.
+      FUZZ_CHECK(mssetup::FolderOf(temp) == folder);
+      FUZZ_CHECK(mssetup::IsStaleTempName(mssetup::NameOf(temp), mssetup::NameOf(destination)));
+    }
+  }
 }
 
 void CheckShellName(const std::string& name) {

@@ -1,11 +1,14 @@
 // The copy engine: GrcCopyFilesInCopyList copies every file of the copy list
 // (kept by MSCOMSTF) in the order it was filled.
 //
-// Each file streams through a temporary file beside its destination
-// ("~<name>.tmp<pid>"), gets the source's timestamps and is then renamed over
-// the destination in one step, so a destination is never left
-// cut short, also when the process is killed mid-copy. Temporary files that a
-// killed run left behind are removed when a later run copies to that folder.
+// Each file streams through a temporary file on its destination's drive,
+// gets the source's timestamps and is then renamed over the destination in
+// one step, so a destination is never left cut short, also when the process
+// is killed mid-copy. A destination folder that receives many files gets a
+// staging folder of its own for their temporary files ("~setup<pid>.tmp",
+// removed once its last file is done); other files' temporary files sit
+// beside them ("~<name>.tmp<pid>"). Temporary files and staging folders that
+// a killed run left behind are removed when a later run copies to that folder.
 #include <windows.h>
 
 #include <cstdint>
@@ -48,11 +51,93 @@ struct FileToCopy {
 
 enum class FileOutcome { kCopied, kSkipped, kAborted, kQuit };
 
+std::string UpperCase(std::string text) {
+  if (!text.empty()) CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// A destination folder with this many files of the list or more gets a
+// staging folder. Making a file in a folder looks through all the folder's
+// names for one that differs only in case (Wine reads the whole folder), so
+// the temporary file and the rename each cost a pass over a growing folder;
+// with the temporary file in a folder of its own, only the rename does.
+// Making and removing the staging folder cost about as much as one such file.
+const size_t kStageFrom = 4;
+
+// The staging folders of one copy, by upper-cased destination folder. Those
+// still there when the copy ends, however it ends, are removed.
+class StagingFolders {
+ public:
+  StagingFolders() = default;
+  StagingFolders(const StagingFolders&) = delete;
+  StagingFolders& operator=(const StagingFolders&) = delete;
+  ~StagingFolders() {
+    for (auto& entry : folders_) Remove(entry.second);
+  }
+
+  // One more file of the list goes to folder.
+  void Count(const std::string& folder) { ++folders_[UpperCase(folder)].filesLeft; }
+
+  // Makes folder's staging folder when it receives enough files; without one
+  // (too few files, or it could not be made) the temporary files sit beside.
+  void Make(const std::string& folder) {
+    Folder& staging = folders_[UpperCase(folder)];
+    if (staging.filesLeft < kStageFrom) return;
+    const std::string path = mssetup::StagingFolderFor(folder, GetCurrentProcessId());
+    if (CreateDirectoryA(WithoutSeparator(path).c_str(), nullptr)) staging.path = path;
+  }
+
+  // Where folder's temporary files are made: its staging folder, or "".
+  std::string PathFor(const std::string& folder) const {
+    const auto found = folders_.find(UpperCase(folder));
+    return found == folders_.end() ? std::string() : found->second.path;
+  }
+
+  // Whether name in folder is this copy's staging folder there (made when the
+  // folder came in another case): a process id of a killed run comes again
+  // in a later one, so any other of that name is stale.
+  bool IsOwn(const std::string& folder, const std::string& name) const {
+    const std::string path = PathFor(folder);
+    return !path.empty() && UpperCase(folder + name + "\\") == UpperCase(path);
+  }
+
+  // The staging folder has gone (something else removed it): the folder's
+  // temporary files sit beside their destinations from now on.
+  void Forget(const std::string& folder) { folders_[UpperCase(folder)].path.clear(); }
+
+  // A file of folder is done (copied or skipped); after its last, the
+  // staging folder goes.
+  void FileDone(const std::string& folder) {
+    Folder& staging = folders_[UpperCase(folder)];
+    if (staging.filesLeft > 0 && --staging.filesLeft == 0) Remove(staging);
+  }
+
+ private:
+  struct Folder {
+    std::string path;  // the staging folder with its trailing backslash; "" when none
+    size_t filesLeft = 0;
+  };
+
+  static std::string WithoutSeparator(const std::string& path) {
+    return path.substr(0, path.size() - 1);
+  }
+
+  // Empty by then: each temporary file is renamed or deleted before the next.
+  static void Remove(Folder& staging) {
+    if (staging.path.empty()) return;
+    RemoveDirectoryA(WithoutSeparator(staging.path).c_str());
+    staging.path.clear();
+  }
+
+  std::map<std::string, Folder> folders_;
+};
+
 struct CopyRun {
   Gauge gauge;
   char* buffer = nullptr;
-  std::set<std::string> readyFolders;                         // exist, stale temps removed
-  std::map<std::string, std::vector<std::string>> leftovers;  // folder -> "~*" names found
+  std::set<std::string> readyFolders;                         // exist, leftovers removed
+  std::map<std::string, std::vector<std::string>> leftovers;  // folder -> "~*" files found
+  StagingFolders staging;
 };
 
 // A source folder with fewer files on the list than this has them queried
@@ -71,11 +156,6 @@ bool SizeOf(const std::string& path, uint64_t* bytes) {
 uint64_t FileSize(const std::string& path) {
   uint64_t bytes = 0;
   return SizeOf(path, &bytes) ? bytes : 0;
-}
-
-std::string UpperCase(std::string text) {
-  if (!text.empty()) CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
-  return text;
 }
 
 // The sizes of the files in folder, by upper-cased name, from one listing.
@@ -189,9 +269,25 @@ void RemoveStaleTemps(const std::string& folder, const std::string& name, CopyRu
   }
 }
 
-// Makes every missing folder of the destination, outermost first, and notes
-// the names in it that could be leftovers of a killed run (one listing per
-// folder, so many files in one folder stay fast).
+// Removes a staging folder that an earlier, killed run left: the temporary
+// files in it, then the folder (which stays when anything else is in it).
+void RemoveStaleStaging(const std::string& path) {
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &data);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileA((path + "\\" + data.cFileName).c_str());
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+// Makes every missing folder of the destination, outermost first, notes the
+// files in it that could be leftovers of a killed run and removes the
+// staging folders such runs left (one listing per folder, so many files in
+// one folder stay fast), then makes this copy's staging folder there.
 DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
   if (folder.empty() || run.readyFolders.count(folder) != 0) return ERROR_SUCCESS;
   for (const std::string& path : mssetup::FolderChain(folder)) {
@@ -208,10 +304,16 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
   if (search != INVALID_HANDLE_VALUE) {
     std::vector<std::string>& names = run.leftovers[folder];
     do {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        names.push_back(data.cFileName);
+      } else if (mssetup::IsStagingFolderName(data.cFileName) &&
+                 !run.staging.IsOwn(folder, data.cFileName)) {
+        RemoveStaleStaging(folder + data.cFileName);
+      }
     } while (FindNextFileA(search, &data));
     FindClose(search);
   }
+  run.staging.Make(folder);
   run.readyFolders.insert(folder);
   return ERROR_SUCCESS;
 }
@@ -296,6 +398,29 @@ DWORD PutInPlace(HANDLE* temp, const std::string& tempPath, const std::string& d
   return error;
 }
 
+// Makes the temporary file for destination, in its folder's staging folder
+// when there is one, in *temp; returns its path, "" (with the last error
+// set) when it cannot be made there.
+std::string CreateTemp(const std::string& destination, CopyRun& run, HANDLE* temp) {
+  const std::string folder = mssetup::FolderOf(destination);
+  for (;;) {
+    const std::string staging = run.staging.PathFor(folder);
+    std::string path =
+        mssetup::TempPathFor(destination, staging, GetCurrentProcessId(), MAX_PATH - 1);
+    if (path.empty()) {
+      *temp = INVALID_HANDLE_VALUE;
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return path;
+    }
+    *temp = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A staging folder that something else removed: beside the destination, then.
+    if (*temp != INVALID_HANDLE_VALUE || staging.empty() || GetLastError() != ERROR_PATH_NOT_FOUND)
+      return path;
+    run.staging.Forget(folder);
+  }
+}
+
 // One copy of one file through its temporary file. The temporary file is
 // not flushed to disk before the rename: the rename alone already keeps a
 // killed process from leaving a cut destination, and a flush per file made
@@ -305,15 +430,9 @@ DWORD CopyThroughTemp(const FileToCopy& entry, CopyRun& run, uint64_t* counted) 
   HANDLE source = CreateFileA(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (source == INVALID_HANDLE_VALUE) return GetLastError();
-  const std::string tempPath =
-      mssetup::TempPathFor(entry.destination, GetCurrentProcessId(), MAX_PATH - 1);
   HANDLE temp = INVALID_HANDLE_VALUE;
-  DWORD error = tempPath.empty() ? ERROR_FILENAME_EXCED_RANGE : ERROR_SUCCESS;
-  if (error == ERROR_SUCCESS) {
-    temp = CreateFileA(tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (temp == INVALID_HANDLE_VALUE) error = GetLastError();
-  }
+  const std::string tempPath = CreateTemp(entry.destination, run, &temp);
+  DWORD error = temp == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
   if (error == ERROR_SUCCESS) error = StreamFile(source, temp, entry.listedBytes, run, counted);
   if (error == ERROR_SUCCESS) {
     FILETIME created, accessed, written;
@@ -396,6 +515,7 @@ INT CopyAll(const std::vector<FileToCopy>& entries, CopyRun& run) {
     switch (CopyOneEntry(entry, run)) {
       case FileOutcome::kCopied:
       case FileOutcome::kSkipped:
+        if (entry.readable) run.staging.FileDone(mssetup::FolderOf(entry.destination));
         break;
       case FileOutcome::kAborted:
         return kGrcFileFailed;
@@ -414,6 +534,9 @@ struct BufferRelease {
 INT CopyFilesInCopyList() {
   std::vector<FileToCopy> entries = ReadCopyList();
   CopyRun run;
+  for (const FileToCopy& entry : entries) {
+    if (entry.readable) run.staging.Count(mssetup::FolderOf(entry.destination));
+  }
   const uint64_t total = ListSourceSizes(entries);
   const std::unique_ptr<char, BufferRelease> buffer(static_cast<char*>(
       VirtualAlloc(nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The install engine (MSINSSTF) under Wine, in a fresh prefix, headless:
 #   1. a copy killed (SIGKILL) in the middle of a large file leaves the old
-#      destination untouched and only a temporary file beside it;
-#   2. a rerun removes that leftover, copies many small files and the large
+#      destination untouched and only a temporary file in the folder's
+#      staging folder, after removing the leftovers of an earlier killed run;
+#   2. a rerun removes those leftovers, copies many small files and the large
 #      one byte for byte with their timestamps, replaces a read-only file,
 #      makes the group and its links (read back through the shell) and
 #      writes every action to the transcript;
@@ -40,7 +41,8 @@ trap cleanup EXIT
 
 # The medium: 300 small files of 0..64 KiB, a document and a tool whose
 # destination names hold blanks, and one large file, large enough (1 GiB)
-# that its copy takes a while to kill it in.
+# that its copy takes a while to kill it in, with three small files after it
+# in its folder (so that its temporary file is made in a staging folder).
 c=$PREFIX/drive_c
 medium=$c/medium
 mkdir -p "$medium" "$c/logs"
@@ -54,8 +56,10 @@ cp "$bin/install_driver.exe" "$checker" "$bin/MSCOMSTF.dll" "$bin/MSINSSTF.dll" 
   done
   printf 'readme.src, readme file.txt\r\ntool.bin, tool.exe\r\n'
   printf '[nested]\r\nnested.txt\r\n[large]\r\nlarge.bin\r\n'
+  printf 'after%d.dat\r\n' 1 2 3
 } >"$medium/setupNT.ini"
 echo nested >"$medium/nested.txt"
+for i in 1 2 3; do echo "after $i" >"$medium/after$i.dat"; done
 echo "read me" >"$medium/readme.src"
 cp "$checker" "$medium/tool.bin"
 head -c 1G /dev/urandom >"$medium/large.bin"
@@ -91,12 +95,13 @@ driver_pid() {
   done
 }
 
-# temp_bytes DIR NAME: the size of the temporary copy of NAME in DIR (not the
-# stale one planted there), 0 while there is none.
+# temp_bytes DIR NAME: the size of the temporary copy of NAME in DIR, beside
+# it or in a staging folder (not the stale ones planted there), 0 while there
+# is none.
 temp_bytes() {
   local temp size=0
-  for temp in "$1/~$2.tmp"*; do
-    case $temp in *tmp99999 | *'*') continue ;; esac
+  for temp in "$1/~$2.tmp"* "$1/~setup"*.tmp/"$2"; do
+    case $temp in *99999* | *'*'*) continue ;; esac
     size=$(stat -c %s "$temp" 2>/dev/null || echo 0)
   done
   echo "$size"
@@ -115,7 +120,11 @@ same_time() { [ "$(stat -c %Y "$1")" = "$(stat -c %Y "$2")" ]; }
 mkdir -p "$big"
 head -c 1M /dev/urandom >"$WORK/old-large.bin"
 cp "$WORK/old-large.bin" "$big/large.bin"
-echo stale >"$big/~large.bin.tmp99999"  # a leftover of an earlier killed run
+# Leftovers of an earlier killed run: a temporary file beside the large
+# file, and a staging folder with a temporary file in it.
+echo stale >"$big/~large.bin.tmp99999"
+mkdir -p "$big/~setup99999.tmp"
+echo stale >"$big/~setup99999.tmp/after1.dat"
 run_driver copy kill &
 launcher=$!
 pid=
@@ -137,6 +146,9 @@ check "killed mid-copy of the large file (temp had $temp_size bytes)" more_than 
 check "killed copy left the old destination intact" same "$WORK/old-large.bin" "$big/large.bin"
 check "killed copy left its temporary file, not a destination" \
   more_than "$(temp_bytes "$big" large.bin)" 0
+check "killed copy's temporary file is in its staging folder" \
+  is "$(find "$big" -path '*/~setup*.tmp/large.bin' ! -path '*99999*' | wc -l)" 1
+check "killed copy had removed the staging folder an earlier run left" test ! -e "$big/~setup99999.tmp"
 grep '^folder created ' "$WORK/kill.txt" >"$WORK/folders.txt"
 printf '%s\n' 'folder created C:\Program Files\Engine Test' \
   'folder created C:\Program Files\Engine Test\data' \
@@ -157,6 +169,7 @@ for f in "$medium"/f*.dat; do same "$f" "$dest/$(basename "$f")" || mismatch=$((
 check "300 small files byte-identical" is "$mismatch" 0
 check "read-only destination replaced" same "$medium/f002.dat" "$dest/f002.dat"
 check "large file byte-identical" same "$medium/large.bin" "$big/large.bin"
+check "the files after the large one copied" same "$medium/after3.dat" "$big/after3.dat"
 check "renamed document copied" same "$medium/readme.src" "$dest/readme file.txt"
 check "renamed tool copied" same "$medium/tool.bin" "$dest/tool.exe"
 check "timestamps kept: the large file" same_time "$medium/large.bin" "$big/large.bin"
@@ -164,7 +177,7 @@ check "timestamps kept: a small file" same_time "$medium/f001.dat" "$dest/f001.d
 check "no temporary file left, the stale ones removed" no_temp_files "$dest" "$big"
 t=$WORK/full.txt
 check "nested file copied" same "$medium/nested.txt" "$dest/data/deep/nested.txt"
-check "transcript lists every file copied" is "$(grep -c '^file copied ' "$t")" 304
+check "transcript lists every file copied" is "$(grep -c '^file copied ' "$t")" 307
 check "transcript names source and destination" \
   has_line "$t" 'file copied C:\medium\large.bin -> C:\Engine Data\big\large.bin'
 check "transcript ends the copy with its result" has_line "$t" "copy result 0"

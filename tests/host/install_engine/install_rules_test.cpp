@@ -1,5 +1,6 @@
-// The install engine's system-free rules: path pieces, temporary names, group
-// and item names, command-line splitting, the gauge's texts and position.
+// The install engine's system-free rules: path pieces, temporary names and
+// staging folders, group and item names, command-line splitting, the gauge's
+// texts and position.
 #include "mssetup/install/install_rules.h"
 #include "mssetup/core/code_page.h"
 
@@ -8,6 +9,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/host/table_test.h"
 
 namespace mssetup {
 namespace {
@@ -91,32 +94,96 @@ TEST_F(InstallPaths, RootIsTheDriveOrTheShare) {
   for (const Case& c : cases) EXPECT_EQ(RootOf(c.path), c.root) << c.path;
 }
 
-TEST_F(InstallTempNames, TempFileSitsBesideTheDestination) {
-  EXPECT_EQ(TempPathFor("C:\\Util\\util.exe", 1234, 259),
-            "C:\\Util\\~util.exe.tmp1234");
+struct TempPathCase {
+  const char* name;
+  std::string destination;
+  std::string staging;  // the destination folder's staging folder, "" for none
+  unsigned long pid;
+  bool japanese;
+  std::string temp;
+};
+
+void PrintTo(const TempPathCase& c, std::ostream* os) { *os << c.name; }
+
+class TempPathTest : public CodePageTest, public testing::WithParamInterface<TempPathCase> {};
+
+TEST_P(TempPathTest, TempFileStaysOnTheDestinationsDriveWithinMaxPath) {
+  const TempPathCase& c = GetParam();
+  UseCodePage(c.japanese);
+  EXPECT_EQ(TempPathFor(c.destination, c.staging, c.pid, 259), c.temp);
+}
+
+const std::string kLongName = "C:\\d\\" + std::string(240, 'n');  // 245 characters
+// Fits beside (257 characters), not staged (263).
+const std::string kLongerName = "C:\\d\\" + std::string(245, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    InstallTempNames, TempPathTest,
+    testing::Values(TempPathCase{"BesideTheDestination", "C:\\Util\\util.exe", "", 1234, false,
+                                 "C:\\Util\\~util.exe.tmp1234"},
+                    TempPathCase{"BesideAfterADoubleByteFolder", "C:\\" + kHyo + "\\a.txt", "", 7,
+                                 true, "C:\\" + kHyo + "\\~a.txt.tmp7"},
+                    TempPathCase{"InTheStagingFolderUnderItsOwnName", "C:\\Util\\util.exe",
+                                 "C:\\Util\\~setup1234.tmp\\", 1234, false,
+                                 "C:\\Util\\~setup1234.tmp\\util.exe"},
+                    TempPathCase{"StagedNameOfADoubleByteFile", "C:\\d\\a" + kHyo,
+                                 "C:\\d\\~setup7.tmp\\", 7, true, "C:\\d\\~setup7.tmp\\a" + kHyo},
+                    TempPathCase{"LongNameBeside", kLongName, "", 42, false,
+                                 "C:\\d\\~" + std::string(240, 'n') + ".tmp42"},
+                    // A staged path beyond MAX_PATH falls back to the place beside, and so on.
+                    TempPathCase{"LongNameStagedFallsBackBeside", kLongerName,
+                                 "C:\\d\\~setup42.tmp\\", 42, false,
+                                 "C:\\d\\~" + std::string(245, 'n') + ".tmp42"},
+                    TempPathCase{"LongerNameFallsBackToAShortName", kLongName,
+                                 "C:\\d\\~setup4294967295.tmp\\", 4294967295u, false,
+                                 "C:\\d\\~.tmp4294967295"},
+                    TempPathCase{"NothingFitsInALongFolder", "C:\\" + std::string(250, 'd') + "\\x",
+                                 "", 1, false, ""}),
+    CaseName());
+
+TEST_F(InstallTempNames, StagingFolderSitsInTheDestinationFolderUnderThePid) {
+  EXPECT_EQ(StagingFolderFor("C:\\Util\\", 1234), "C:\\Util\\~setup1234.tmp\\");
   UseCodePage(true);
-  EXPECT_EQ(TempPathFor("C:\\" + kHyo + "\\a.txt", 7, 259),
-            "C:\\" + kHyo + "\\~a.txt.tmp7");
+  EXPECT_EQ(StagingFolderFor("C:\\" + kHyo + "\\", 7), "C:\\" + kHyo + "\\~setup7.tmp\\");
 }
 
-TEST_F(InstallTempNames, LongNamesFallBackToAShortNameOrNone) {
-  const std::string destination = "C:\\d\\" + std::string(240, 'n');  // 245 characters
-  EXPECT_EQ(TempPathFor(destination, 42, 259).size(), 245u + 1 + 6);
-  EXPECT_EQ(TempPathFor(destination, 4294967295u, 259), "C:\\d\\~.tmp4294967295");
-  EXPECT_EQ(TempPathFor("C:\\" + std::string(250, 'd') + "\\x", 1, 259), "");
+// What a later run takes for a leftover of a killed one in a destination
+// folder: a temporary file beside "util.exe", or a staging folder.
+struct LeftoverCase {
+  const char* name;
+  const char* entry;
+  bool staleTemp;
+  bool staging;
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftoverTest : public CodePageTest, public testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(LeftoverTest, LeftoversAreRecognisedAndNothingElse) {
+  const LeftoverCase& c = GetParam();
+  EXPECT_EQ(IsStaleTempName(c.entry, "util.exe"), c.staleTemp);
+  EXPECT_EQ(IsStagingFolderName(c.entry), c.staging);
 }
 
-TEST_F(InstallTempNames, StaleTempNamesAreRecognisedAndNothingElse) {
-  struct Case {
-    const char* file;
-    bool stale;
-  } cases[] = {
-      {"~util.exe.tmp1234", true}, {"~UTIL.EXE.TMP9", true},    {"~.tmp77", true},
-      {"~util.exe.tmp", false},    {"~util.exe.tmp12a", false}, {"util.exe", false},
-      {"~util.exe", false},        {"~other.exe.tmp12", false}, {"~util.exe.tmp-1", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsStaleTempName(c.file, "util.exe"), c.stale) << c.file;
-}
+INSTANTIATE_TEST_SUITE_P(
+    InstallTempNames, LeftoverTest,
+    testing::Values(LeftoverCase{"TempOfTheFile", "~util.exe.tmp1234", true, false},
+                    LeftoverCase{"TempInAnotherCase", "~UTIL.EXE.TMP9", true, false},
+                    LeftoverCase{"ShortTemp", "~.tmp77", true, false},
+                    LeftoverCase{"TempWithoutPid", "~util.exe.tmp", false, false},
+                    LeftoverCase{"TempWithLetters", "~util.exe.tmp12a", false, false},
+                    LeftoverCase{"TheFileItself", "util.exe", false, false},
+                    LeftoverCase{"TildeName", "~util.exe", false, false},
+                    LeftoverCase{"TempOfAnotherFile", "~other.exe.tmp12", false, false},
+                    LeftoverCase{"TempWithASign", "~util.exe.tmp-1", false, false},
+                    LeftoverCase{"StagingFolder", "~setup1234.tmp", false, true},
+                    LeftoverCase{"StagingFolderInAnotherCase", "~SETUP9.TMP", false, true},
+                    LeftoverCase{"StagingWithoutPid", "~setup.tmp", false, false},
+                    LeftoverCase{"StagingWithLetters", "~setup12a.tmp", false, false},
+                    LeftoverCase{"StagingWithoutSuffix", "~setup12", false, false},
+                    LeftoverCase{"StagingWithMore", "~setup12.tmp1", false, false}),
+    CaseName());
 
 TEST_F(InstallNames, GroupAndItemNamesStayInsideTheProgramsFolder) {
   struct Case {
