@@ -306,8 +306,11 @@ DWORD PrepareFolder(const std::string& folder, CopyRun& run) {
     do {
       if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         names.push_back(data.cFileName);
-      } else if (mssetup::IsStagingFolderName(data.cFileName) &&
+      } else if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                 mssetup::IsStagingFolderName(data.cFileName) &&
                  !run.staging.IsOwn(folder, data.cFileName)) {
+        // A link of that name is no folder of ours: what it points at is
+        // never looked into, let alone emptied.
         RemoveStaleStaging(folder + data.cFileName);
       }
     } while (FindNextFileA(search, &data));
