@@ -125,6 +125,10 @@ cp "$WORK/old-large.bin" "$big/large.bin"
 echo stale >"$big/~large.bin.tmp99999"
 mkdir -p "$big/~setup99999.tmp"
 echo stale >"$big/~setup99999.tmp/after1.dat"
+# And a link of a staging folder's name to a folder of someone else's.
+mkdir -p "$WORK/elsewhere"
+echo keep >"$WORK/elsewhere/after1.dat"
+ln -sfn "$WORK/elsewhere" "$big/~setup99998.tmp"
 run_driver copy kill &
 launcher=$!
 pid=
@@ -149,6 +153,9 @@ check "killed copy left its temporary file, not a destination" \
 check "killed copy's temporary file is in its staging folder" \
   is "$(find "$big" -path '*/~setup*.tmp/large.bin' ! -path '*99999*' | wc -l)" 1
 check "killed copy had removed the staging folder an earlier run left" test ! -e "$big/~setup99999.tmp"
+check "a link named like a staging folder: what it points at is untouched" \
+  same "$WORK/elsewhere/after1.dat" <(echo keep)
+rm "$big/~setup99998.tmp"  # left alone, as it should be; out of the later checks' way
 grep '^folder created ' "$WORK/kill.txt" >"$WORK/folders.txt"
 printf '%s\n' 'folder created C:\Program Files\Engine Test' \
   'folder created C:\Program Files\Engine Test\data' \
