@@ -152,7 +152,7 @@ bool IsStagingFolderName(const std::string& folderName) {
   const size_t suffix = sizeof kStagingSuffix - 1;
   if (folderName.size() <= stem + suffix) return false;
   return EqualNoCase(folderName.substr(0, stem), kStagingStem) &&
-         EqualNoCase(folderName.substr(folderName.size() - suffix), kStagingSuffix) &&
+         EndsWithNoCase(folderName, kStagingSuffix) &&
          IsDigits(folderName.substr(stem, folderName.size() - stem - suffix));
 }
 
