@@ -122,18 +122,20 @@ part_unsigned() {
   else
     fail "the files' checksums do not hold"
   fi
-  if [ "$(ls "$WORK/unsigned-disc")" = SETUP ] && diff -r "$MEDIUM" "$WORK/unsigned-disc/SETUP" >/dev/null; then
+  local top
+  top=$(find "$WORK/unsigned-disc" -mindepth 1 -maxdepth 1 -printf '%f ')
+  if [ "$top" = "SETUP " ] && diff -r "$MEDIUM" "$WORK/unsigned-disc/SETUP" >/dev/null; then
     pass "the root holds SETUP\\ alone, with exactly the medium's files"
   else
-    fail "the image's tree is not SETUP\\ as the medium: $(ls "$WORK/unsigned-disc" | tr '\n' ' ')"
+    fail "the image's tree is not SETUP\\ as the medium: $top"
   fi
-  local listing
-  listing=$(xorriso -no_rc -indev "$image" -pvd_info -find / -exec lsdl -- 2>/dev/null)
-  echo "$listing" | sed 's/^/   | /'
-  if grep -qx "Volume Id    : $LABEL" <<<"$listing"; then pass "volume label $LABEL"; else
+  local listing=$WORK/listing.txt
+  xorriso -no_rc -indev "$image" -pvd_info -find / -exec lsdl -- >"$listing" 2>/dev/null
+  sed 's/^/   | /' "$listing"
+  if grep -qx "Volume Id    : $LABEL" "$listing"; then pass "volume label $LABEL"; else
     fail "the volume label is not $LABEL"; fi
   local writable
-  writable=$(grep "^[-d]" <<<"$listing" | grep -v '^[-d]r-[-x]r-[-x]r-[-x] ')
+  writable=$(grep "^[-d]" "$listing" | grep -v '^[-d]r-[-x]r-[-x]r-[-x] ')
   if [ -z "$writable" ]; then pass "every file and folder on it is read-only"; else
     fail "writable on the image: $writable"; fi
   # The names Windows reads: the Joliet tree's.
@@ -266,7 +268,7 @@ part_signed() {
     chmod u+w "$changed/$name"
     local byte
     byte=$(od -An -t u1 -j 4096 -N 1 "$changed/$name" | tr -d ' ')
-    printf "\\$(printf '%03o' $(( (byte + 1) % 256 )))" |
+    printf '%b' "\\0$(printf '%03o' $(( (byte + 1) % 256 )))" |
       dd of="$changed/$name" bs=1 seek=4096 conv=notrunc 2>/dev/null
     if cmp -s "$disc/SETUP/$name" "$changed/$name"; then fail "$name: the byte did not change"; continue; fi
     if osslsigncode verify -CAfile "$SECRETS/ca.pem" -in "$changed/$name" >"$WORK/changed-$name.log" 2>&1; then
@@ -278,8 +280,12 @@ part_signed() {
     fi
   done
 
-  # The system's own check under Wine, with the test root trusted.
+  # The system's own check under Wine, with the test root trusted. Before
+  # that, Wine's verdict is only noted: it does not hold the chain to the
+  # trusted roots (docs/releasing.md), and a test of that would fail the day
+  # it does.
   local root_line verdicts
+  echo "note: WinVerifyTrust before the test root is trusted: $(probe trust "$(dos_path "$disc/SETUP/setup.exe")")"
   root_line=$(probe root "$(dos_path "$SECRETS/ca.der")")
   if [ "$root_line" = "root added: ca.der" ]; then pass "the test root is among the prefix's trusted roots"; else
     fail "the test root was not added: $root_line"; fi
@@ -366,8 +372,11 @@ part_disc() {
   wine_in "$PREFIX" timeout 60 "$WINE" wineboot -r >/dev/null 2>&1
   wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
   expect_prefix_as "$WORK/before"
-  if diff -r "$MEDIUM" "$SETUP_DIR" >/dev/null; then pass "the disc is unchanged"; else
-    fail "the disc's files changed"; fi
+  if (cd "$CD" && sha256sum --quiet -c "${image%.iso}.files.sha256"); then
+    pass "the disc's files are unchanged"
+  else
+    fail "the disc's files changed"
+  fi
   chmod -R u+w "$CD"
 }
 
