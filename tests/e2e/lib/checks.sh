@@ -315,6 +315,17 @@ expect_utility_not_installed() {
   expect_no_run_value "$GROUP"
 }
 
+# What a run leaves, for comparing two runs: files with their checksums, the
+# links, the log and the Run key.
+end_state() {
+  (cd "$(c_path "$PREFIX" "$PROPOSED")" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+  md5sum "$(c_path "$PREFIX" 'C:\windows\disptray.ini')" \
+    "$(c_path "$PREFIX" 'C:\windows\Fonts\dispfont.txt')" "$(c_path "$PREFIX" "$INSTALL_LOG")"
+  group_links "$GROUP"
+  install_log
+  run_values
+}
+
 # prefix_snapshot FILE: what an install changes and a removal must undo, to
 # compare later: the files of the prefix's C: drive but the temporary folders
 # (transcripts, an uninstaller's moved file), and the registry keys setup

@@ -298,17 +298,6 @@ part_signed() {
   fi
 }
 
-# What a run of setup leaves, for comparing two runs (files with checksums,
-# the links, the log, the logon value).
-end_state() {
-  (cd "$(c_path "$PREFIX" "$PROPOSED")" && find . -type f -print0 | sort -z | xargs -0 md5sum)
-  md5sum "$(c_path "$PREFIX" 'C:\windows\disptray.ini')" \
-    "$(c_path "$PREFIX" 'C:\windows\Fonts\dispfont.txt')" "$(c_path "$PREFIX" "$INSTALL_LOG")"
-  group_links "$GROUP"
-  install_log
-  run_values
-}
-
 install_from_disc() {
   run_setup "$PREFIX" "$CD" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
   echo "-- run: exit status $RUN_STATUS; transcript $TRANSCRIPT"
