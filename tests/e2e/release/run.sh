@@ -6,11 +6,12 @@
 #             medium's files, Joliet names, read-only, the volume label and the
 #             image's name carry the version; every PE file on it has a version
 #             resource with the one version (read by the system under Wine)
-#   signed    a test CA and signing key made on the fly (never in the tree):
-#             every image of the product verifies with osslsigncode, the
-#             driver package's files are left as they are, a changed byte
-#             fails the verification, the password was never on a command
-#             line and its file is gone; Wine's WinVerifyTrust on setup.exe
+#   signed    a test CA, signing key and timestamp server made on the fly
+#             (never in the tree): every image of the product verifies with
+#             osslsigncode, timestamped; the driver package's files are left
+#             as they are; a changed byte fails the verification; the
+#             password was never on a command line and its file is gone;
+#             Wine's WinVerifyTrust on setup.exe
 #   disc      the signed image's files, read-only, as drive D:: setup
 #             installs, installs again over it (the same end state), and the
 #             installed-programs entry's QuietUninstallString removes it all:
@@ -42,6 +43,7 @@ LABEL=DISPSETUP_${VERSION//./_}
 SECRETS=$(mktemp -d)
 chmod 700 "$SECRETS"
 release_cleanup() {
+  [ -n "${TIMESTAMP_PID:-}" ] && kill "$TIMESTAMP_PID" 2>/dev/null
   rm -rf "$SECRETS"
   e2e_cleanup
 }
@@ -55,7 +57,8 @@ release() {
   (
     unset RELEASE_SIGNING_KEY RELEASE_SIGNING_PASSWORD RELEASE_TIMESTAMP_URL RELEASE_VERIFY_CA
     if [ "${2:-}" = signed ]; then
-      export RELEASE_SIGNING_KEY=$SECRETS/signer.p12 RELEASE_VERIFY_CA=$SECRETS/ca.pem
+      export RELEASE_SIGNING_KEY=$SECRETS/signer.p12 RELEASE_VERIFY_CA=$SECRETS/ca.pem \
+        RELEASE_TIMESTAMP_URL=$TIMESTAMP_URL
       RELEASE_SIGNING_PASSWORD=$(cat "$SECRETS/password")
       export RELEASE_SIGNING_PASSWORD PATH=$SECRETS/bin:$PATH
     fi
@@ -202,14 +205,36 @@ make_test_key() {
       openssl rand -base64 18 | tr -d '\n' >password &&
       openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile ca.pem -out signer.p12 \
         -passout file:password &&
-      openssl x509 -in ca.pem -outform DER -out ca.der
+      openssl x509 -in ca.pem -outform DER -out ca.der &&
+      openssl req -newkey rsa:2048 -nodes -keyout tsa.key -out tsa.csr -subj "/CN=Display Setup Test Timestamps" &&
+      printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,timeStamping\n' >tsa-ext.cnf &&
+      openssl x509 -req -in tsa.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
+        -extfile tsa-ext.cnf -out tsa.pem &&
+      printf '%s\n' '[tsa]' 'default_tsa = test' '[test]' 'serial = tsa-serial' 'signer_digest = sha256' \
+        'default_policy = 1.3.6.1.4.1.1.1' 'digests = sha256' 'ess_cert_id_alg = sha256' >tsa.cnf &&
+      echo 01 >tsa-serial
   ) >"$WORK/openssl.log" 2>&1
+}
+
+# start_timestamp_server: the test timestamp server on a free local port;
+# TIMESTAMP_URL is its address.
+TIMESTAMP_PID=""
+start_timestamp_server() {
+  python3 "$E2E_ROOT/tests/e2e/release/timestamp_server.py" "$SECRETS" >"$SECRETS/tsa-port" \
+    2>"$WORK/timestamp-server.log" &
+  TIMESTAMP_PID=$!
+  local tries=50
+  while [ ! -s "$SECRETS/tsa-port" ] && [ "$tries" -gt 0 ]; do sleep 0.1; tries=$(( tries - 1 )); done
+  TIMESTAMP_URL=http://127.0.0.1:$(head -n 1 "$SECRETS/tsa-port")/
+  [ -s "$SECRETS/tsa-port" ]
 }
 
 part_signed() {
   local out=$WORK/signed disc=$WORK/signed-disc
   make_test_key || { fail "openssl could not make the test key: $(tail -n 3 "$WORK/openssl.log")"; return; }
   pass "a test CA and signing key made in $SECRETS"
+  start_timestamp_server || { fail "the test timestamp server did not start: $(cat "$WORK/timestamp-server.log")"; return; }
+  pass "a test timestamp server at $TIMESTAMP_URL"
   # osslsigncode through a shim that notes every command line it is given.
   local shim=$SECRETS/bin real
   real=$(command -v osslsigncode)
@@ -249,9 +274,11 @@ part_signed() {
       continue
     fi
     shipped=$(( shipped + 1 ))
-    if osslsigncode verify -CAfile "$SECRETS/ca.pem" -in "$file" >"$WORK/verify-$name.log" 2>&1 &&
-      grep -q '^Message digest algorithm  : SHA256' "$WORK/verify-$name.log"; then
-      pass "$name verifies: SHA-256 Authenticode by the test signer"
+    if osslsigncode verify -CAfile "$SECRETS/ca.pem" -TSA-CAfile "$SECRETS/ca.pem" -in "$file" \
+      >"$WORK/verify-$name.log" 2>&1 &&
+      grep -q '^Message digest algorithm  : SHA256' "$WORK/verify-$name.log" &&
+      grep -q '^Timestamp Server Signature verification: ok' "$WORK/verify-$name.log"; then
+      pass "$name verifies: SHA-256 Authenticode by the test signer, timestamped"
     else
       fail "$name does not verify: $(grep -i 'error\|fail\|mismatch' "$WORK/verify-$name.log" | head -n 3)"
     fi
