@@ -14,10 +14,11 @@
 // Exit status 0 when every step could be asked, 1 otherwise (a verdict other
 // than trusted is an answer, not a failure of the probe).
 #include <windows.h>
-
-#include <softpub.h>
+// The trust and certificate calls need windows.h's types first.
 #include <wincrypt.h>
 #include <wintrust.h>
+// softpub.h names the Authenticode policy, in wintrust.h's types.
+#include <softpub.h>
 
 #include <cstdio>
 #include <cstring>
@@ -69,7 +70,8 @@ bool PrintVersion(const char* path) {
               HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS),
               HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
               HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS),
-              StringValue(info, "FileVersion").c_str(), StringValue(info, "ProductVersion").c_str());
+              StringValue(info, "FileVersion").c_str(),
+              StringValue(info, "ProductVersion").c_str());
   return true;
 }
 
@@ -82,10 +84,16 @@ bool AddTrustedRoot(const char* path) {
   }
   BYTE chunk[4096];
   size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) der.insert(der.end(), chunk, chunk + got);
-  std::fclose(file);
-  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
-                                   CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    der.insert(der.end(), chunk, chunk + got);
+  }
+  bool read_failed = std::ferror(file) != 0;
+  if (std::fclose(file) != 0 || read_failed || der.empty()) {
+    std::printf("cannot read %s\n", path);
+    return false;
+  }
+  HCERTSTORE store =
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
   if (store == nullptr) {
     std::printf("cannot open the machine's Root store: %lu\n", GetLastError());
     return false;
