@@ -1,7 +1,6 @@
 # Helpers for the shipped Windows files: a version resource for each, and the
-# toolkit's DLLs with their C ABI exported by undecorated names.
-set(SETUP_VERSION 1.0.0.0)
-string(REPLACE "." "," SETUP_VERSION_COMMAS ${SETUP_VERSION})
+# toolkit's DLLs with their C ABI exported by undecorated names. The version
+# is the product's one (cmake/Version.cmake).
 
 # setup_add_version_resource(target "description" file-name)
 function(setup_add_version_resource target description file_name)

@@ -84,17 +84,6 @@ expect_installed_program_runs() {
   fi
 }
 
-# What a run leaves, for comparing two runs: files with their checksums, the
-# links, the log and the Run key.
-end_state() {
-  (cd "$(c_path "$PREFIX" "$PROPOSED")" && find . -type f -print0 | sort -z | xargs -0 md5sum)
-  md5sum "$(c_path "$PREFIX" 'C:\windows\disptray.ini')" \
-    "$(c_path "$PREFIX" 'C:\windows\Fonts\dispfont.txt')" "$(c_path "$PREFIX" "$INSTALL_LOG")"
-  group_links "$GROUP"
-  install_log
-  run_values
-}
-
 # defaults: both components, the proposed folder accepted
 # Under Wine the driver path ends early (its device installer lacks pieces), so
 # a run that was to install the driver did not: 1603.

@@ -314,3 +314,39 @@ expect_utility_not_installed() {
   expect_absent "$INSTALL_LOG"
   expect_no_run_value "$GROUP"
 }
+
+# What a run leaves, for comparing two runs: files with their checksums, the
+# links, the log and the Run key.
+end_state() {
+  (cd "$(c_path "$PREFIX" "$PROPOSED")" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+  md5sum "$(c_path "$PREFIX" 'C:\windows\disptray.ini')" \
+    "$(c_path "$PREFIX" 'C:\windows\Fonts\dispfont.txt')" "$(c_path "$PREFIX" "$INSTALL_LOG")"
+  group_links "$GROUP"
+  install_log
+  run_values
+}
+
+# prefix_snapshot FILE: what an install changes and a removal must undo, to
+# compare later: the files of the prefix's C: drive but the temporary folders
+# (transcripts, an uninstaller's moved file), and the registry keys setup
+# writes to (the installed-programs entries, the logon values) as reg.exe
+# lists them.
+prefix_snapshot() {
+  (cd "$PREFIX/drive_c" && find . \( -path './users/*/Temp' -o -path './windows/temp' \) \
+    -prune -o -print | LC_ALL=C sort) >"$1"
+  local key
+  for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' "$RUN_KEY" "$USER_RUN_KEY"; do
+    echo "== $key"
+    wine_query "$OEM_CODEPAGE" reg query "$key" /s
+  done >>"$1"
+}
+
+# expect_prefix_as FILE: the prefix is as prefix_snapshot found it then.
+expect_prefix_as() {
+  prefix_snapshot "$1.now"
+  if diff "$1" "$1.now" >"$1.diff"; then
+    pass "the prefix's files and setup's registry keys are as before ($(wc -l <"$1") lines)"
+  else
+    fail "the prefix differs from before:"$'\n'"$(head -40 "$1.diff")"
+  fi
+}
