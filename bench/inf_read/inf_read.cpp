@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
   if (mkdtemp(dir) == nullptr) return 1;
   g_path = std::string(dir) + "/setupNT.ini";
   const char* wanted = std::getenv("INF_READ_BYTES");
-  const size_t size = wanted != nullptr ? std::strtoull(wanted, nullptr, 10)
-                                        : mssetup::kMaxTextFileSize;
+  const size_t size =
+      wanted != nullptr ? std::strtoull(wanted, nullptr, 10) : mssetup::kMaxTextFileSize;
   int sections = 0;
   std::string text = GenerateInf(size, &sections);
   std::FILE* file = std::fopen(g_path.c_str(), "wb");

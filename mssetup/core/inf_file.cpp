@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/valid_dir.h"
 #include "toolkit/toolkit_api.h"
@@ -17,32 +12,15 @@ namespace {
 
 constexpr std::string_view kSymbolsSection = "SYMBOLS";
 
-bool IsNameChar(char c) { return (ClassOf(c) & kSymbolNameByte) != 0; }
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
 bool IsNameStart(char c) { return IsNameChar(c) && !(c >= '0' && c <= '9'); }
-bool IsBlank(char c) { return (ClassOf(c) & kBlankByte) != 0; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Past the symbol-name bytes (ASCII letters, digits, _) from text[at]; with
-// SSE2 16 at a time while all of them are.
+// Past the symbol-name bytes (ASCII letters, digits, _) from text[at].
 size_t PastNameChars(std::string_view text, size_t at) {
-  const char* bytes = text.data();
-#if defined(__SSE2__)
-  while (at + 16 <= text.size()) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    auto within = [](__m128i from, int count) {  // from <= count, unsigned
-      return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(static_cast<char>(count))), from);
-    };
-    // With 0x20 set, the letters and only they are a to z.
-    const __m128i letter =
-        within(_mm_sub_epi8(_mm_or_si128(chunk, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
-    const __m128i digit = within(_mm_sub_epi8(chunk, _mm_set1_epi8('0')), 9);
-    const __m128i name =
-        _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')));
-    const unsigned stops = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
-    if (stops != 0) return at + static_cast<size_t>(__builtin_ctz(stops));
-    at += 16;
-  }
-#endif
-  while (at < text.size() && IsNameChar(bytes[at])) ++at;
+  while (at < text.size() && IsNameChar(text[at])) ++at;
   return at;
 }
 
@@ -115,219 +93,6 @@ bool ParseFileLine(std::string_view line, std::string_view* source, std::string_
   }
   return true;
 }
-
-// Most lines of a large file are plain, and are recognised here in one pass
-// over their bytes, with narrower rules than the full reader's: a line these
-// do not take goes to the full reader, which gives it its verdict and its
-// message. What they take, the full reader takes too.
-//
-// The pass steps from one stop to the next: in a file section the name
-// stops (kNameStopByte), between which lie only bytes of a bare file name;
-// in [Symbols] the value stops (kValueStopByte), between which lie only
-// bytes of a bare value. At a stop the byte itself tells whether it ends
-// the name, the value or the line, or is one the run may pass over (a , ; #
-// = in a quoted name, a tab in a value). The stops are found through their
-// bits, a block of 64 bytes classified at a time as the pass reaches it, so
-// a plain line costs a few word operations for each stop on it.
-
-#define INF_INLINE inline __attribute__((always_inline))
-
-constexpr size_t kBlock = 64;
-
-// The bits of the block of bytes at base: from a copy when it is the last,
-// short one, whose bytes past the end read as NUL, which stops, so that no
-// search runs past the end.
-template <uint64_t (*Bits)(const char*)>
-__attribute__((noinline)) uint64_t BlockBits(std::string_view bytes, size_t base) {
-  const size_t left = bytes.size() - base;
-  if (left >= kBlock) return Bits(bytes.data() + base);
-  char tail[kBlock] = {};
-  std::memcpy(tail, bytes.data() + base, left);
-  return Bits(tail);
-}
-
-// The stops of bytes, found from one block to the next as calls go forward.
-// The walk of a section's plain lines is inlined into one loop, so that
-// where the block is and its bits stay in registers.
-template <uint64_t (*Bits)(const char*)>
-class StopFinder {
- public:
-  StopFinder(std::string_view bytes, size_t from)
-      : bytes_(bytes), base_(from - from % kBlock), bits_(BlockBits<Bits>(bytes, base_)) {}
-
-  std::string_view bytes() const { return bytes_; }
-
-  // The first stop at or after at (at <= the size); the end counts as one.
-  INF_INLINE size_t From(size_t at) {
-    for (;;) {
-      const size_t into = at - base_;  // a jump back wraps round and reloads too
-      if (into >= kBlock) {
-        base_ = at - at % kBlock;
-        bits_ = BlockBits<Bits>(bytes_, base_);
-        continue;
-      }
-      const uint64_t ahead = bits_ >> into;
-      if (ahead != 0) return at + static_cast<size_t>(__builtin_ctzll(ahead));
-      at = base_ + kBlock;
-    }
-  }
-
-  // From at, past the stops that passes(c) lets by and the bytes between
-  // them: where the first other stop is, or the size.
-  template <typename Passes>
-  INF_INLINE size_t Past(size_t at, Passes passes) {
-    for (;; ++at) {
-      at = From(at);
-      if (at == bytes_.size() || !passes(bytes_[at])) return at;
-    }
-  }
-
- private:
-  std::string_view bytes_;
-  size_t base_;
-  uint64_t bits_;  // of the block at base_
-};
-
-using NameStops = StopFinder<NameStopBits>;
-using ValueStops = StopFinder<ValueStopBits>;
-
-// The length of the line break at text[at] (LF or CR LF), 0 for none.
-INF_INLINE size_t LineBreakAt(std::string_view text, size_t at) {
-  // CR LF first, as two bytes in one compare: the usual break of the file.
-  if (at + 2 <= text.size() && std::memcmp(text.data() + at, "\r\n", 2) == 0) return 2;
-  return at < text.size() && text[at] == '\n' ? 1 : 0;
-}
-
-// Past the spaces and tabs from at.
-INF_INLINE size_t PastBlanks(std::string_view text, size_t at) {
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  return at;
-}
-
-// The length with its line break of a plain line from text[start] that ends
-// at text[at]; 0 when no line break is there or the line is too long.
-INF_INLINE size_t PlainLineEnd(std::string_view text, size_t start, size_t at) {
-  const size_t lineBreak = LineBreakAt(text, at);
-  return lineBreak != 0 && at - start <= kMaxLineLength ? at - start + lineBreak : 0;
-}
-
-// Whether the name of the bytes from first to end ends neither in a space
-// nor in a dot and is no device name. Device names start with A, C, L, N or
-// P: with 0x20 set, the letters A to P and only they are a to p, and the
-// five are the bits of 0xA805.
-INF_INLINE bool IsPlainNameValid(const char* first, const char* end) {
-  if (first == end || end[-1] == ' ' || end[-1] == '.') return false;
-  const unsigned letter = (static_cast<unsigned char>(*first) | 0x20u) - 'a';
-  return letter >= 16 || ((0xA805u >> letter) & 1u) == 0 ||
-         !IsDeviceName(std::string_view(first, static_cast<size_t>(end - first)));
-}
-
-// A plain file name at text[at]; where it ends (after its closing quote), or
-// 0 when it is not one. Bare, it runs to the first stop; quoted, a , ; # or
-// = is a byte of the name too.
-INF_INLINE size_t PlainFileName(NameStops* stops, size_t at) {
-  const std::string_view text = stops->bytes();
-  const char* bytes = text.data();
-  if (at < text.size() && bytes[at] == '"') {
-    const size_t close = stops->Past(at + 1, [](char c) {
-      return (ClassOf(c) & (kCommaByte | kCommentByte | kEqualsByte)) != 0;
-    });
-    if (close == text.size() || bytes[close] != '"') return 0;
-    return IsPlainNameValid(bytes + at + 1, bytes + close) ? close + 1 : 0;
-  }
-  if (at >= text.size() || bytes[at] == ' ') return 0;
-  const size_t end = stops->From(at);
-  size_t last = end;
-  while (last > at && bytes[last - 1] == ' ') --last;
-  return IsPlainNameValid(bytes + at, bytes + last) ? end : 0;
-}
-
-// The length with its line break of a plain file line at text[start],
-// "name" or "name, name", 0 when it is not one. A line that starts with [
-// is a header.
-INF_INLINE size_t PlainFileLine(NameStops* stops, size_t start) {
-  const std::string_view text = stops->bytes();
-  if (start == text.size() || text[start] == '[') return 0;
-  size_t at = PlainFileName(stops, start);
-  if (at == 0) return 0;
-  if (const size_t length = PlainLineEnd(text, start, at)) return length;
-  // The usual spelling of two names, "a, b", in one compare.
-  if (at + 2 <= text.size() && std::memcmp(text.data() + at, ", ", 2) == 0) {
-    at = PlainFileName(stops, at + 2);
-    if (at == 0) return 0;
-    if (const size_t length = PlainLineEnd(text, start, at)) return length;
-    return PlainLineEnd(text, start, PastBlanks(text, at));
-  }
-  at = PastBlanks(text, at);
-  if (at < text.size() && text[at] == ',') {
-    at = PlainFileName(stops, PastBlanks(text, at + 1));
-    if (at == 0) return 0;
-    at = PastBlanks(text, at);
-  }
-  return PlainLineEnd(text, start, at);
-}
-
-// The length with its line break of a plain symbol line at text[start],
-// NAME = value with an optional comment, 0 when it is not one. A value
-// holds any byte of a line (tab, 0x20 and above) but the quote and, bare,
-// ; and #; so does a comment, and a quote too.
-INF_INLINE size_t PlainSymbolLine(ValueStops* stops, size_t start) {
-  const std::string_view text = stops->bytes();
-  if (start == text.size() || !IsNameStart(text[start])) return 0;
-  size_t at = PastNameChars(text, start + 1);
-  if (at - start == sizeof kSourceDirSymbol - 1 &&
-      EqualNoCase(text.substr(start, at - start), kSourceDirSymbol))
-    return 0;
-  // The usual spelling, NAME = value, in one compare.
-  if (at + 3 <= text.size() && std::memcmp(text.data() + at, " = ", 3) == 0) {
-    at += 3;
-  } else {
-    at = PastBlanks(text, at);
-    if (at == text.size() || text[at] != '=') return 0;
-    ++at;
-  }
-  at = PastBlanks(text, at);
-  if (at < text.size() && text[at] == '"') {
-    at = stops->Past(at + 1, [](char c) { return c == '\t' || c == ';' || c == '#'; });
-    if (at == text.size() || text[at] != '"') return 0;
-    at = PastBlanks(text, at + 1);
-  } else {
-    at = stops->Past(at, [](char c) { return c == '\t'; });
-  }
-  if (at < text.size() && (text[at] == ';' || text[at] == '#')) {
-    at = stops->Past(at + 1, [](char c) {
-      return c == '\t' || (ClassOf(c) & (kQuoteByte | kCommentByte)) != 0;
-    });
-  }
-  return PlainLineEnd(text, start, at);
-}
-
-// Takes the plain lines of the section from where reader is, noting where
-// each starts; the offsets are gathered a few hundred at a time, so that
-// each costs a store. A function of its own, so that the walk has the
-// registers to itself.
-template <typename Stops, typename Plain>
-__attribute__((noinline)) void TakePlainLines(LineReader* reader, std::string_view bytes,
-                                              Plain plain, BlockList<uint32_t>* lines) {
-  const size_t from = reader->Position();
-  Stops stops(bytes, from);
-  uint32_t taken[256];
-  size_t held = 0;
-  const size_t before = lines->size();
-  size_t at = from;
-  while (const size_t length = plain(&stops, at)) {
-    taken[held++] = static_cast<uint32_t>(at);
-    if (held == sizeof taken / sizeof taken[0]) {
-      lines->Append(taken, held);
-      held = 0;
-    }
-    at += length;
-  }
-  lines->Append(taken, held);
-  reader->Take(at - from, static_cast<unsigned>(lines->size() - before));
-}
-
-#undef INF_INLINE
 
 uint32_t Offset(std::string_view all, std::string_view part) {
   return static_cast<uint32_t>(part.data() - all.data());
@@ -543,18 +308,7 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
   auto closeFiles = [&] {
     if (inFiles) parsed.sections_.back().endFile = static_cast<uint32_t>(parsed.fileLines_.size());
   };
-  for (;;) {
-    // The plain lines of the section, then the next line of any kind.
-    if (inFiles) {
-      TakePlainLines<NameStops>(
-          &reader, all, [](NameStops* stops, size_t at) { return PlainFileLine(stops, at); },
-          &parsed.fileLines_);
-    } else if (inSymbols) {
-      TakePlainLines<ValueStops>(
-          &reader, all, [](ValueStops* stops, size_t at) { return PlainSymbolLine(stops, at); },
-          &parsed.symbolLines_);
-    }
-    if (!reader.Next(&line, &broken)) break;
+  while (reader.Next(&line, &broken)) {
     if (line.isHeader) {
       closeFiles();
       inSymbols = CompareNames(line.name, kSymbolsSection) == 0;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 
 namespace mssetup {
@@ -47,7 +46,9 @@ bool IsDeviceName(std::string_view name) {
     case 'A':
     case 'N':
     case 'P':
-      word = EqualNoCase(first, "AUX") || EqualNoCase(first, "NUL") || EqualNoCase(first, "PRN") ? 3 : 0;
+      word = EqualNoCase(first, "AUX") || EqualNoCase(first, "NUL") || EqualNoCase(first, "PRN")
+                 ? 3
+                 : 0;
       break;
     case 'C':
     case 'L':
@@ -68,42 +69,51 @@ bool IsDeviceName(std::string_view name) {
   return at == name.size() || name[at] == '.';
 }
 
+namespace {
+
+// Control characters and < > : " / \ | ? *.
+bool IsForbiddenNameByte(char c) {
+  switch (c) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '/':
+    case '\\':
+    case '|':
+    case '?':
+    case '*':
+      return true;
+    default:
+      return static_cast<unsigned char>(c) < 0x20;
+  }
+}
+
+// Where a bare value of a file line ends.
+bool IsValueEnd(char c) { return c == ';' || c == '#' || c == '"' || c == ','; }
+
+}  // namespace
+
 // Only single bytes can be forbidden; the second byte of a
 // double-byte character is passed over with its first, except a NUL, which
 // ends no character. A lead byte with nothing after it is a cut character: a
 // backslash joined after it would be its second byte.
 NameScan ScanName(std::string_view text, size_t from, bool toValueEnd) {
-  const uint16_t stops = toValueEnd ? kCommentByte | kQuoteByte | kCommaByte : 0;
-  const uint16_t watch = stops | kForbiddenNameByte | kHighByte | kEqualsByte;
   NameScan scan;
-  const char* bytes = text.data();
-  const size_t size = text.size();
   size_t at = from;
-  for (;; ++at) {
-    // Most bytes are none of these: four of them are tested at once.
-    while (at + 4 <= size && ((ClassOf(bytes[at]) | ClassOf(bytes[at + 1]) |
-                               ClassOf(bytes[at + 2]) | ClassOf(bytes[at + 3])) &
-                              watch) == 0) {
-      at += 4;
-    }
-    while (at < size && (ClassOf(bytes[at]) & watch) == 0) ++at;
-    if (at >= size) break;
-    const uint16_t kind = ClassOf(bytes[at]);
-    if (kind & stops) break;
-    if (kind & kEqualsByte) {
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (toValueEnd && IsValueEnd(c)) break;
+    if (c == '=') {
       scan.equals = true;
-    } else if (kind & kForbiddenNameByte) {
+    } else if (IsForbiddenNameByte(c)) {
       if (scan.forbidden == std::string_view::npos) scan.forbidden = at;
-    } else if (IsLeadByte(static_cast<unsigned char>(bytes[at]))) {
+    } else if (IsLeadByte(static_cast<unsigned char>(c))) {
       scan.lastLead = at;
       if (CharLength(text, at) == 2) {
-        const uint16_t second = ClassOf(bytes[at + 1]);
-        if (second & stops) {
-          ++at;
-          break;
-        }
-        scan.equals = scan.equals || (second & kEqualsByte) != 0;
-        ++at;
+        const char second = text[++at];
+        if (toValueEnd && IsValueEnd(second)) break;
+        scan.equals = scan.equals || second == '=';
       }
     }
   }
