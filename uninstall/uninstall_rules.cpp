@@ -109,17 +109,7 @@ std::vector<std::string_view> RootKeys(const Roots& roots) {
 }  // namespace
 
 bool SameText(std::string_view first, std::string_view second) {
-  if (first.size() != second.size()) return false;
-  for (size_t at = 0; at < first.size();) {
-    const size_t length = mssetup::CharLength(first, at);
-    if (length == 1) {
-      if (mssetup::UpperAscii(first[at]) != mssetup::UpperAscii(second[at])) return false;
-    } else if (first.substr(at, length) != second.substr(at, length)) {
-      return false;
-    }
-    at += length;
-  }
-  return true;
+  return mssetup::EqualNoCase(first.data(), first.size(), second.data(), second.size());
 }
 
 bool SameFolder(std::string_view first, std::string_view second) {

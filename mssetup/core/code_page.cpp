@@ -26,12 +26,18 @@ void SetLeadByteTest(LeadByteTest test) {
 
 bool IsLeadByte(unsigned char byte) { return g_leadBytes[byte] != 0; }
 
-size_t CharLength(std::string_view text, size_t at) {
-  if (at + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[at])) &&
-      text[at + 1] != '\0') {
+size_t CharLength(const char* text, size_t size, size_t at) {
+  if (at + 1 < size && IsLeadByte(static_cast<unsigned char>(text[at])) && text[at + 1] != '\0')
     return 2;
-  }
   return 1;
+}
+
+size_t FoldedCharacter(const char* text, size_t size, size_t at, unsigned* folded) {
+  const size_t length = CharLength(text, size, at);
+  *folded = length == 1 ? static_cast<unsigned char>(UpperAscii(text[at]))
+                        : static_cast<unsigned>(static_cast<unsigned char>(text[at])) << 8 |
+                              static_cast<unsigned char>(text[at + 1]);
+  return length;
 }
 
 bool EndsInLoneLeadByte(std::string_view text) {
@@ -56,10 +62,17 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return joined;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+bool EqualNoCase(const char* a, size_t aSize, const char* b, size_t bSize) {
+  if (aSize != bSize) return false;
+  // A fold never makes a lead byte of a byte that is none, nor the reverse,
+  // so equal texts step alike and a character of each lies at the same place.
+  size_t at = 0;
+  while (at < aSize) {
+    unsigned first = 0;
+    unsigned second = 0;
+    const size_t length = FoldedCharacter(a, aSize, at, &first);
+    if (FoldedCharacter(b, bSize, at, &second) != length || first != second) return false;
+    at += length;
   }
   return true;
 }

@@ -23,11 +23,15 @@ void SetLeadByteTest(LeadByteTest test);
 // lookup in the table SetLeadByteTest filled.
 bool IsLeadByte(unsigned char byte);
 
-// The walker: the length in bytes of the character that starts at text[at],
-// 1 or 2. A lead byte takes the byte after it as its second, except at the
-// very end of the text and before a NUL: such a cut character counts as one
-// byte, so that stepping never passes a terminator.
-size_t CharLength(std::string_view text, size_t at);
+// The walker: the length in bytes of the character that starts at text[at]
+// of the size bytes at text, 1 or 2. A lead byte takes the byte after it as
+// its second, except at the very end of the text and before a NUL: such a
+// cut character counts as one byte, so that stepping never passes a
+// terminator.
+size_t CharLength(const char* text, size_t size, size_t at);
+inline size_t CharLength(std::string_view text, size_t at) {
+  return CharLength(text.data(), text.size(), at);
+}
 
 // True when text ends in a lead byte with no second byte after it: a cut
 // character. A backslash appended to such a text would become that
@@ -44,13 +48,25 @@ void AddFolderBackslash(std::string* text);
 // already ends in one.
 std::string JoinPath(std::string_view dir, std::string_view name);
 
-// The ASCII case fold: a to z upper-cased, every other byte as it is. Names
-// are compared byte by byte through it.
+// A byte upper-cased as an ASCII letter: a to z, every other byte as it is.
+// Only for a byte known to be a character of its own (FoldedCharacter).
 inline char UpperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// a and b the same but for the case of ASCII letters.
-bool EqualNoCase(std::string_view a, std::string_view b);
+// The case fold of names, the toolkit's and the uninstaller's one: the
+// character at text[at] of the size bytes at text, as names are compared
+// without regard to case. Returns its length (CharLength) and sets *folded
+// to a one-byte character upper-cased (UpperAscii) or to a double-byte one
+// as it is, lead byte << 8 | second byte: the second byte of a double-byte
+// character is never a letter, whatever its code.
+size_t FoldedCharacter(const char* text, size_t size, size_t at, unsigned* folded);
+
+// The same texts but for the case of ASCII letters, stepped by characters of
+// the code page (FoldedCharacter).
+bool EqualNoCase(const char* a, size_t aSize, const char* b, size_t bSize);
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+  return EqualNoCase(a.data(), a.size(), b.data(), b.size());
+}
 
 }  // namespace mssetup

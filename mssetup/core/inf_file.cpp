@@ -1,7 +1,6 @@
 #include "mssetup/core/inf_file.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/valid_dir.h"
@@ -105,48 +104,18 @@ void NameIndex::Reset(size_t count) {
   slots_.assign(count + count / 2 + 1, kNone);
 }
 
-namespace {
-
-// The eight bytes of word with bit 0x20 of each cleared: a letter in either
-// case hashes alike. Other bytes that differ only in that bit hash alike
-// too, which costs a comparison now and then, never a wrong answer: the
-// names are compared in full.
-uint64_t FoldCaseWord(uint64_t word) { return word & ~(0x0101010101010101u * 0x20); }
-
-uint64_t MixWord(uint64_t hash, uint64_t word) {
-  hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-  return hash ^ (hash >> 29);
-}
-
-}  // namespace
-
 uint32_t NameIndex::HashOf(std::string_view name) {
-  // Eight case-folded bytes at a time: names that differ only in the case
-  // of ASCII letters hash alike.
+  // A character at a time through the case fold that the names are compared
+  // by, so that equal names hash alike.
   uint64_t hash = name.size();
-  const char* at = name.data();
-  size_t left = name.size();
-  auto load = [](const char* from, size_t size) {
-    uint64_t word = 0;
-    std::memcpy(&word, from, size);
-    return word;
-  };
-  for (; left >= 8; at += 8, left -= 8) hash = MixWord(hash, FoldCaseWord(load(at, 8)));
-  // The last bytes in one word, read as two overlapping halves (or, of fewer
-  // than four bytes, as the first, middle and last); the size mixed in first
-  // tells apart what the overlap would not.
-  uint64_t tail = 0;
-  if (name.size() >= 8 && left != 0) {
-    tail = load(name.data() + name.size() - 8, 8);
-  } else if (left >= 4) {
-    tail = load(at, 4) | load(at + left - 4, 4) << 32;
-  } else if (left != 0) {
-    tail = load(at, 1) | load(at + left / 2, 1) << 8 | load(at + left - 1, 1) << 16;
+  unsigned folded = 0;
+  for (size_t at = 0; at < name.size();) {
+    at += FoldedCharacter(name.data(), name.size(), at, &folded);
+    hash = (hash ^ folded) * 0x9E3779B97F4A7C15u;
+    hash ^= hash >> 29;
   }
-  if (left != 0) hash = MixWord(hash, FoldCaseWord(tail));
-  // A multiply carries a byte's bits only upwards, and the last bytes of a
-  // name are the top of its last word: one more multiply and shift brings
-  // them down to the bits that choose the slot.
+  // A multiply carries a byte's bits only upwards: one more multiply and
+  // shift brings the last characters down to the bits that choose the slot.
   hash = (hash ^ (hash >> 32)) * 0xFF51AFD7ED558CCDu;
   return static_cast<uint32_t>(hash >> 32);
 }
@@ -196,16 +165,6 @@ uint32_t NameIndex::Find(std::string_view wanted, Name name) const {
       return held & kItemMask;
   }
   return kNone;
-}
-
-int CompareNames(std::string_view a, std::string_view b) {
-  size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    unsigned char x = static_cast<unsigned char>(UpperAscii(a[i]));
-    unsigned char y = static_cast<unsigned char>(UpperAscii(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::string_view InfContent::LineAt(uint32_t offset) const {
@@ -311,7 +270,7 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
   while (reader.Next(&line, &broken)) {
     if (line.isHeader) {
       closeFiles();
-      inSymbols = CompareNames(line.name, kSymbolsSection) == 0;
+      inSymbols = EqualNoCase(line.name, kSymbolsSection);
       inFiles = !inSymbols;
       if (inSymbols && haveSymbols) {
         broken = {line.number, "section [" + std::string(line.name) + "] appears twice"};
@@ -331,7 +290,7 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
         broken = {line.number, problem};
         break;
       }
-      if (CompareNames(name, kSourceDirSymbol) == 0) {
+      if (EqualNoCase(name, kSourceDirSymbol)) {
         broken = {line.number, "STF_SRCDIR is set by the toolkit, not by the file"};
         break;
       }

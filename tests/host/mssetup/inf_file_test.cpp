@@ -69,10 +69,9 @@ TEST(InfFile, ReadsSymbolsAndFileSections) {
   };
   EXPECT_EQ(content.Symbols(), expected);
   ASSERT_EQ(content.SectionCount(), 3u);
-  EXPECT_EQ(
-      Names(content, "APP"),
-      (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe", "readme.txt -> readme-display.txt",
-                                "with space.txt -> a,b.txt"}));
+  EXPECT_EQ(Names(content, "APP"), (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe",
+                                                             "readme.txt -> readme-display.txt",
+                                                             "with space.txt -> a,b.txt"}));
   EXPECT_TRUE(Names(content, "empty").empty());
   EXPECT_EQ(Names(content, "FONTS"), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
 }
@@ -113,7 +112,7 @@ TEST(InfFile, FileNameEndingInALoneLeadByteIsRefusedInCodePage932) {
     bool valid;
   };
   const std::vector<Case> cases = {
-      {"x\x95", true, false},        {"a.txt, x\x95", true, false}, {"\"x\x95\"", true, false},
+      {"x\x95", true, false},      {"a.txt, x\x95", true, false}, {"\"x\x95\"", true, false},
       {"x\x95\\.txt", true, true}, {"x\x95", false, true},
   };
   for (const Case& c : cases) {
@@ -164,9 +163,29 @@ TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
   });
 }
 
-// The name indexes hash names several bytes at a time, in a different way
-// for each length below: a name in another case is still the same name, and
-// a high byte is not folded.
+TEST(InfFile, DoubleByteNamesAreFoldedByCharacters) {
+  // Under 932 0x83 0x61 and 0x83 0x41 are two characters, each with a
+  // second byte of a letter's code: two sections, each with its files. In
+  // 1252 they are one name in two cases.
+  const std::string text = "[Symbols]\n[\x83\x61]\na.dll\n[\x83\x41]\nb.dll\n[x\x83\x61]\nc.dll\n";
+  InfContent content;
+  ParseError error;
+  mssetup::SetLeadByteTest(ShiftJisLeadByte);
+  ASSERT_TRUE(ParseInf(text, &content, &error)) << error.line << ": " << error.message;
+  EXPECT_EQ(Names(content, "\x83\x61"), (std::vector<std::string>{"a.dll -> a.dll"}));
+  EXPECT_EQ(Names(content, "\x83\x41"), (std::vector<std::string>{"b.dll -> b.dll"}));
+  EXPECT_EQ(Names(content, "X\x83\x61"), (std::vector<std::string>{"c.dll -> c.dll"}));
+  std::vector<FileEntry> files;
+  EXPECT_FALSE(content.SectionFiles("X\x83\x41", &files));
+
+  mssetup::SetLeadByteTest(nullptr);
+  EXPECT_FALSE(ParseInf(text, &content, &error));
+  EXPECT_EQ(error.line, 4u);
+  EXPECT_EQ(error.message, "section [\x83\x41] appears twice");
+}
+
+// The name indexes hash names through the case fold: a name in another case
+// is still the same name, whatever its length, and a high byte is not folded.
 struct NameCaseCase {
   const char* name;
   const char* symbol;  // as defined; upper-cased, it is looked up and repeated
@@ -189,8 +208,8 @@ TEST_P(NameCaseTest, ANameInAnotherCaseIsTheSameName) {
   const std::string symbol = c.symbol;
   InfContent content;
   ParseError error;
-  ASSERT_TRUE(ParseInf("[Symbols]\n" + symbol + " = v\n[" + c.section + "]\nx.dll\n", &content,
-                       &error))
+  ASSERT_TRUE(
+      ParseInf("[Symbols]\n" + symbol + " = v\n[" + c.section + "]\nx.dll\n", &content, &error))
       << error.message;
   std::string_view value;
   EXPECT_TRUE(content.FindSymbol(UpperCased(symbol), &value));
@@ -198,8 +217,8 @@ TEST_P(NameCaseTest, ANameInAnotherCaseIsTheSameName) {
   std::vector<FileEntry> files;
   EXPECT_TRUE(content.SectionFiles(UpperCased(c.section), &files));
 
-  EXPECT_FALSE(ParseInf("[Symbols]\n" + symbol + " = v\n" + UpperCased(symbol) + " = w\n",
-                        &content, &error));
+  EXPECT_FALSE(ParseInf("[Symbols]\n" + symbol + " = v\n" + UpperCased(symbol) + " = w\n", &content,
+                        &error));
   EXPECT_EQ(error.line, 3u);
   EXPECT_EQ(error.message, "symbol " + UpperCased(symbol) + " defined twice");
 
@@ -222,8 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCaseCase{"SevenBytes", "app_xyz", "display", "DISPLAY", true},
         NameCaseCase{"EightBytes", "app_name", "programs", "PROGRAMS", true},
         NameCaseCase{"NineBytes", "app_title", "utilities", "UTILITIES", true},
-        NameCaseCase{"FifteenBytes", "app_long_name_1", "display utility", "DISPLAY UTILITY",
-                     true},
+        NameCaseCase{"FifteenBytes", "app_long_name_1", "display utility", "DISPLAY UTILITY", true},
         NameCaseCase{"SixteenBytes", "app_long_name_12", "display_utility1", "DISPLAY_UTILITY1",
                      true},
         NameCaseCase{"SeventeenBytes", "app_longer_name_1", "display utility 1",
