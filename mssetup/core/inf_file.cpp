@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "mssetup/core/code_page.h"
+#include "mssetup/core/session.h"
 #include "mssetup/core/valid_dir.h"
-#include "toolkit/toolkit_api.h"
 
 namespace mssetup {
 namespace {
@@ -290,8 +290,8 @@ bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error) {
         broken = {line.number, problem};
         break;
       }
-      if (EqualNoCase(name, kSourceDirSymbol)) {
-        broken = {line.number, "STF_SRCDIR is set by the toolkit, not by the file"};
+      if (const char* own = RunStateName(name)) {
+        broken = {line.number, std::string(own) + " is set by the toolkit, not by the file"};
         break;
       }
       parsed.symbolLines_.push_back(static_cast<uint32_t>(line.offset));

@@ -60,6 +60,19 @@ const char* RestartText(RestartAnswer restart) {
 
 }  // namespace
 
+// The one list of the run's own state (RunStateName).
+constexpr const char* kRunState[] = {
+    kSourceDirSymbol,         kTranscriptSymbol,    kUnattendedSymbol,    kAnswerDriverInfSymbol,
+    kAnswerDriverModelSymbol, kAnswerRestartSymbol, kFailureReasonSymbol, kCopiedFilesList,
+    kCopiedBytesSymbol,       kCreatedFoldersList,  kDialogEventSymbol,
+};
+
+const char* RunStateName(std::string_view name) {
+  for (const char* own : kRunState)
+    if (EqualNoCase(name, own)) return own;
+  return nullptr;
+}
+
 bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem,
                   const char* defaultTranscript) {
   if (TheSession().running) {
@@ -93,7 +106,8 @@ bool StartSession(const char* commandLine, const char* mediumDir, std::string* p
     return FailStart("no medium folder", problem);
   }
   if (EndsInLoneLeadByte(sourceDir))
-    return FailStart("source folder " + sourceDir + " ends in a cut double-byte character", problem);
+    return FailStart("source folder " + sourceDir + " ends in a cut double-byte character",
+                     problem);
   AddFolderBackslash(&sourceDir);
   if (sourceDir.size() >= kMaxPath) return FailStart("source folder too long", problem);
 

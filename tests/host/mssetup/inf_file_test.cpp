@@ -163,6 +163,60 @@ TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
   });
 }
 
+// The run's own state is the toolkit's: each of its names, in any case, is
+// refused on the line that defines it.
+struct RunStateCase {
+  const char* name;
+  const char* line;     // as the file writes it
+  unsigned number;      // the line's number
+  const char* refused;  // the name as the message gives it
+};
+
+void PrintTo(const RunStateCase& c, std::ostream* os) { *os << c.name; }
+
+class RunStateTest : public testing::Test, public testing::WithParamInterface<RunStateCase> {};
+
+TEST_P(RunStateTest, IsRefusedWithItsLine) {
+  const RunStateCase& c = GetParam();
+  std::string text = "[Symbols]\nAPP_TITLE = x\n";
+  for (unsigned number = 3; number < c.number; ++number) text += "; a comment\n";
+  text += std::string(c.line) + "\nAPP_LAST = y\n[app]\nx.dll\n";
+  InfContent content;
+  ParseError error;
+  EXPECT_FALSE(ParseInf(text, &content, &error));
+  EXPECT_EQ(error.line, c.number);
+  EXPECT_EQ(error.message, std::string(c.refused) + " is set by the toolkit, not by the file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InfFile, RunStateTest,
+    testing::Values(
+        RunStateCase{"SourceDir", "STF_SRCDIR = C:\\", 3, "STF_SRCDIR"},
+        RunStateCase{"Transcript", "STF_TRANSCRIPT = C:\\t.txt", 4, "STF_TRANSCRIPT"},
+        RunStateCase{"Unattended", "STF_UNATTENDED = \"1\"", 5, "STF_UNATTENDED"},
+        RunStateCase{"UnattendedOtherCase", "stf_Unattended = 1", 6, "STF_UNATTENDED"},
+        RunStateCase{"AnswerDriverInf", "STF_ANSWER_DRIVER_INF = vga.inf", 7,
+                     "STF_ANSWER_DRIVER_INF"},
+        RunStateCase{"AnswerDriverModel", "STF_ANSWER_DRIVER_MODEL = \"VGA\"", 8,
+                     "STF_ANSWER_DRIVER_MODEL"},
+        RunStateCase{"AnswerRestart", "\tSTF_ANSWER_RESTART = YES", 9, "STF_ANSWER_RESTART"},
+        RunStateCase{"FailureReason", "STF_FAILURE_REASON = \"all is well\"", 10,
+                     "STF_FAILURE_REASON"},
+        RunStateCase{"CopiedFiles", "STF_COPIED_FILES = a", 11, "STF_COPIED_FILES"},
+        RunStateCase{"CopiedBytes", "STF_COPIED_BYTES = 0", 12, "STF_COPIED_BYTES"},
+        RunStateCase{"CreatedFolders", "STF_CREATED_FOLDERS =", 13, "STF_CREATED_FOLDERS"},
+        RunStateCase{"DialogEvent", "DLGEVENT = CONTINUE", 14, "DLGEVENT"}),
+    CaseName());
+
+TEST(InfFile, NamesLikeTheRunStateAreTheFilesOwn) {
+  const std::string text =
+      "[Symbols]\nSTF_SRCDIRS = a\nSTF_ANSWER = b\nSTF_UNATTENDED_X = c\nDLGEVENTS = d\n";
+  InfContent content;
+  ParseError error;
+  ASSERT_TRUE(ParseInf(text, &content, &error)) << error.line << ": " << error.message;
+  EXPECT_EQ(content.SymbolCount(), 4u);
+}
+
 TEST(InfFile, DoubleByteNamesAreFoldedByCharacters) {
   // Under 932 0x83 0x61 and 0x83 0x41 are two characters, each with a
   // second byte of a letter's code: two sections, each with its files. In
