@@ -6,7 +6,27 @@ namespace {
 // 1 for each lead byte of the code page set; all 0 for a single-byte one.
 unsigned char g_leadBytes[256] = {};
 
-// Where the last character of text starts, npos for an empty text.
+// The length of the device word that name starts with, 0 for none. The
+// words are ASCII, single bytes: a byte after them that starts a character
+// of two is no digit of theirs.
+size_t DeviceWordLength(std::string_view name) {
+  static const char* const kWords[] = {"CONOUT$", "CONIN$", "CON", "PRN", "AUX", "NUL"};
+  for (const char* word : kWords) {
+    const std::string_view text(word);
+    if (name.size() >= text.size() && EqualNoCase(name.substr(0, text.size()), text))
+      return text.size();
+  }
+  if (name.size() < 4 ||
+      !(EqualNoCase(name.substr(0, 3), "COM") || EqualNoCase(name.substr(0, 3), "LPT")) ||
+      CharLength(name, 3) != 1)
+    return 0;
+  const char digit = name[3];
+  const bool superscript = digit == '\xB9' || digit == '\xB2' || digit == '\xB3';
+  return (digit >= '1' && digit <= '9') || superscript ? 4 : 0;
+}
+
+}  // namespace
+
 size_t LastCharacter(std::string_view text) {
   size_t at = 0;
   size_t last = std::string_view::npos;
@@ -16,8 +36,6 @@ size_t LastCharacter(std::string_view text) {
   }
   return last;
 }
-
-}  // namespace
 
 void SetLeadByteTest(LeadByteTest test) {
   for (unsigned byte = 0; byte < 256; ++byte)
@@ -75,6 +93,35 @@ bool EqualNoCase(const char* a, size_t aSize, const char* b, size_t bSize) {
     at += length;
   }
   return true;
+}
+
+std::vector<std::string_view> PathComponents(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t at = 0; at < path.size(); at += CharLength(path, at)) {
+    if (CharLength(path, at) == 1 && path[at] == '\\') {
+      parts.push_back(path.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  parts.push_back(path.substr(start));
+  return parts;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A device name is its word, then nothing, blanks, or blanks and an
+// extension: the system drops the blanks, and a dot is never the second
+// byte of a double-byte character.
+bool IsDeviceName(std::string_view name) {
+  size_t at = DeviceWordLength(name);
+  if (at == 0) return false;
+  while (at < name.size() && IsBlank(name[at])) ++at;
+  return at == name.size() || name[at] == '.';
 }
 
 }  // namespace mssetup

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mssetup {
 
@@ -33,6 +34,10 @@ inline size_t CharLength(std::string_view text, size_t at) {
   return CharLength(text.data(), text.size(), at);
 }
 
+// Where the last character of text starts (the walker's steps), npos for an
+// empty text.
+size_t LastCharacter(std::string_view text);
+
 // True when text ends in a lead byte with no second byte after it: a cut
 // character. A backslash appended to such a text would become that
 // character's second byte instead of a separator.
@@ -47,6 +52,23 @@ void AddFolderBackslash(std::string* text);
 // dir and name joined with one backslash between them, none added when dir
 // already ends in one.
 std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The parts of path between one-byte backslashes, stepped by the walker:
+// "C:\a\\b" -> "C:", "a", "", "b"; a text without one is one part.
+std::vector<std::string_view> PathComponents(std::string_view path);
+
+// Space and tab, the blanks of every text the toolkit and the uninstaller
+// read.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// text without its blanks at either end.
+std::string_view TrimBlanks(std::string_view text);
+
+// A name the system takes for a device, in any case: CON, PRN, AUX, NUL,
+// CONIN$, CONOUT$, COM1-COM9 and LPT1-LPT9, COM and LPT with the superscript
+// digits of code page 1252 (0xB9, 0xB2, 0xB3: ¹ ² ³), alone or before an
+// extension, with blanks before it or after the name.
+bool IsDeviceName(std::string_view name);
 
 // A byte upper-cased as an ASCII letter: a to z, every other byte as it is.
 // Only for a byte known to be a character of its own (FoldedCharacter).

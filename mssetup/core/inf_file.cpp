@@ -15,7 +15,6 @@ bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 bool IsNameStart(char c) { return IsNameChar(c) && !(c >= '0' && c <= '9'); }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Past the symbol-name bytes (ASCII letters, digits, _) from text[at].
 size_t PastNameChars(std::string_view text, size_t at) {

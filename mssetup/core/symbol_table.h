@@ -1,6 +1,6 @@
 // The process-wide symbol table and the named lists. Names are compared
-// without regard to the case of ASCII letters (the code page's case fold); symbols and lists are separate
-// name spaces. Values are byte strings in the ANSI code page.
+// without regard to the case of ASCII letters (the code page's case fold); symbols and lists are
+// separate name spaces. Values are byte strings in the ANSI code page.
 //
 // Reads follow one rule (CopyOut): the value's full length is returned and
 // min(length, size - 1) bytes plus a NUL are copied, so a result not below

@@ -8,17 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "mssetup/core/code_page.h"
+
 namespace mssetup {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsCommentStart(char c) { return c == ';' || c == '#'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 }  // namespace
 

@@ -9,67 +9,12 @@ namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Splits at one-byte backslashes, stepping characters in the code page.
-std::vector<std::string_view> SplitComponents(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  size_t at = 0;
-  while (at < path.size()) {
-    size_t length = CharLength(path, at);
-    if (length == 1 && path[at] == '\\') {
-      parts.push_back(path.substr(start, at - start));
-      start = at + 1;
-    }
-    at += length;
-  }
-  parts.push_back(path.substr(start));
-  return parts;
-}
-
 bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
   for (size_t i = from; i < parts.size(); ++i) {
     if (!IsValidFileName(parts[i])) return false;
   }
   return true;
 }
-
-}  // namespace
-
-// A device name is its word, then nothing, blanks, or blanks and an
-// extension. The word is ASCII and so single bytes, and a dot is never the
-// second byte of a double-byte character, so the first dot byte ends the stem.
-bool IsDeviceName(std::string_view name) {
-  if (name.size() < 3) return false;
-  const std::string_view first = name.substr(0, 3);
-  size_t word = 0;
-  switch (UpperAscii(name[0])) {  // most names are ruled out here
-    case 'A':
-    case 'N':
-    case 'P':
-      word = EqualNoCase(first, "AUX") || EqualNoCase(first, "NUL") || EqualNoCase(first, "PRN")
-                 ? 3
-                 : 0;
-      break;
-    case 'C':
-    case 'L':
-      if (EqualNoCase(first, "CON")) {
-        word = 3;
-      } else if ((EqualNoCase(first, "COM") || EqualNoCase(first, "LPT")) && name.size() >= 4 &&
-                 name[3] >= '1' && name[3] <= '9') {
-        word = 4;
-      }
-      break;
-    default:
-      break;
-  }
-  if (word == 0) return false;
-  // The system ignores blanks between a device name and its extension.
-  size_t at = word;
-  while (at < name.size() && (name[at] == ' ' || name[at] == '\t')) ++at;
-  return at == name.size() || name[at] == '.';
-}
-
-namespace {
 
 // Control characters and < > : " / \ | ? *.
 bool IsForbiddenNameByte(char c) {
@@ -144,13 +89,13 @@ bool IsValidDir(const char* path) {
     std::string_view rest = text.substr(3);
     if (rest.empty()) return true;
     if (FolderEndsInBackslash(rest)) rest.remove_suffix(1);
-    return AllValid(SplitComponents(rest), 0);
+    return AllValid(PathComponents(rest), 0);
   }
 
   if (text.substr(0, 2) == "\\\\") {
     std::string_view rest = text.substr(2);
     if (FolderEndsInBackslash(rest)) rest.remove_suffix(1);
-    std::vector<std::string_view> parts = SplitComponents(rest);
+    std::vector<std::string_view> parts = PathComponents(rest);
     return parts.size() >= 2 && AllValid(parts, 0);
   }
   return false;

@@ -10,6 +10,8 @@
 
 #include "mssetup/core/inf_file.h"
 #include "mssetup/core/symbol_table.h"
+#include "mssetup/core/valid_dir.h"
+#include "mssetup/install/install_rules.h"
 #include "tests/host/mssetup/core_fixture.h"
 #include "tests/host/table_test.h"
 #include "uninstall/uninstall_rules.h"
@@ -174,6 +176,66 @@ INSTANTIATE_TEST_SUITE_P(
         // NUL is a character of its own.
         FoldCase{"LeadByteBeforeNul", std::string("\x83\0a", 3), std::string("\x83\0A", 3), true,
                  true}),
+    CaseName());
+
+// The one device-name rule, as the reader, the folder check, the install
+// engine and the uninstaller apply it: a device name is refused by each, any
+// other name taken by each.
+struct DeviceNameCase {
+  const char* name;
+  std::string text;
+  bool device;
+  bool japanese = false;  // code page 932
+};
+
+void PrintTo(const DeviceNameCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceNameTest : public CoreTest, public testing::WithParamInterface<DeviceNameCase> {};
+
+TEST_P(DeviceNameTest, IsOneRuleForSetupAndTheUninstaller) {
+  const DeviceNameCase& c = GetParam();
+  mssetup::SetLeadByteTest(c.japanese ? ShiftJisLeadByte : nullptr);
+  EXPECT_EQ(mssetup::IsDeviceName(c.text), c.device);
+  EXPECT_EQ(mssetup::IsValidFileName(c.text), !c.device);
+  EXPECT_EQ(mssetup::IsValidDir(("C:\\" + c.text).c_str()), !c.device);
+  EXPECT_EQ(mssetup::IsValidShellName(c.text, 260), !c.device);
+  EXPECT_EQ(uninstall::CheckShellName(c.text) == uninstall::Verdict::kDeviceName, c.device);
+  EXPECT_EQ(uninstall::CheckRecordedFile("C:\\Program Files\\" + c.text, uninstall::Roots()) ==
+                uninstall::Verdict::kDeviceName,
+            c.device);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage, DeviceNameTest,
+    testing::Values(
+        DeviceNameCase{"Con", "CON", true}, DeviceNameCase{"ConLowerCase", "con", true},
+        DeviceNameCase{"Prn", "Prn", true}, DeviceNameCase{"Aux", "AUX", true},
+        DeviceNameCase{"NulWithTwoExtensions", "NUL.tar.gz", true},
+        DeviceNameCase{"ConWithExtension", "con.txt", true},
+        DeviceNameCase{"BlanksBeforeTheExtension", "LPT1 \t.txt", true},
+        DeviceNameCase{"Com1", "COM1", true}, DeviceNameCase{"Com9", "com9.log", true},
+        DeviceNameCase{"Lpt1", "LPT1", true}, DeviceNameCase{"Lpt9", "Lpt9.txt", true},
+        DeviceNameCase{"ConsoleInput", "CONIN$", true},
+        DeviceNameCase{"ConsoleOutput", "conout$", true},
+        DeviceNameCase{"ConsoleInputWithExtension", "CONIN$.txt", true},
+        // The superscript digits of code page 1252: 0xB9, 0xB2, 0xB3.
+        DeviceNameCase{"ComSuperscriptOne", "COM\xB9", true},
+        DeviceNameCase{"LptSuperscriptTwo", "lpt\xB2", true},
+        DeviceNameCase{"ComSuperscriptThreeWithExtension", "COM\xB3.txt", true},
+        // Zero is no longer in the system's list.
+        DeviceNameCase{"ComZero", "COM0", false}, DeviceNameCase{"LptZero", "LPT0.txt", false},
+        DeviceNameCase{"ComTen", "COM10", false}, DeviceNameCase{"ComAlone", "COM", false},
+        DeviceNameCase{"Lpt", "LPT", false}, DeviceNameCase{"Console", "CONSOLE", false},
+        DeviceNameCase{"ConsoleInputWithoutDollar", "CONIN", false},
+        DeviceNameCase{"ConsoleOutputWithoutDollar", "CONOUT.txt", false},
+        DeviceNameCase{"Null", "NULL", false}, DeviceNameCase{"AuxLonger", "AUXX.txt", false},
+        DeviceNameCase{"DeviceAsExtension", "file.con", false},
+        DeviceNameCase{"DeviceAtTheEnd", "myCON", false},
+        DeviceNameCase{"OtherSuperscriptLikeByte", "COM\xBC", false},  // 1252's one quarter
+        DeviceNameCase{"ComThenALetter", "COMA", false},
+        // Under 932 a byte after COM that starts a character of two is no
+        // digit, whatever its code.
+        DeviceNameCase{"ComThenADoubleByteCharacter", "COM\x83\x41", false, true}),
     CaseName());
 
 }  // namespace
