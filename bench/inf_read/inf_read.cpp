@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "mssetup/core/inf_file.h"
 #include "mssetup/core/session.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "mssetup/core/text_lines.h"
 
 namespace {

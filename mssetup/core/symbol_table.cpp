@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 
 namespace mssetup {
 namespace {

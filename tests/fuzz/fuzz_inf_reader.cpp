@@ -10,8 +10,8 @@
 
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
-#include "mssetup/core/inf_file.h"
 #include "mssetup/core/session.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 #include "mssetup/install/install_rules.h"

@@ -1,6 +1,6 @@
 // setupNT.ini: what a well-formed file gives, and that each kind of broken
 // file is refused with the line where it breaks.
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 
 #include <gtest/gtest.h>
 

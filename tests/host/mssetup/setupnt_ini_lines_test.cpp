@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "tests/host/mssetup/core_fixture.h"
 #include "tests/host/table_test.h"
 

@@ -1,4 +1,4 @@
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 
 #include <algorithm>
 
