@@ -106,8 +106,7 @@ bool StartSession(const char* commandLine, const char* mediumDir, std::string* p
     return FailStart("no medium folder", problem);
   }
   if (EndsInLoneLeadByte(sourceDir))
-    return FailStart("source folder " + sourceDir + " ends in a cut double-byte character",
-                     problem);
+    return FailStart("source folder " + sourceDir + " ends in a cut double-byte character", problem);
   AddFolderBackslash(&sourceDir);
   if (sourceDir.size() >= kMaxPath) return FailStart("source folder too long", problem);
 

@@ -59,9 +59,10 @@ std::string File(const InfLineCase& c, const std::string& line) {
 // What File(c, c.line) must give.
 std::string Expected(const InfLineCase& c) {
   const std::string refused = "refused: ";
-  if (c.gives.compare(0, refused.size(), refused) == 0)
+  if (c.gives.compare(0, refused.size(), refused) == 0) {
     return "refused line " + std::string(c.inSymbols ? "3" : "5") + ": " +
            c.gives.substr(refused.size());
+  }
   const std::string item = c.gives.empty() ? "" : " " + c.gives;
   return c.inSymbols ? "accepted APP_TITLE=<x>" + item + " <first.dll|first.dll>"
                      : "accepted APP_TITLE=<x> <first.dll|first.dll>" + item +
