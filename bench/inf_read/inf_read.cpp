@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,9 +65,7 @@ std::string GenerateInf(size_t size, int* sections) {
 }
 
 size_t LineCount(const std::string& text) {
-  size_t lines = 0;
-  for (char c : text) lines += c == '\n' ? 1 : 0;
-  return lines;
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // The heap one OpenInf takes at its peak, less what was in use before it.

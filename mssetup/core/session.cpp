@@ -1,7 +1,9 @@
 #include "mssetup/core/session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -68,9 +70,9 @@ constexpr const char* kRunState[] = {
 };
 
 const char* RunStateName(std::string_view name) {
-  for (const char* own : kRunState)
-    if (EqualNoCase(name, own)) return own;
-  return nullptr;
+  const auto found = std::find_if(std::begin(kRunState), std::end(kRunState),
+                                  [name](const char* own) { return EqualNoCase(name, own); });
+  return found == std::end(kRunState) ? nullptr : *found;
 }
 
 bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem,
