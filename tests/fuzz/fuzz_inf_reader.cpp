@@ -1,4 +1,4 @@
-// The INF reader (setupNT.ini): the input is the file. It is opened as
+// The setupNT.ini reader: the input is the file. It is opened as
 // FOpenInf opens it, from a file, and then every symbol and every file of
 // every section is read back, through buffers too small, exact and large.
 // A file the reader refuses must change nothing; one it takes must give back
