@@ -10,6 +10,11 @@ unsigned char g_leadBytes[256] = {};
 // words are ASCII, single bytes: a byte after them that starts a character
 // of two is no digit of theirs.
 size_t DeviceWordLength(std::string_view name) {
+  // Every word starts with A, C, L, N or P: most names are ruled out here.
+  if (name.size() < 3 ||
+      std::string_view("ACLNP").find(UpperAscii(name[0])) == std::string_view::npos) {
+    return 0;
+  }
   static const char* const kWords[] = {"CONOUT$", "CONIN$", "CON", "PRN", "AUX", "NUL"};
   for (const char* word : kWords) {
     const std::string_view text(word);
