@@ -1,6 +1,8 @@
 // The toolkit's text rules in the ANSI code page: which bytes start a
 // double-byte character, the one walker that steps from character to
-// character, and the ASCII case fold of names. Paths on a double-byte code
+// character, the case fold of names, blanks, the path splitter and the
+// device-name rule, for the toolkit and the uninstaller alike (no function
+// here takes a std::string but the joins). Paths on a double-byte code
 // page hold characters whose second byte has the backslash's code, so the
 // toolkit never looks for separators byte by byte. The Windows DLL installs
 // the system's lead-byte test at start; without one every byte is a
@@ -67,7 +69,7 @@ std::string_view TrimBlanks(std::string_view text);
 // A name the system takes for a device, in any case: CON, PRN, AUX, NUL,
 // CONIN$, CONOUT$, COM1-COM9 and LPT1-LPT9, COM and LPT with the superscript
 // digits of code page 1252 (0xB9, 0xB2, 0xB3: ¹ ² ³), alone or before an
-// extension, with blanks before it or after the name.
+// extension, with or without blanks after the name.
 bool IsDeviceName(std::string_view name);
 
 // A byte upper-cased as an ASCII letter: a to z, every other byte as it is.
