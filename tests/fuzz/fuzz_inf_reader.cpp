@@ -67,6 +67,8 @@ void CheckSymbols(const mssetup::InfContent& content) {
     const std::string& name = symbol.first;
     const std::string& value = symbol.second;
     FUZZ_CHECK(!name.empty());
+    // The run's own state is never the file's.
+    FUZZ_CHECK(mssetup::RunStateName(name) == nullptr);
     FUZZ_CHECK(mssetup::SymbolValue(name) == value);
     fuzz::CheckReadBack(value, [&](char* buffer, unsigned size) {
       return mssetup::GetSymbolValue(name.c_str(), buffer, size);
