@@ -10,11 +10,13 @@
 namespace uninstall {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+using mssetup::IsBlank;
 
+// Without blanks at either end, nor the CR of a CR LF line among them.
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  text = mssetup::TrimBlanks(text);
+  while (!text.empty() && text.back() == '\r')
+    text = mssetup::TrimBlanks(text.substr(0, text.size() - 1));
   return text;
 }
 
@@ -53,26 +55,9 @@ std::string_view FolderKey(std::string_view folder) {
   return folder;
 }
 
-// Offset of the last one-byte backslash, npos when there is none.
-size_t LastBackslash(std::string_view path) {
-  size_t last = std::string_view::npos;
-  for (size_t at = 0; at < path.size(); at += mssetup::CharLength(path, at))
-    if (mssetup::CharLength(path, at) == 1 && path[at] == '\\') last = at;
-  return last;
-}
-
 // The components between backslashes, stepping characters in the code page.
 std::vector<std::string_view> Components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t at = 0; at < path.size(); at += mssetup::CharLength(path, at)) {
-    if (mssetup::CharLength(path, at) == 1 && path[at] == '\\') {
-      parts.push_back(path.substr(start, at - start));
-      start = at + 1;
-    }
-  }
-  parts.push_back(path.substr(start));
-  return parts;
+  return mssetup::PathComponents(path);
 }
 
 bool IsDriveFullPath(std::string_view path) {
@@ -109,17 +94,7 @@ std::vector<std::string_view> RootKeys(const Roots& roots) {
 }  // namespace
 
 bool SameText(std::string_view first, std::string_view second) {
-  if (first.size() != second.size()) return false;
-  for (size_t at = 0; at < first.size();) {
-    const size_t length = mssetup::CharLength(first, at);
-    if (length == 1) {
-      if (mssetup::UpperAscii(first[at]) != mssetup::UpperAscii(second[at])) return false;
-    } else if (first.substr(at, length) != second.substr(at, length)) {
-      return false;
-    }
-    at += length;
-  }
-  return true;
+  return mssetup::EqualNoCase(first.data(), first.size(), second.data(), second.size());
 }
 
 bool SameFolder(std::string_view first, std::string_view second) {
@@ -225,9 +200,9 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
   for (size_t index = IsUncPath(path) ? 2 : 0; index < parts.size(); ++index)
     if (parts[index].empty()) return Verdict::kBadName;
 
-  const size_t last = LastBackslash(path);
-  const std::string_view folder = path.substr(0, last);
-  const std::string_view name = path.substr(last + 1);
+  // A full path has a backslash: its name is the last component.
+  const std::string_view name = parts.back();
+  const std::string_view folder = path.substr(0, path.size() - name.size() - 1);
   const std::string folderText(folder);
   if (!mssetup::IsValidDir(folderText.c_str()) || !mssetup::IsValidFileName(name))
     return Verdict::kBadName;

@@ -80,7 +80,8 @@ Verdict CheckShellName(std::string_view name);
 // Why a path or name was refused, for the transcript: "holds . or ..".
 const char* VerdictText(Verdict verdict);
 
-// Case-insensitive for ASCII letters, exact for every other byte.
+// Case-insensitive for ASCII letters, exact for every other character: the
+// toolkit's case fold (mssetup::EqualNoCase).
 bool SameText(std::string_view first, std::string_view second);
 // The same folder, with or without one trailing backslash.
 bool SameFolder(std::string_view first, std::string_view second);

@@ -3,12 +3,11 @@
 #include <string_view>
 #include <vector>
 
+#include "mssetup/core/code_page.h"
 #include "mssetup/core/symbol_table.h"
 
 namespace mssetup {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Splits into words at blanks outside double quotes; quotes are removed.
 bool SplitWords(std::string_view text, std::vector<std::string>* words, std::string* problem) {

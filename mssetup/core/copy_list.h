@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 
 namespace mssetup {
 

@@ -5,7 +5,7 @@
 // refuse is therefore refused whole, before anything is installed.
 #pragma once
 
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 
 namespace mssetup {
 

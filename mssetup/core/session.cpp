@@ -1,7 +1,9 @@
 #include "mssetup/core/session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -10,8 +12,8 @@
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/command_line.h"
 #include "mssetup/core/copy_list.h"
-#include "mssetup/core/inf_file.h"
 #include "mssetup/core/program_names.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "mssetup/core/symbol_table.h"
 #include "mssetup/core/transcript.h"
 #include "mssetup/core/valid_dir.h"
@@ -59,6 +61,19 @@ const char* RestartText(RestartAnswer restart) {
 }
 
 }  // namespace
+
+// The one list of the run's own state (RunStateName).
+constexpr const char* kRunState[] = {
+    kSourceDirSymbol,         kTranscriptSymbol,    kUnattendedSymbol,    kAnswerDriverInfSymbol,
+    kAnswerDriverModelSymbol, kAnswerRestartSymbol, kFailureReasonSymbol, kCopiedFilesList,
+    kCopiedBytesSymbol,       kCreatedFoldersList,  kDialogEventSymbol,
+};
+
+const char* RunStateName(std::string_view name) {
+  const auto found = std::find_if(std::begin(kRunState), std::end(kRunState),
+                                  [name](const char* own) { return EqualNoCase(name, own); });
+  return found == std::end(kRunState) ? nullptr : *found;
+}
 
 bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem,
                   const char* defaultTranscript) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "toolkit/dialog_library.h"
 
@@ -25,6 +26,14 @@ namespace mssetup {
 // toolkit_api.h names them).
 bool StartSession(const char* commandLine, const char* mediumDir, std::string* problem,
                   const char* defaultTranscript = nullptr);
+// The run's own state: every symbol and list the toolkit sets for a run (its
+// source folder, transcript, whether it is answered and what the answer
+// file says, why it failed, what the copy made, the dialog's event). A setup
+// information file may not define one: nothing on the medium decides such
+// things. The name as the toolkit writes it, when name is one of them
+// without regard to case; else nullptr.
+const char* RunStateName(std::string_view name);
+
 // Closes the transcript and drops the answers; symbols and lists stay.
 void StopSession();
 bool SessionRunning();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mssetup/core/code_page.h"
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 
 namespace mssetup {
 namespace {
@@ -64,7 +64,12 @@ const std::vector<std::string>* FindList(const char* list) {
 
 std::string NameKey(std::string_view name) {
   std::string key(name);
-  std::transform(key.begin(), key.end(), key.begin(), UpperAscii);
+  unsigned folded = 0;
+  for (size_t at = 0; at < key.size();) {
+    const size_t length = FoldedCharacter(key.data(), key.size(), at, &folded);
+    if (length == 1) key[at] = static_cast<char>(folded);
+    at += length;
+  }
   return key;
 }
 

@@ -1,6 +1,6 @@
 // The process-wide symbol table and the named lists. Names are compared
-// without regard to the case of ASCII letters; symbols and lists are separate
-// name spaces. Values are byte strings in the ANSI code page.
+// without regard to the case of ASCII letters (the code page's case fold); symbols and lists are
+// separate name spaces. Values are byte strings in the ANSI code page.
 //
 // Reads follow one rule (CopyOut): the value's full length is returned and
 // min(length, size - 1) bytes plus a NUL are copied, so a result not below
@@ -48,7 +48,8 @@ void AddFileSymbols(const std::shared_ptr<const InfContent>& content);
 // Empties every symbol and list (a new session, and tests).
 void ClearSymbols();
 
-// ASCII upper-casing of a name, the key of every case-insensitive table.
+// A name in the case fold of the code page (FoldedCharacter: its one-byte
+// ASCII letters upper-cased), the key of every case-insensitive table.
 std::string NameKey(std::string_view name);
 
 }  // namespace mssetup

@@ -1,7 +1,5 @@
 #include "mssetup/core/text_lines.h"
 
-#include "mssetup/core/byte_classes.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,17 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "mssetup/core/code_page.h"
+
 namespace mssetup {
 namespace {
 
-bool IsBlank(char c) { return (ClassOf(c) & kBlankByte) != 0; }
 bool IsCommentStart(char c) { return c == ';' || c == '#'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 }  // namespace
 
@@ -35,9 +28,6 @@ bool AtLineEnd(LineCursor cursor) {
 
 bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view* value,
                    std::string* problem) {
-  // The readers' stops are none or a comma: one table test a byte then.
-  const bool table = stops.empty() || stops == ",";
-  const unsigned char ends = kCommentByte | kQuoteByte | (stops.empty() ? 0 : kCommaByte);
   auto isStop = [stops](char c) { return stops.find(c) != std::string_view::npos; };
   SkipBlanks(cursor);
   std::string_view text = cursor->text;
@@ -58,13 +48,9 @@ bool ReadValueView(LineCursor* cursor, std::string_view stops, std::string_view*
     return true;
   }
   size_t stop = cursor->at;
-  if (table) {
-    while (stop < text.size() && (ClassOf(text[stop]) & ends) == 0) ++stop;
-  } else {
-    while (stop < text.size() && text[stop] != '"' && !IsCommentStart(text[stop]) &&
-           !isStop(text[stop]))
-      ++stop;
-  }
+  while (stop < text.size() && text[stop] != '"' && !IsCommentStart(text[stop]) &&
+         !isStop(text[stop]))
+    ++stop;
   if (stop < text.size() && text[stop] == '"') {
     *problem = "quote inside an unquoted value";
     return false;
@@ -202,8 +188,7 @@ bool ReadSectionedLines(std::string_view bytes, std::vector<SectionedLine>* line
   SectionedLineView line;
   *error = ParseError();
   while (reader.Next(&line, error)) {
-    lines->push_back(SectionedLine{line.number, line.isHeader, std::string(line.name),
-                                   line.text});
+    lines->push_back(SectionedLine{line.number, line.isHeader, std::string(line.name), line.text});
   }
   return error->message.empty();
 }

@@ -71,15 +71,6 @@ class LineReader {
   // then not empty).
   bool Next(SectionedLineView* line, ParseError* error);
 
-  // For a caller that reads some lines itself: where the next line starts,
-  // and Take to step over `length` bytes that are `lines` whole lines with
-  // their line breaks, counting their numbers.
-  size_t Position() const { return at_; }
-  void Take(size_t length, unsigned lines) {
-    at_ += length;
-    number_ += lines;
-  }
-
  private:
   std::string_view bytes_;
   size_t at_;

@@ -2,30 +2,12 @@
 
 #include <vector>
 
-#include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 
 namespace mssetup {
 namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Splits at one-byte backslashes, stepping characters in the code page.
-std::vector<std::string_view> SplitComponents(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  size_t at = 0;
-  while (at < path.size()) {
-    size_t length = CharLength(path, at);
-    if (length == 1 && path[at] == '\\') {
-      parts.push_back(path.substr(start, at - start));
-      start = at + 1;
-    }
-    at += length;
-  }
-  parts.push_back(path.substr(start));
-  return parts;
-}
 
 bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
   for (size_t i = from; i < parts.size(); ++i) {
@@ -34,76 +16,49 @@ bool AllValid(const std::vector<std::string_view>& parts, size_t from) {
   return true;
 }
 
-}  // namespace
-
-// A device name is its word, then nothing, blanks, or blanks and an
-// extension. The word is ASCII and so single bytes, and a dot is never the
-// second byte of a double-byte character, so the first dot byte ends the stem.
-bool IsDeviceName(std::string_view name) {
-  if (name.size() < 3) return false;
-  const std::string_view first = name.substr(0, 3);
-  size_t word = 0;
-  switch (UpperAscii(name[0])) {  // most names are ruled out here
-    case 'A':
-    case 'N':
-    case 'P':
-      word = EqualNoCase(first, "AUX") || EqualNoCase(first, "NUL") || EqualNoCase(first, "PRN") ? 3 : 0;
-      break;
-    case 'C':
-    case 'L':
-      if (EqualNoCase(first, "CON")) {
-        word = 3;
-      } else if ((EqualNoCase(first, "COM") || EqualNoCase(first, "LPT")) && name.size() >= 4 &&
-                 name[3] >= '1' && name[3] <= '9') {
-        word = 4;
-      }
-      break;
+// Control characters and < > : " / \ | ? *.
+bool IsForbiddenNameByte(char c) {
+  switch (c) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '/':
+    case '\\':
+    case '|':
+    case '?':
+    case '*':
+      return true;
     default:
-      break;
+      return static_cast<unsigned char>(c) < 0x20;
   }
-  if (word == 0) return false;
-  // The system ignores blanks between a device name and its extension.
-  size_t at = word;
-  while (at < name.size() && (name[at] == ' ' || name[at] == '\t')) ++at;
-  return at == name.size() || name[at] == '.';
 }
+
+// Where a bare value of a file line ends.
+bool IsValueEnd(char c) { return c == ';' || c == '#' || c == '"' || c == ','; }
+
+}  // namespace
 
 // Only single bytes can be forbidden; the second byte of a
 // double-byte character is passed over with its first, except a NUL, which
 // ends no character. A lead byte with nothing after it is a cut character: a
 // backslash joined after it would be its second byte.
 NameScan ScanName(std::string_view text, size_t from, bool toValueEnd) {
-  const uint16_t stops = toValueEnd ? kCommentByte | kQuoteByte | kCommaByte : 0;
-  const uint16_t watch = stops | kForbiddenNameByte | kHighByte | kEqualsByte;
   NameScan scan;
-  const char* bytes = text.data();
-  const size_t size = text.size();
   size_t at = from;
-  for (;; ++at) {
-    // Most bytes are none of these: four of them are tested at once.
-    while (at + 4 <= size && ((ClassOf(bytes[at]) | ClassOf(bytes[at + 1]) |
-                               ClassOf(bytes[at + 2]) | ClassOf(bytes[at + 3])) &
-                              watch) == 0) {
-      at += 4;
-    }
-    while (at < size && (ClassOf(bytes[at]) & watch) == 0) ++at;
-    if (at >= size) break;
-    const uint16_t kind = ClassOf(bytes[at]);
-    if (kind & stops) break;
-    if (kind & kEqualsByte) {
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (toValueEnd && IsValueEnd(c)) break;
+    if (c == '=') {
       scan.equals = true;
-    } else if (kind & kForbiddenNameByte) {
+    } else if (IsForbiddenNameByte(c)) {
       if (scan.forbidden == std::string_view::npos) scan.forbidden = at;
-    } else if (IsLeadByte(static_cast<unsigned char>(bytes[at]))) {
+    } else if (IsLeadByte(static_cast<unsigned char>(c))) {
       scan.lastLead = at;
       if (CharLength(text, at) == 2) {
-        const uint16_t second = ClassOf(bytes[at + 1]);
-        if (second & stops) {
-          ++at;
-          break;
-        }
-        scan.equals = scan.equals || (second & kEqualsByte) != 0;
-        ++at;
+        const char second = text[++at];
+        if (toValueEnd && IsValueEnd(second)) break;
+        scan.equals = scan.equals || second == '=';
       }
     }
   }
@@ -134,13 +89,13 @@ bool IsValidDir(const char* path) {
     std::string_view rest = text.substr(3);
     if (rest.empty()) return true;
     if (FolderEndsInBackslash(rest)) rest.remove_suffix(1);
-    return AllValid(SplitComponents(rest), 0);
+    return AllValid(PathComponents(rest), 0);
   }
 
   if (text.substr(0, 2) == "\\\\") {
     std::string_view rest = text.substr(2);
     if (FolderEndsInBackslash(rest)) rest.remove_suffix(1);
-    std::vector<std::string_view> parts = SplitComponents(rest);
+    std::vector<std::string_view> parts = PathComponents(rest);
     return parts.size() >= 2 && AllValid(parts, 0);
   }
   return false;

@@ -8,9 +8,8 @@
 // "\App", "C:App") are refused. Every component is a valid name: not empty
 // (no doubled backslash except the UNC prefix), none of < > : " / | ? * or a
 // control character (":" only as the drive letter's), not ending in a space
-// or a dot ("." and ".." included), not a device name (CON, PRN, AUX, NUL,
-// COM1-COM9, LPT1-LPT9, alone or with an extension, blanks before it
-// included, in any case). The whole
+// or a dot ("." and ".." included), not a device name (IsDeviceName in
+// mssetup/core/code_page.h). The whole
 // text is at most kMaxDirLength bytes, so that a file name still fits within
 // MAX_PATH, the bound CreateDirectory itself sets (MAX_PATH - 12).
 // Characters are stepped in the ANSI code page, so the second byte of a
@@ -21,16 +20,14 @@
 
 #include <string_view>
 
+#include "mssetup/core/code_page.h"
+
 namespace mssetup {
 
 constexpr size_t kMaxPath = 260;
 constexpr size_t kMaxDirLength = kMaxPath - 12 - 1;
 
 bool IsValidDir(const char* path);
-
-// A reserved device name, alone or before an extension, blanks between
-// included, in any case: CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9.
-bool IsDeviceName(std::string_view name);
 
 // One component as above; also the rule for names in file sections.
 bool IsValidFileName(std::string_view name);
@@ -42,7 +39,7 @@ bool IsValidFileName(std::string_view name);
 // value of a file line ends (a byte-wise stop, even as a second byte), so
 // that such a name is read and judged in one pass; else at the end of text.
 struct NameScan {
-  size_t end = 0;                           // where the pass stopped
+  size_t end = 0;                             // where the pass stopped
   size_t forbidden = std::string_view::npos;  // first forbidden character
   size_t lastLead = std::string_view::npos;   // lead byte of the last double-byte character
   bool equals = false;                        // an = byte anywhere

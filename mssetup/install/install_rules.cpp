@@ -18,7 +18,6 @@ bool IsDigits(const std::string& text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
   const std::string tail(suffix);
@@ -38,13 +37,7 @@ bool HasExecutableExtension(const std::string& path) {
                      [&](const char* ext) { return EndsWithNoCase(path, ext); });
 }
 
-std::string TrimBlanks(const std::string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
+std::string Trimmed(const std::string& text) { return std::string(TrimBlanks(text)); }
 
 // Length of the root of path that is never created: "C:\" (3), "C:" (2),
 // "\\server\share\" (through the separator after the share), "\" (1).
@@ -59,21 +52,6 @@ size_t RootLength(const std::string& path) {
     return path.size();
   }
   return (!path.empty() && IsSeparator(path[0])) ? 1 : 0;
-}
-
-bool IsReservedDeviceName(const std::string& name) {
-  // The system ignores blanks between a device name and its extension.
-  const std::string stem = TrimBlanks(name.substr(0, name.find('.')));
-  static const char* const kDevices[] = {"con", "prn", "aux", "nul"};
-  if (std::any_of(std::begin(kDevices), std::end(kDevices),
-                  [&](const char* device) { return EqualNoCase(stem, device); })) {
-    return true;
-  }
-  if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9') {
-    const std::string prefix = stem.substr(0, 3);
-    if (EqualNoCase(prefix, "com") || EqualNoCase(prefix, "lpt")) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -168,19 +146,19 @@ bool IsValidShellName(const std::string& name, size_t maxBytes) {
     }
     if (c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string::npos) return false;
   }
-  return !IsReservedDeviceName(name);
+  return !IsDeviceName(name);
 }
 
 bool SplitCommandLine(const std::string& commandLine, const FileExistsTest& exists,
                       SplitCommand* out) {
-  const std::string line = TrimBlanks(commandLine);
+  const std::string line = Trimmed(commandLine);
   if (line.empty()) return false;
 
   if (line[0] == '"') {
     const size_t close = line.find('"', 1);  // '"' is never a trail byte
     if (close == std::string::npos || close == 1) return false;
     out->target = line.substr(1, close - 1);
-    out->arguments = TrimBlanks(line.substr(close + 1));
+    out->arguments = Trimmed(line.substr(close + 1));
     return true;
   }
 
@@ -198,7 +176,7 @@ bool SplitCommandLine(const std::string& commandLine, const FileExistsTest& exis
       if (mustBeExecutable && !HasExecutableExtension(prefix)) continue;
       if (mustExist && !exists(prefix)) continue;
       out->target = prefix;
-      out->arguments = TrimBlanks(line.substr(end));
+      out->arguments = Trimmed(line.substr(end));
       return true;
     }
     return false;

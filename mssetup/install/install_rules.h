@@ -63,9 +63,8 @@ bool IsStagingFolderName(const std::string& folderName);
 // A group or item name that stays a single entry inside the Programs folder:
 // at most maxBytes bytes, not empty, no control characters, none of
 // \ / : * ? " < > |, no leading space, no trailing dot or space, not "." or
-// "..", no reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, alone
-// or before an extension, blanks between included), no cut double-byte
-// character at the end.
+// "..", no device name (IsDeviceName in mssetup/core/code_page.h), no cut
+// double-byte character at the end.
 bool IsValidShellName(const std::string& name, size_t maxBytes);
 
 // A program item's command line as target and arguments. A first token in

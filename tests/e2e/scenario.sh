@@ -424,6 +424,21 @@ scenario_cut-lead-byte() {
   expect_driver_ended_at_set_parameters
 }
 
+# dbcs-sections: code page 932: sections named by two characters that differ in a second byte's 0x20 are two
+scenario_dbcs-sections() {
+  use_japanese_locale || return
+  # 0x83 0x61 and 0x83 0x41 are two katakana whose second bytes have the
+  # codes of a and A: two sections, each with its file, not one named twice.
+  printf '\r\n[\x83\x61]\r\nreadme.txt\r\n\r\n[\x83\x41]\r\ndispcpl.exe\r\n' >>"$SETUP_DIR/setupNT.ini"
+  run "$source_root/medium/answers/demo.ini"
+  expect_status 1603  # under Wine the chosen driver is not installed
+  expect_transcript 'inf opened D:\SETUP\setupNT.ini'
+  expect_no_transcript "dialog 400 shown"
+  expect_transcript "dialog 6200 shown"
+  expect_utility_installed "$PROPOSED"
+  expect_driver_ended_at_set_parameters
+}
+
 # bad-group: a group name the install engine refuses: nothing copied
 scenario_bad-group() {
   set_symbol APP_PROGRAM_GROUP '"Display|Utility"'

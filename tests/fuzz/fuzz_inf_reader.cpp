@@ -1,4 +1,4 @@
-// The INF reader (setupNT.ini): the input is the file. It is opened as
+// The setupNT.ini reader: the input is the file. It is opened as
 // FOpenInf opens it, from a file, and then every symbol and every file of
 // every section is read back, through buffers too small, exact and large.
 // A file the reader refuses must change nothing; one it takes must give back
@@ -8,11 +8,10 @@
 
 #include <algorithm>
 
-#include "mssetup/core/byte_classes.h"
 #include "mssetup/core/code_page.h"
 #include "mssetup/core/copy_list.h"
-#include "mssetup/core/inf_file.h"
 #include "mssetup/core/session.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -68,6 +67,8 @@ void CheckSymbols(const mssetup::InfContent& content) {
     const std::string& name = symbol.first;
     const std::string& value = symbol.second;
     FUZZ_CHECK(!name.empty());
+    // The run's own state is never the file's.
+    FUZZ_CHECK(mssetup::RunStateName(name) == nullptr);
     FUZZ_CHECK(mssetup::SymbolValue(name) == value);
     fuzz::CheckReadBack(value, [&](char* buffer, unsigned size) {
       return mssetup::GetSymbolValue(name.c_str(), buffer, size);
@@ -120,55 +121,6 @@ void CheckSections(std::string_view bytes, const mssetup::InfContent& content) {
   }
 }
 
-// The reader takes plain lines through a quick pass and the rest through
-// its full rules; a line with a blank in front always goes the full way and
-// means the same. So the file with a blank before every line must give the
-// same verdict, message and line, symbols and files (unless a line is then
-// too long).
-void CheckQuickPassAgreesWithFullRules(std::string_view bytes, bool parsed,
-                                       const mssetup::ParseError& error,
-                                       const mssetup::InfContent& content) {
-  const size_t bom = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  std::string blanked(bytes.substr(0, bom));
-  size_t lineStart = bom;
-  for (size_t at = bom; at <= bytes.size(); ++at) {
-    if (at < bytes.size() && bytes[at] != '\n') continue;
-    const size_t end = at < bytes.size() ? at + 1 : at;
-    if (end - lineStart >= mssetup::kMaxLineLength) return;
-    if (lineStart < bytes.size()) blanked += ' ';
-    blanked.append(bytes.substr(lineStart, end - lineStart));
-    lineStart = end;
-  }
-  mssetup::InfContent full;
-  mssetup::ParseError fullError;
-  FUZZ_CHECK(mssetup::ParseInf(blanked, &full, &fullError) == parsed);
-  FUZZ_CHECK(fullError.line == error.line && fullError.message == error.message);
-  if (!parsed) return;
-  FUZZ_CHECK(fuzz::SymbolsOf(full) == fuzz::SymbolsOf(content));
-  for (const std::string& section : fuzz::FileSectionNames(bytes)) {
-    std::vector<mssetup::FileEntry> files;
-    std::vector<mssetup::FileEntry> fullFiles;
-    FUZZ_CHECK(fuzz::FilesOf(content, section, &files) && fuzz::FilesOf(full, section, &fullFiles));
-    FUZZ_CHECK(files.size() == fullFiles.size());
-    for (size_t i = 0; i < files.size() && i < fullFiles.size(); ++i) {
-      FUZZ_CHECK(files[i].source == fullFiles[i].source);
-      FUZZ_CHECK(files[i].destination == fullFiles[i].destination);
-    }
-  }
-}
-
-// The quick pass walks by stop bits of 64-byte blocks, which SSE2 computes
-// 16 bytes at a time where there is SSE2: on every block of the input, at
-// every offset, they must be the byte table's.
-void CheckStopBitsAgreeWithTable(std::string_view bytes) {
-  constexpr size_t kBlock = 64;
-  for (size_t at = 0; at + kBlock <= bytes.size(); ++at) {
-    const char* block = bytes.data() + at;
-    FUZZ_CHECK(mssetup::NameStopBits(block) == mssetup::ClassBits(block, mssetup::kNameStopByte));
-    FUZZ_CHECK(mssetup::ValueStopBits(block) == mssetup::ClassBits(block, mssetup::kValueStopByte));
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -187,8 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mssetup::InfContent content;
   mssetup::ParseError error;
   const bool parsed = mssetup::ParseInf(bytes, &content, &error);
-  CheckStopBitsAgreeWithTable(bytes);
-  CheckQuickPassAgreesWithFullRules(bytes, parsed, error, content);
   fuzz::WriteFile(g_path, bytes);
   const bool opened = OpenCounted(g_path.c_str(), size);
   // FOpenInf refuses whatever the reader refuses, and may refuse more: names

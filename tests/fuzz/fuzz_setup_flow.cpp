@@ -9,8 +9,8 @@
 // copies into a chosen folder that ends in a backslash of its own, and hands
 // the install engine no group or item name that it would refuse.
 #include "mssetup/core/answer_file.h"
-#include "mssetup/core/inf_file.h"
 #include "mssetup/core/session.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "mssetup/core/symbol_table.h"
 #include "mssetup/core/valid_dir.h"
 #include "mssetup/install/install_rules.h"

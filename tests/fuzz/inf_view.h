@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "mssetup/core/symbol_table.h"
 #include "mssetup/core/text_lines.h"
 

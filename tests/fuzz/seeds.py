@@ -66,7 +66,7 @@ def main():
                for p in sorted((ROOT / 'tests/e2e/answers').glob('*.ini'))]
     answers.append(read('medium/answers/demo.ini'))
 
-    inf_texts = [t for t in literals('tests/host/mssetup/inf_file_test.cpp',
+    inf_texts = [t for t in literals('tests/host/mssetup/setupnt_ini_test.cpp',
                                      'tests/host/mssetup/session_test.cpp',
                                      'tests/host/mssetup/copy_list_test.cpp') if b'[' in t]
     write(out, 'inf_reader', [ini] + inf_texts)

@@ -191,6 +191,33 @@ int RunChecks() {
   return g_failures == 0 ? 0 : 1;
 }
 
+// 0x83 0x61 and 0x83 0x41 are two katakana whose second bytes have the codes
+// of a and A: two sections, each with its own file, as the system's lead
+// bytes say.
+void CheckDoubleByteSections() {
+  const std::string dir = OwnDirectory();
+  const std::string path = dir + "dbcs.ini";
+  const char text[] = "[Symbols]\r\n[\x83\x61]\r\na.dll\r\n[\x83\x41]\r\nb.dll\r\n";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const bool written =
+      file != nullptr && std::fwrite(text, 1, sizeof text - 1, file) == sizeof text - 1;
+  if (file != nullptr) (void)std::fclose(file);
+  Check(written, "dbcs.ini written");
+  Check(FOpenInf(path.c_str(), TRUE, FALSE) != FALSE, "FOpenInf: two sections, not one twice");
+  Check(FAddSectionFilesToCopyList("\x83\x61", dir.c_str(), "C:\\dest\\") != FALSE &&
+            FAddSectionFilesToCopyList("\x83\x41", dir.c_str(), "C:\\dest\\") != FALSE,
+        "both sections go on the copy list");
+  char source[MAX_PATH];
+  char destination[MAX_PATH];
+  Check(MsSetupCopyListCount() == 2 &&
+            MsSetupGetCopyListEntry(0, source, sizeof source, destination, sizeof destination) &&
+            std::strcmp(destination, "C:\\dest\\a.dll") == 0 &&
+            MsSetupGetCopyListEntry(1, source, sizeof source, destination, sizeof destination) &&
+            std::strcmp(destination, "C:\\dest\\b.dll") == 0,
+        "each section gives its own file");
+  MsSetupClearCopyList();
+}
+
 // Under code page 932 the second byte of a double-byte character may have
 // the code of "\" or "|"; neither makes a folder invalid.
 int RunDoubleByteChecks() {
@@ -198,6 +225,7 @@ int RunDoubleByteChecks() {
   Check(FValidDir("C:\\\x95\x5C\\sub") != FALSE, "a folder whose name ends in 0x95 0x5C");
   Check(FValidDir("C:\\\x83\x7C") != FALSE, "a folder whose name ends in 0x83 0x7C");
   Check(!FValidDir("C:\\\x95\x5C\\\\sub"), "a doubled backslash after it");
+  CheckDoubleByteSections();
   return g_failures == 0 ? 0 : 1;
 }
 

@@ -303,6 +303,32 @@ TEST_F(RunState, AnsweredAndQuietRunsAndTheSetupAnswersAreKnown) {
   }
 }
 
+TEST_F(RunState, APersonsRunIsNotAnsweredByTheMedium) {
+  // A medium that would make the run answered, name a driver, restart
+  // without asking and hide the real failure reason: refused before any of
+  // it is read, and the run stays a person's.
+  const std::string path = WriteFile(
+      "setupNT.ini",
+      "[Symbols]\nAPP_TITLE = x\nSTF_UNATTENDED = \"1\"\nSTF_ANSWER_DRIVER_INF = vga.inf\n"
+      "STF_ANSWER_DRIVER_MODEL = VGA\nSTF_ANSWER_RESTART = YES\n"
+      "STF_FAILURE_REASON = \"nothing\"\n[app]\nx.dll\n");
+  std::string problem;
+  ASSERT_TRUE(StartSession("", "Z:\\m", &problem)) << problem;
+  EXPECT_FALSE(OpenInf(path.c_str(), true));
+  EXPECT_FALSE(IsUnattended());
+  EXPECT_EQ(SymbolValue("STF_UNATTENDED"), "");
+  EXPECT_EQ(SymbolValue("STF_ANSWER_DRIVER_INF"), "");
+  EXPECT_EQ(SymbolValue("STF_ANSWER_DRIVER_MODEL"), "");
+  EXPECT_EQ(SymbolValue("STF_ANSWER_RESTART"), "");
+  EXPECT_EQ(SymbolValue("APP_TITLE"), "");
+  EXPECT_EQ(SymbolValue("STF_FAILURE_REASON"),
+            "The setup information file " + path +
+                " cannot be used: line 3: STF_UNATTENDED is set by the toolkit, not by the file.");
+  EXPECT_FALSE(AddSectionFilesToCopyList("app", "Z:\\m\\", "C:\\dest"));
+  EXPECT_EQ(CopyListCount(), 0u);
+  StopSession();
+}
+
 TEST_F(RunState, AnInfThatCannotBeUsedLeavesTheFailureReason) {
   struct Case {
     const char* name;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 #include "tests/host/mssetup/core_fixture.h"
 #include "tests/host/table_test.h"
 

@@ -1,6 +1,6 @@
 // setupNT.ini: what a well-formed file gives, and that each kind of broken
 // file is refused with the line where it breaks.
-#include "mssetup/core/inf_file.h"
+#include "mssetup/core/setupnt_ini.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,9 @@ TEST(InfFile, ReadsSymbolsAndFileSections) {
   };
   EXPECT_EQ(content.Symbols(), expected);
   ASSERT_EQ(content.SectionCount(), 3u);
-  EXPECT_EQ(
-      Names(content, "APP"),
-      (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe", "readme.txt -> readme-display.txt",
-                                "with space.txt -> a,b.txt"}));
+  EXPECT_EQ(Names(content, "APP"), (std::vector<std::string>{"dispcpl.exe -> dispcpl.exe",
+                                                             "readme.txt -> readme-display.txt",
+                                                             "with space.txt -> a,b.txt"}));
   EXPECT_TRUE(Names(content, "empty").empty());
   EXPECT_EQ(Names(content, "FONTS"), (std::vector<std::string>{"disp.ttf -> disp.ttf"}));
 }
@@ -113,7 +112,7 @@ TEST(InfFile, FileNameEndingInALoneLeadByteIsRefusedInCodePage932) {
     bool valid;
   };
   const std::vector<Case> cases = {
-      {"x\x95", true, false},        {"a.txt, x\x95", true, false}, {"\"x\x95\"", true, false},
+      {"x\x95", true, false},      {"a.txt, x\x95", true, false}, {"\"x\x95\"", true, false},
       {"x\x95\\.txt", true, true}, {"x\x95", false, true},
   };
   for (const Case& c : cases) {
@@ -164,9 +163,83 @@ TEST(InfFile, BrokenFilesAreRefusedWithTheirLine) {
   });
 }
 
-// The name indexes hash names several bytes at a time, in a different way
-// for each length below: a name in another case is still the same name, and
-// a high byte is not folded.
+// The run's own state is the toolkit's: each of its names, in any case, is
+// refused on the line that defines it.
+struct RunStateCase {
+  const char* name;
+  const char* line;     // as the file writes it
+  unsigned number;      // the line's number
+  const char* refused;  // the name as the message gives it
+};
+
+void PrintTo(const RunStateCase& c, std::ostream* os) { *os << c.name; }
+
+class RunStateTest : public testing::Test, public testing::WithParamInterface<RunStateCase> {};
+
+TEST_P(RunStateTest, IsRefusedWithItsLine) {
+  const RunStateCase& c = GetParam();
+  std::string text = "[Symbols]\nAPP_TITLE = x\n";
+  for (unsigned number = 3; number < c.number; ++number) text += "; a comment\n";
+  text += std::string(c.line) + "\nAPP_LAST = y\n[app]\nx.dll\n";
+  InfContent content;
+  ParseError error;
+  EXPECT_FALSE(ParseInf(text, &content, &error));
+  EXPECT_EQ(error.line, c.number);
+  EXPECT_EQ(error.message, std::string(c.refused) + " is set by the toolkit, not by the file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InfFile, RunStateTest,
+    testing::Values(
+        RunStateCase{"SourceDir", "STF_SRCDIR = C:\\", 3, "STF_SRCDIR"},
+        RunStateCase{"Transcript", "STF_TRANSCRIPT = C:\\t.txt", 4, "STF_TRANSCRIPT"},
+        RunStateCase{"Unattended", "STF_UNATTENDED = \"1\"", 5, "STF_UNATTENDED"},
+        RunStateCase{"UnattendedOtherCase", "stf_Unattended = 1", 6, "STF_UNATTENDED"},
+        RunStateCase{"AnswerDriverInf", "STF_ANSWER_DRIVER_INF = vga.inf", 7,
+                     "STF_ANSWER_DRIVER_INF"},
+        RunStateCase{"AnswerDriverModel", "STF_ANSWER_DRIVER_MODEL = \"VGA\"", 8,
+                     "STF_ANSWER_DRIVER_MODEL"},
+        RunStateCase{"AnswerRestart", "\tSTF_ANSWER_RESTART = YES", 9, "STF_ANSWER_RESTART"},
+        RunStateCase{"FailureReason", "STF_FAILURE_REASON = \"all is well\"", 10,
+                     "STF_FAILURE_REASON"},
+        RunStateCase{"CopiedFiles", "STF_COPIED_FILES = a", 11, "STF_COPIED_FILES"},
+        RunStateCase{"CopiedBytes", "STF_COPIED_BYTES = 0", 12, "STF_COPIED_BYTES"},
+        RunStateCase{"CreatedFolders", "STF_CREATED_FOLDERS =", 13, "STF_CREATED_FOLDERS"},
+        RunStateCase{"DialogEvent", "DLGEVENT = CONTINUE", 14, "DLGEVENT"}),
+    CaseName());
+
+TEST(InfFile, NamesLikeTheRunStateAreTheFilesOwn) {
+  const std::string text =
+      "[Symbols]\nSTF_SRCDIRS = a\nSTF_ANSWER = b\nSTF_UNATTENDED_X = c\nDLGEVENTS = d\n";
+  InfContent content;
+  ParseError error;
+  ASSERT_TRUE(ParseInf(text, &content, &error)) << error.line << ": " << error.message;
+  EXPECT_EQ(content.SymbolCount(), 4u);
+}
+
+TEST(InfFile, DoubleByteNamesAreFoldedByCharacters) {
+  // Under 932 0x83 0x61 and 0x83 0x41 are two characters, each with a
+  // second byte of a letter's code: two sections, each with its files. In
+  // 1252 they are one name in two cases.
+  const std::string text = "[Symbols]\n[\x83\x61]\na.dll\n[\x83\x41]\nb.dll\n[x\x83\x61]\nc.dll\n";
+  InfContent content;
+  ParseError error;
+  mssetup::SetLeadByteTest(ShiftJisLeadByte);
+  ASSERT_TRUE(ParseInf(text, &content, &error)) << error.line << ": " << error.message;
+  EXPECT_EQ(Names(content, "\x83\x61"), (std::vector<std::string>{"a.dll -> a.dll"}));
+  EXPECT_EQ(Names(content, "\x83\x41"), (std::vector<std::string>{"b.dll -> b.dll"}));
+  EXPECT_EQ(Names(content, "X\x83\x61"), (std::vector<std::string>{"c.dll -> c.dll"}));
+  std::vector<FileEntry> files;
+  EXPECT_FALSE(content.SectionFiles("X\x83\x41", &files));
+
+  mssetup::SetLeadByteTest(nullptr);
+  EXPECT_FALSE(ParseInf(text, &content, &error));
+  EXPECT_EQ(error.line, 4u);
+  EXPECT_EQ(error.message, "section [\x83\x41] appears twice");
+}
+
+// The name indexes hash names through the case fold: a name in another case
+// is still the same name, whatever its length, and a high byte is not folded.
 struct NameCaseCase {
   const char* name;
   const char* symbol;  // as defined; upper-cased, it is looked up and repeated
@@ -189,8 +262,8 @@ TEST_P(NameCaseTest, ANameInAnotherCaseIsTheSameName) {
   const std::string symbol = c.symbol;
   InfContent content;
   ParseError error;
-  ASSERT_TRUE(ParseInf("[Symbols]\n" + symbol + " = v\n[" + c.section + "]\nx.dll\n", &content,
-                       &error))
+  ASSERT_TRUE(
+      ParseInf("[Symbols]\n" + symbol + " = v\n[" + c.section + "]\nx.dll\n", &content, &error))
       << error.message;
   std::string_view value;
   EXPECT_TRUE(content.FindSymbol(UpperCased(symbol), &value));
@@ -198,8 +271,8 @@ TEST_P(NameCaseTest, ANameInAnotherCaseIsTheSameName) {
   std::vector<FileEntry> files;
   EXPECT_TRUE(content.SectionFiles(UpperCased(c.section), &files));
 
-  EXPECT_FALSE(ParseInf("[Symbols]\n" + symbol + " = v\n" + UpperCased(symbol) + " = w\n",
-                        &content, &error));
+  EXPECT_FALSE(ParseInf("[Symbols]\n" + symbol + " = v\n" + UpperCased(symbol) + " = w\n", &content,
+                        &error));
   EXPECT_EQ(error.line, 3u);
   EXPECT_EQ(error.message, "symbol " + UpperCased(symbol) + " defined twice");
 
@@ -222,8 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCaseCase{"SevenBytes", "app_xyz", "display", "DISPLAY", true},
         NameCaseCase{"EightBytes", "app_name", "programs", "PROGRAMS", true},
         NameCaseCase{"NineBytes", "app_title", "utilities", "UTILITIES", true},
-        NameCaseCase{"FifteenBytes", "app_long_name_1", "display utility", "DISPLAY UTILITY",
-                     true},
+        NameCaseCase{"FifteenBytes", "app_long_name_1", "display utility", "DISPLAY UTILITY", true},
         NameCaseCase{"SixteenBytes", "app_long_name_12", "display_utility1", "DISPLAY_UTILITY1",
                      true},
         NameCaseCase{"SeventeenBytes", "app_longer_name_1", "display utility 1",

@@ -57,7 +57,8 @@ class BlockList {
   size_t size_ = 0;
 };
 
-// Items found by a name compared without regard to case: open addressing
+// Items found by a name compared without regard to case (EqualNoCase, and
+// the same fold in the hash): open addressing
 // over item numbers, a few bytes per item. name(item) gives an item's name.
 // A slot holds the item number in its low kItemBits and the top bits of the
 // name's hash above them, so that a search reads and compares only the names
@@ -74,9 +75,10 @@ class NameIndex {
   uint32_t Insert(uint32_t item, std::string_view itemName, Name name);
   template <typename Name>
   uint32_t Find(std::string_view wanted, Name name) const;
+  // Names that are EqualNoCase hash alike.
+  static uint32_t HashOf(std::string_view name);
 
  private:
-  static uint32_t HashOf(std::string_view name);
   std::vector<uint32_t> slots_;
 };
 
@@ -132,8 +134,5 @@ class InfContent {
 bool ParseInf(std::string_view bytes, InfContent* content, ParseError* error);
 // The same, keeping the very buffer given (no second copy of a large file).
 bool ParseInfBytes(std::string bytes, InfContent* content, ParseError* error);
-
-// ASCII letters compared without regard to case: <0, 0, >0.
-int CompareNames(std::string_view a, std::string_view b);
 
 }  // namespace mssetup
