@@ -81,6 +81,10 @@ TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARes
   FakeDevice device;
   ASSERT_TRUE(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &device));
   EXPECT_EQ(device.installedDriver, "Example VGA Adapter");
+  // A person's run: the flags exactly as they always were, no quiet installation.
+  EXPECT_EQ(FakeSetupSetInstallParams().Flags, static_cast<DWORD>(DI_NOBROWSE));
+  EXPECT_EQ(FakeSetupDeviceInstallParams("ROOT\\LEGACY_VGASVC\\0000").Flags,
+            static_cast<DWORD>(DI_NOBROWSE | DI_NEEDRESTART));
   EXPECT_EQ(CallTexts({"SetupPromptReboot"}),
             std::vector<std::string>{"SetupPromptReboot(<null>,frame,0)"});
 }
@@ -110,8 +114,8 @@ TEST_F(FullFlowTest, ACopyThatDoesNotCompleteInstallsNothingMore) {
 // device installer's list for the medium without its selection window, the
 // installation goes on as for a person's choice, no restart prompt is shown,
 // and the run ends with 3010 unless the answer file asks for the restart.
-// The install parameters of the set and of the device are as a person's run
-// leaves them, whatever the restart answer.
+// The install parameters of the set and of the device ask for a quiet
+// installation besides what a person's run sets, whatever the restart answer.
 TEST_F(FullFlowTest, AnsweredRunInstallsTheNamedDriverAndAnswersTheRestart) {
   struct Case {
     const char* restart;  // STF_ANSWER_RESTART
@@ -139,9 +143,10 @@ TEST_F(FullFlowTest, AnsweredRunInstallsTheNamedDriverAndAnswersTheRestart) {
     for (const FakeSelection& list : FakeSetupSelections()) EXPECT_FALSE(list.shown) << c.restart;
     EXPECT_EQ(CallNames({"SetupPromptReboot"}).size(), 0u) << c.restart;
     EXPECT_EQ(CallNames({"ExitWindowsEx"}).size(), c.restarts ? 1u : 0u) << c.restart;
-    EXPECT_EQ(FakeSetupSetInstallParams().Flags, static_cast<DWORD>(DI_NOBROWSE)) << c.restart;
+    EXPECT_EQ(FakeSetupSetInstallParams().Flags, static_cast<DWORD>(DI_NOBROWSE | DI_QUIETINSTALL))
+        << c.restart;
     EXPECT_EQ(FakeSetupDeviceInstallParams("ROOT\\LEGACY_VGASVC\\0000").Flags,
-              static_cast<DWORD>(DI_NOBROWSE | DI_NEEDRESTART))
+              static_cast<DWORD>(DI_NOBROWSE | DI_NEEDRESTART | DI_QUIETINSTALL))
         << c.restart;
     EXPECT_EQ(std::string(FakeSetupSetInstallParams().DriverPath), "D:\\SETUP\\") << c.restart;
     EXPECT_EQ(CallNames({"DoMsgBox"}).size(), 0u) << c.restart;

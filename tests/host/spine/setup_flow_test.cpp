@@ -254,8 +254,7 @@ TEST_F(SetupFlow, DriverOutcomesAndTheirExitStatus) {
        1,
        0,
        {driver},
-       {"DoMsgBox(The display driver was not installed, because the driver selection was "
-        "cancelled. Run Setup again to install it.,Display Adapter Setup,64)"},
+       {},  // the user just chose it: no message
        {"driver not installed: the driver selection was cancelled",
         "setup ended with exit status 1602"},
        kExitUserQuit},

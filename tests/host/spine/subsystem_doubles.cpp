@@ -9,22 +9,21 @@
 
 int FakeDriverResult = 1;
 int FakeDriverCancelled = 0;
-char DriverFailureReason[512];
-int DriverChoiceCancelled = 0;
 
 void BuildUtilityFileList(void) { RecordCall("BuildUtilityFileList"); }
 void InstallUtilityFiles(void) { RecordCall("InstallUtilityFiles"); }
 
 // Records the answer as "answered INF/MODEL", or "asks" when the user chooses.
-int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer) {
+int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer,
+                         DriverOutcome* outcome) {
   RecordCall("InstallDisplayDriver",
              {WindowArg(owner), ArgText(sourceDir),
               answer != nullptr ? "answered " + std::string(answer->infName) + "/" + answer->model
                                 : std::string("asks")});
-  DriverChoiceCancelled = FakeDriverResult == 0 ? FakeDriverCancelled : 0;
-  (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s",
-                      FakeDriverResult != 0        ? ""
-                      : DriverChoiceCancelled != 0 ? "the driver selection was cancelled"
-                                                   : "the device installer failed");
+  outcome->cancelled = FakeDriverResult == 0 ? FakeDriverCancelled : 0;
+  (void)std::snprintf(outcome->reason, sizeof outcome->reason, "%s",
+                      FakeDriverResult != 0       ? ""
+                      : outcome->cancelled != 0   ? "the driver selection was cancelled"
+                                                  : "the device installer failed");
   return FakeDriverResult;
 }
