@@ -228,6 +228,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
 
   ShowFrameBitmapAndTitle();
   ReadConfiguration();
+  // What the utility's installed-programs entry takes from setupNT.ini is
+  // judged now: a run stops before anything is copied, or never for it.
+  if (SetupState.UtilityOption[0] == '1') CheckEntrySymbols();
   ChooseComponents();
 
   if (SetupState.InstallUtility) {

@@ -1,5 +1,7 @@
 // Recording doubles of the utility and driver installations' entry routines.
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "driver/display_driver.h"
 #include "tests/host/fakes/call_log.h"
@@ -10,8 +12,16 @@
 int FakeDriverResult = 1;
 int FakeDriverCancelled = 0;
 
+std::set<std::string> FakeFoldersTooLongForTheUtility;
+
 void BuildUtilityFileList(void) { RecordCall("BuildUtilityFileList"); }
 void InstallUtilityFiles(void) { RecordCall("InstallUtilityFiles"); }
+void CheckEntrySymbols(void) { RecordCall("CheckEntrySymbols"); }
+bool UtilityFitsFolder(void) {
+  RecordCall("UtilityFitsFolder", {ArgText(SetupState.DestDir)});
+  return FakeFoldersTooLongForTheUtility.count(SetupState.DestDir) == 0;
+}
+bool RecordFitsInstallFolder(void) { return true; }
 
 // Records the answer as "answered INF/MODEL", or "asks" when the user chooses.
 int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer,
