@@ -93,7 +93,8 @@ int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer, DriverOutcome
   }
   if (!SetupDiBuildDriverInfoList(set, nullptr, SPDIT_CLASSDRIVER)) {
     Trace("error: SetupDiBuildDriverInfoList", nullptr);
-    return DriverFails(outcome, "the device installer could not list the drivers on the medium", nullptr);
+    return DriverFails(outcome, "the device installer could not list the drivers on the medium",
+                       nullptr);
   }
   SP_DRVINFO_DATA_V1_A driver;
   for (DWORD index = 0;; ++index) {

@@ -84,7 +84,8 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
   params.cbSize = sizeof params;
   if (!SetupDiGetDeviceInstallParamsA(set, device, &params)) {
     Trace("error:SetupDiGetDeviceInstallParams", nullptr);
-    return DriverFails(outcome, "the device installer's parameters could not be read", nullptr) != 0;
+    return DriverFails(outcome, "the device installer's parameters could not be read", nullptr) !=
+           0;
   }
   // A source folder that does not fit DriverPath is never handed on cut.
   bool fits = Formed(std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir),
@@ -152,7 +153,8 @@ bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize
   }
   if (std::strpbrk(serviceName, "\\/") != nullptr) {
     Trace("error: service name holds a path separator", serviceName);
-    return DriverFails(outcome, "the driver's service name holds a path separator", serviceName) != 0;
+    return DriverFails(outcome, "the driver's service name holds a path separator", serviceName) !=
+           0;
   }
   return true;
 }
@@ -164,7 +166,8 @@ bool FormDeviceInstanceId(const char* serviceName, DriverOutcome* outcome) {
                             serviceName),
               sizeof DeviceInstanceId)) {
     Trace("error: name too long", serviceName);
-    return DriverFails(outcome, "the driver's service name is too long for a device name", nullptr) != 0;
+    return DriverFails(outcome, "the driver's service name is too long for a device name",
+                       nullptr) != 0;
   }
   CharUpperA(DeviceInstanceId);
   return true;
@@ -198,7 +201,8 @@ bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& se
     BOOL opened =
         SetupDiOpenDeviceInfoA(set, DeviceInstanceId, owner, DIOD_INHERIT_CLASSDRVS, device);
     Trace("CreateDeviceInfo : Get a Already Exist DEvinst", nullptr);
-    if (opened == FALSE) DriverFails(outcome, "the existing display device could not be opened", nullptr);
+    if (opened == FALSE)
+      DriverFails(outcome, "the existing display device could not be opened", nullptr);
     return opened != FALSE;
   }
   Trace("CreateDeviceInfo error", nullptr);
@@ -352,8 +356,7 @@ int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answe
   HDEVINFO set = SetupDiGetClassDevsA(&classGuid, nullptr, owner, DIGCF_PRESENT);
   if (set == INVALID_HANDLE_VALUE) {
     Trace("error: DiGetClassDevs", nullptr);
-    return DriverFails(outcome, "the device installer could not list the display devices",
-                       nullptr);
+    return DriverFails(outcome, "the device installer could not list the display devices", nullptr);
   }
   int result = InstallOnDeviceSet(set, classGuid, owner, sourceDir, answer, outcome);
   SetupDiDestroyDeviceInfoList(set);

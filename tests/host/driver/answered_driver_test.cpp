@@ -155,9 +155,8 @@ TEST_P(QuietInstallTest, OnlyAnAnsweredRunAsksForAQuietInstallation) {
   const QuietCase& c = GetParam();
   FakeSetupPresetInstallFlags(0x10, 0x40);
   const DriverAnswer answer = {"vgadrv.inf", "Example VGA Adapter"};
-  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), kSourceDir, c.answered ? &answer : nullptr,
-                                 &outcome),
-            1);
+  EXPECT_EQ(
+      InstallDisplayDriver(FrameWindow(), kSourceDir, c.answered ? &answer : nullptr, &outcome), 1);
   SP_DEVINSTALL_PARAMS_A set = FakeSetupSetInstallParams();
   EXPECT_EQ(set.Flags, c.setFlags);
   EXPECT_EQ(set.FlagsEx, 0x40u);

@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ServiceValueCase {
   const char* name;
   std::string installSection;
-  std::string value;   // the AddService line's value; empty: no services section
+  std::string value;  // the AddService line's value; empty: no services section
   int result;
   std::string service;  // the service installed, or the detail of the refusal's trace
 };
@@ -454,11 +454,11 @@ class ServiceValueTest : public InstallDisplayDriverTest,
 
 TEST_P(ServiceValueTest, ReadsAtMost127CharactersAndRefusesAValueThatMayHaveBeenCut) {
   const ServiceValueCase& c = GetParam();
-  FakeProfileSetFile(kInfPath, DriverInf(c.installSection,
-                                         c.value.empty() ? ""
-                                                         : "[" + c.installSection +
-                                                               ".Services]\r\nAddService = " +
-                                                               c.value + "\r\n"));
+  FakeProfileSetFile(
+      kInfPath, DriverInf(c.installSection,
+                          c.value.empty() ? ""
+                                          : "[" + c.installSection +
+                                                ".Services]\r\nAddService = " + c.value + "\r\n"));
   EXPECT_EQ(Run(), c.result);
   EXPECT_EQ(CallsOf("GetPrivateProfileStringA")[0].args[4], "128");
   if (c.result == 1) {
@@ -474,21 +474,20 @@ TEST_P(ServiceValueTest, ReadsAtMost127CharactersAndRefusesAValueThatMayHaveBeen
 
 INSTANTIATE_TEST_SUITE_P(
     Cut, ServiceValueTest,
-    testing::Values(
-        ServiceValueCase{"LongestNameBeforeAComma", "vgadrv", std::string(126, 's') + ",", 1,
-                         std::string(126, 's')},
-        ServiceValueCase{"OneShortOfTheBuffer", "vgadrv", std::string(126, 'v'), 1,
-                         std::string(126, 'v')},
-        ServiceValueCase{"FillsTheBuffer", "vgadrv", std::string(127, 'v'), 0,
-                         std::string(127, 'v')},
-        ServiceValueCase{"LongerThanTheBuffer", "vgadrv", std::string(600, 'v'), 0,
-                         std::string(127, 'v')},
-        ServiceValueCase{"CommaInsideTheBuffer", "vgadrv", "vgasvc, 2, " + std::string(600, 'x'),
-                         1, "vgasvc"},
-        ServiceValueCase{"LongInstallSectionAsDefault", std::string(LINE_LEN - 1, 'i'), "", 0,
-                         std::string(127, 'i')},
-        ServiceValueCase{"InstallSectionAsDefaultThatFits", std::string(126, 'i'), "", 1,
-                         std::string(126, 'i')}),
+    testing::Values(ServiceValueCase{"LongestNameBeforeAComma", "vgadrv",
+                                     std::string(126, 's') + ",", 1, std::string(126, 's')},
+                    ServiceValueCase{"OneShortOfTheBuffer", "vgadrv", std::string(126, 'v'), 1,
+                                     std::string(126, 'v')},
+                    ServiceValueCase{"FillsTheBuffer", "vgadrv", std::string(127, 'v'), 0,
+                                     std::string(127, 'v')},
+                    ServiceValueCase{"LongerThanTheBuffer", "vgadrv", std::string(600, 'v'), 0,
+                                     std::string(127, 'v')},
+                    ServiceValueCase{"CommaInsideTheBuffer", "vgadrv",
+                                     "vgasvc, 2, " + std::string(600, 'x'), 1, "vgasvc"},
+                    ServiceValueCase{"LongInstallSectionAsDefault", std::string(LINE_LEN - 1, 'i'),
+                                     "", 0, std::string(127, 'i')},
+                    ServiceValueCase{"InstallSectionAsDefaultThatFits", std::string(126, 'i'), "",
+                                     1, std::string(126, 'i')}),
     CaseName());
 
 TEST_F(InstallDisplayDriverTest, ALongInstallSectionWithAShortServiceInstallsWithWholeNames) {

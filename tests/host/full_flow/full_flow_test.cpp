@@ -211,8 +211,8 @@ TEST_F(FullFlowTest, AnEntryValueTooLongStopsSetupBeforeTheCopy) {
     const char* symbol;
     const char* value;  // the entry's value it becomes
   };
-  for (const Case c : {Case{"APP_DISPLAY_NAME", "DisplayName"}, Case{"APP_VERSION", "DisplayVersion"},
-                       Case{"APP_PUBLISHER", "Publisher"}}) {
+  for (const Case c : {Case{"APP_DISPLAY_NAME", "DisplayName"},
+                       Case{"APP_VERSION", "DisplayVersion"}, Case{"APP_PUBLISHER", "Publisher"}}) {
     for (size_t length : {size_t{254}, size_t{255}}) {
       SetUp();
       Toolkit().symbols[c.symbol] = std::string(length, 'v');

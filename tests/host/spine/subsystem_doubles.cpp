@@ -32,8 +32,8 @@ int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answe
                                 : std::string("asks")});
   outcome->cancelled = FakeDriverResult == 0 ? FakeDriverCancelled : 0;
   (void)std::snprintf(outcome->reason, sizeof outcome->reason, "%s",
-                      FakeDriverResult != 0       ? ""
-                      : outcome->cancelled != 0   ? "the driver selection was cancelled"
-                                                  : "the device installer failed");
+                      FakeDriverResult != 0     ? ""
+                      : outcome->cancelled != 0 ? "the driver selection was cancelled"
+                                                : "the device installer failed");
   return FakeDriverResult;
 }
