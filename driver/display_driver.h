@@ -14,20 +14,25 @@ struct DriverAnswer {
   LPCSTR model;
 };
 
-// Lets the user choose the driver from the INF files in sourceDir (or takes
-// the answered one from that list when answer is given, showing nothing),
-// registers and installs a root-enumerated legacy display device for it,
-// writes its settings and disables the other running display drivers. 1 on
-// success, 0 when a step of the selection or installation failed. owner owns
-// every window the device installer shows.
-int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer);
+// How an installation that returned 0 ended: why, as a short phrase for the
+// user ("the device installer could not install the driver: ..."), and
+// whether it was the user's own cancel of the driver selection. The program
+// tells the user; this subsystem shows nothing.
+struct DriverOutcome {
+  char reason[512];
+  int cancelled;
+};
 
-// Why the last InstallDisplayDriver returned 0, as a short phrase for the
-// user ("the driver selection was cancelled"); empty after a success.
-// DriverChoiceCancelled is 1 when the user cancelled the device installer's
-// driver selection. The program tells the user; this subsystem shows nothing.
-extern char DriverFailureReason[512];
-extern int DriverChoiceCancelled;
+// Lets the user choose the driver from the INF files in sourceDir (or takes
+// the answered one from that list when answer is given, showing nothing and
+// asking the device installer for a quiet installation), registers and
+// installs a root-enumerated legacy display device for it, writes its
+// settings and disables the other running display drivers. 1 on success, 0
+// when a step of the selection or installation failed; outcome, when given,
+// then says why (it is emptied first). owner owns every window the device
+// installer shows.
+int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer,
+                         DriverOutcome* outcome);
 
 // The chosen driver as the device installer describes it. Each field holds
 // the whole of its field in the driver details, so no name is ever cut.
@@ -39,12 +44,14 @@ struct DriverSelection {
 
 // Answered run: makes the answered driver, found in the device installer's
 // driver list for the set (built from the INF files in DriverPath), the set's
-// selected driver. 1 when it was found and selected, else 0 with the reason.
-int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer);
+// selected driver. 1 when it was found and selected, else 0 with the reason
+// in outcome.
+int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer, DriverOutcome* outcome);
 
-// Records why the installation stops: phrase, and ": detail" when a detail
-// is given. Always 0, for the routine to return.
-int DriverFails(LPCSTR phrase, LPCSTR detail);
+// Every failure of the installation ends here: the reason (phrase, and
+// ": detail" when a detail is given) into outcome when there is one. Always
+// 0, for the step to return.
+int DriverFails(DriverOutcome* outcome, LPCSTR phrase, LPCSTR detail);
 
 // Reads the driver selected for device of set (null: for the set as a whole)
 // into selection. 1 when a selected driver and its details were read, else 0.

@@ -84,16 +84,17 @@ bool IsAnsweredDriver(HDEVINFO set, SP_DRVINFO_DATA_V1_A* driver, const DriverAn
 
 }  // namespace
 
-int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer) {
+int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer, DriverOutcome* outcome) {
   Trace("answered driver choice", answer.model);
   if (answer.infName == nullptr || answer.infName[0] == '\0' || answer.model == nullptr ||
       answer.model[0] == '\0') {
     Trace("error: no driver answered", nullptr);
-    return DriverFails("the answer file names no driver to install", nullptr);
+    return DriverFails(outcome, "the answer file names no driver to install", nullptr);
   }
   if (!SetupDiBuildDriverInfoList(set, nullptr, SPDIT_CLASSDRIVER)) {
     Trace("error: SetupDiBuildDriverInfoList", nullptr);
-    return DriverFails("the device installer could not list the drivers on the medium", nullptr);
+    return DriverFails(outcome, "the device installer could not list the drivers on the medium",
+                       nullptr);
   }
   SP_DRVINFO_DATA_V1_A driver;
   for (DWORD index = 0;; ++index) {
@@ -102,18 +103,18 @@ int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer) {
     if (!SetupDiEnumDriverInfoA(set, nullptr, SPDIT_CLASSDRIVER, index,
                                 reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver))) {
       Trace("error: answered driver not on the medium", answer.infName);
-      char named[sizeof DriverFailureReason];
+      char named[sizeof DriverOutcome::reason];
       const bool fits =
           Formed(std::snprintf(named, sizeof named, "%s in %s", answer.model, answer.infName),
                  sizeof named);
-      return DriverFails("the driver that the answer file names is not on the medium",
+      return DriverFails(outcome, "the driver that the answer file names is not on the medium",
                          fits ? named : nullptr);
     }
     if (IsAnsweredDriver(set, &driver, answer)) break;
   }
   if (!SetupDiSetSelectedDriverA(set, nullptr, reinterpret_cast<PSP_DRVINFO_DATA_A>(&driver))) {
     Trace("error: SetupDiSetSelectedDriver", nullptr);
-    return DriverFails("the device installer did not take the answered driver", nullptr);
+    return DriverFails(outcome, "the device installer did not take the answered driver", nullptr);
   }
   Trace("answered driver selected", driver.Description);
   return 1;

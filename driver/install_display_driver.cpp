@@ -18,25 +18,23 @@ static_assert(sizeof(SP_DEVINSTALL_PARAMS_A) == 296, "install parameters");
 #endif
 
 char DeviceInstanceId[MAX_DEVICE_ID_LEN];
-char DriverFailureReason[512];
-int DriverChoiceCancelled = 0;
 
-int DriverFails(LPCSTR phrase, LPCSTR detail) {
+int DriverFails(DriverOutcome* outcome, LPCSTR phrase, LPCSTR detail) {
+  if (outcome == nullptr) return 0;
+  char* reason = outcome->reason;
   // A detail that does not fit is left out rather than cut.
   if (detail == nullptr || detail[0] == '\0' ||
-      !Formed(
-          std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s: %s", phrase, detail),
-          sizeof DriverFailureReason))
-    (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s", phrase);
+      !Formed(std::snprintf(reason, sizeof outcome->reason, "%s: %s", phrase, detail),
+              sizeof outcome->reason))
+    (void)std::snprintf(reason, sizeof outcome->reason, "%s", phrase);
   return 0;
 }
 
 namespace {
 
-// The "AddService" value and the service name cut from it: twice what any
-// install section needs, so that the value's default, the install section,
-// always fits whole and only a value that fills the buffer may have been cut.
-constexpr size_t kNameSize = size_t{2} * LINE_LEN;
+// The "AddService" value as read (cut to 127 characters) and the service name
+// cut from it. Only a value that fills the buffer may have been cut.
+constexpr size_t kNameSize = 128;
 // Any install section followed by the longest of its suffixes.
 constexpr size_t kSectionNameSize = LINE_LEN + sizeof(".OpenGLSoftwareSettings") - 1;
 constexpr size_t kKeyPathSize = 256;
@@ -53,24 +51,24 @@ static_assert(MAX_DEVICE_ID_LEN - sizeof("Root\\LEGACY_\\0000") +
 // Traces the system's text for the last error of the call that just failed,
 // and gives the installation that reason: phrase, then the text without its
 // line end and final full stop. Returns the error code.
-DWORD TraceSystemError(LPCSTR phrase) {
+DWORD TraceSystemError(LPCSTR phrase, DriverOutcome* outcome) {
   DWORD error = GetLastError();
   LPSTR text = nullptr;
   DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM,
                                 nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
                                 reinterpret_cast<LPSTR>(&text), 0, nullptr);
   if (length == 0 || text == nullptr) {
-    DriverFails(phrase, nullptr);
+    DriverFails(outcome, phrase, nullptr);
     return error;
   }
   Trace(text, nullptr);
-  char detail[sizeof DriverFailureReason];
+  char detail[sizeof DriverOutcome::reason];
   size_t end = Formed(std::snprintf(detail, sizeof detail, "%s", text), sizeof detail)
                    ? std::strlen(detail)
                    : 0;
   while (end > 0 && std::strchr("\r\n. ", detail[end - 1]) != nullptr) --end;
   detail[end] = '\0';
-  DriverFails(phrase, detail);
+  DriverFails(outcome, phrase, detail);
   LocalFree(text);
   return error;
 }
@@ -78,14 +76,16 @@ DWORD TraceSystemError(LPCSTR phrase) {
 // For the set and then for the device: the device installer takes the driver files from sourceDir
 // and offers no browsing when it has to ask for one; flags are added to the
 // parameters, every other field goes back as it was read.
-bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir, DWORD flags) {
+bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir, DWORD flags,
+                         DriverOutcome* outcome) {
   Trace("modify devinstall para", nullptr);
   SP_DEVINSTALL_PARAMS_A params;
   std::memset(&params, 0, sizeof params);
   params.cbSize = sizeof params;
   if (!SetupDiGetDeviceInstallParamsA(set, device, &params)) {
     Trace("error:SetupDiGetDeviceInstallParams", nullptr);
-    return DriverFails("the device installer's parameters could not be read", nullptr) != 0;
+    return DriverFails(outcome, "the device installer's parameters could not be read", nullptr) !=
+           0;
   }
   // A source folder that does not fit DriverPath is never handed on cut.
   bool fits = Formed(std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir),
@@ -93,7 +93,7 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
   params.Flags |= flags;
   if (!fits || !SetupDiSetDeviceInstallParamsA(set, device, &params)) {
     Trace("error:SetupDiSetDeviceInstallParams", nullptr);
-    return DriverFails("the device installer's parameters could not be set", nullptr) != 0;
+    return DriverFails(outcome, "the device installer's parameters could not be set", nullptr) != 0;
   }
   return true;
 }
@@ -101,14 +101,15 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
 // The device installer's own driver selection, owned by the owner
 // window the set was made with.
 // A cancel by the user is told as that, not as a failure.
-bool ChooseDriver(HDEVINFO set) {
+bool ChooseDriver(HDEVINFO set, DriverOutcome* outcome) {
   Trace("call :SetupDiSelectDevice", nullptr);
   if (SetupDiCallClassInstaller(DIF_SELECTDEVICE, set, nullptr)) return true;
-  const bool cancelled = TraceSystemError("the driver selection failed") == ERROR_CANCELLED;
+  const bool cancelled =
+      TraceSystemError("the driver selection failed", outcome) == ERROR_CANCELLED;
   Trace("error:SetupDi_SELECTDEVICE", nullptr);
   if (cancelled) {
-    DriverChoiceCancelled = 1;
-    DriverFails("the driver selection was cancelled", nullptr);
+    if (outcome != nullptr) outcome->cancelled = 1;
+    DriverFails(outcome, "the driver selection was cancelled", nullptr);
   }
   return false;
 }
@@ -123,15 +124,17 @@ void CutServiceName(const char* value, char* name) {
 
 // The driver's service, named by the first field of "AddService" in
 // the install section's services section; the install section itself when
-// that names nothing. A name that may have been cut, or that would lead the
-// Device0 key path to another key, is refused.
-bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize]) {
+// that names nothing. A name that may have been cut (a value that fills its
+// buffer before any ",", or an install section too long for the name), or
+// that would lead the Device0 key path to another key, is refused.
+bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize],
+                 DriverOutcome* outcome) {
   char servicesSection[LINE_LEN + sizeof(".Services") - 1];
   if (!Formed(std::snprintf(servicesSection, sizeof servicesSection, "%s.Services",
                             selection.InstallSection),
               sizeof servicesSection)) {
     Trace("error: name too long", selection.InstallSection);
-    return DriverFails("the driver's install section name is too long", nullptr) != 0;
+    return DriverFails(outcome, "the driver's install section name is too long", nullptr) != 0;
   }
   char value[kNameSize];
   DWORD length = GetPrivateProfileStringA(servicesSection, "AddService", selection.InstallSection,
@@ -139,28 +142,32 @@ bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize
   Trace(selection.InfPath, value);
   if (length + 1 >= sizeof value && std::strchr(value, ',') == nullptr) {
     Trace("error: name too long", value);
-    return DriverFails("the driver's service name is too long", nullptr) != 0;
+    return DriverFails(outcome, "the driver's service name is too long", nullptr) != 0;
   }
   CutServiceName(value, serviceName);
   Trace(selection.InfPath, serviceName);
-  static_assert(kNameSize >= sizeof selection.InstallSection, "the fallback fits");
-  if (serviceName[0] == '\0')
-    std::memcpy(serviceName, selection.InstallSection, sizeof selection.InstallSection);
+  if (serviceName[0] == '\0' &&
+      !Formed(std::snprintf(serviceName, kNameSize, "%s", selection.InstallSection), kNameSize)) {
+    Trace("error: name too long", selection.InstallSection);
+    return DriverFails(outcome, "the driver's service name is too long", nullptr) != 0;
+  }
   if (std::strpbrk(serviceName, "\\/") != nullptr) {
     Trace("error: service name holds a path separator", serviceName);
-    return DriverFails("the driver's service name holds a path separator", serviceName) != 0;
+    return DriverFails(outcome, "the driver's service name holds a path separator", serviceName) !=
+           0;
   }
   return true;
 }
 
 // The legacy device's instance ID, upper-cased; the service name
 // keeps its case.
-bool FormDeviceInstanceId(const char* serviceName) {
+bool FormDeviceInstanceId(const char* serviceName, DriverOutcome* outcome) {
   if (!Formed(std::snprintf(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
                             serviceName),
               sizeof DeviceInstanceId)) {
     Trace("error: name too long", serviceName);
-    return DriverFails("the driver's service name is too long for a device name", nullptr) != 0;
+    return DriverFails(outcome, "the driver's service name is too long for a device name",
+                       nullptr) != 0;
   }
   CharUpperA(DeviceInstanceId);
   return true;
@@ -182,7 +189,7 @@ void RegisterDevice(HDEVINFO set, PSP_DEVINFO_DATA device) {
 // Creates and registers the device, or opens the one that
 // already exists. True when the device record names the device.
 bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& selection, HWND owner,
-                  PSP_DEVINFO_DATA device) {
+                  PSP_DEVINFO_DATA device, DriverOutcome* outcome) {
   std::memset(device, 0, sizeof *device);
   device->cbSize = sizeof *device;
   if (SetupDiCreateDeviceInfoA(set, DeviceInstanceId, &classGuid, selection.DriverDescription,
@@ -194,11 +201,12 @@ bool CreateDevice(HDEVINFO set, const GUID& classGuid, const DriverSelection& se
     BOOL opened =
         SetupDiOpenDeviceInfoA(set, DeviceInstanceId, owner, DIOD_INHERIT_CLASSDRVS, device);
     Trace("CreateDeviceInfo : Get a Already Exist DEvinst", nullptr);
-    if (opened == FALSE) DriverFails("the existing display device could not be opened", nullptr);
+    if (opened == FALSE)
+      DriverFails(outcome, "the existing display device could not be opened", nullptr);
     return opened != FALSE;
   }
   Trace("CreateDeviceInfo error", nullptr);
-  return DriverFails("the display device could not be created", nullptr) != 0;
+  return DriverFails(outcome, "the display device could not be created", nullptr) != 0;
 }
 
 // The new device becomes the set's selected device; the result does not matter.
@@ -209,9 +217,9 @@ void SelectDevice(HDEVINFO set, PSP_DEVINFO_DATA device) {
 }
 
 // The device installer installs the selected driver on the device.
-bool InstallSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device) {
+bool InstallSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device, DriverOutcome* outcome) {
   if (SetupDiCallClassInstaller(DIF_INSTALLDEVICE, set, device)) return true;
-  TraceSystemError("the device installer could not install the driver");
+  TraceSystemError("the device installer could not install the driver", outcome);
   return false;
 }
 
@@ -298,27 +306,33 @@ void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO
   if (inf != INVALID_HANDLE_VALUE) SetupCloseInfFile(inf);
 }
 
-// The whole installation on the set of present display devices.
+// The whole installation on the set of present display devices. An answered
+// run has nobody to choose or to answer a prompt: the answer stands for the
+// user, and the device installer is asked to install quietly, so that what
+// would ask a person fails the installation instead of waiting.
 int InstallOnDeviceSet(HDEVINFO set, const GUID& classGuid, HWND owner, LPCSTR sourceDir,
-                       const DriverAnswer* answer) {
-  if (!ModifyInstallParams(set, nullptr, sourceDir, DI_NOBROWSE)) return 0;
-  // An answered run has nobody to choose: the answer stands for the user.
-  if (answer != nullptr ? !SelectAnsweredDriver(set, *answer) : !ChooseDriver(set)) return 0;
+                       const DriverAnswer* answer, DriverOutcome* outcome) {
+  const DWORD quiet = answer != nullptr ? DI_QUIETINSTALL : 0;
+  if (!ModifyInstallParams(set, nullptr, sourceDir, DI_NOBROWSE | quiet, outcome)) return 0;
+  if (answer != nullptr ? !SelectAnsweredDriver(set, *answer, outcome)
+                        : !ChooseDriver(set, outcome))
+    return 0;
 
   DriverSelection selection;
   if (!GetSelectedDriver(set, nullptr, &selection))
-    return DriverFails("the device installer reported no chosen driver", nullptr);
+    return DriverFails(outcome, "the device installer reported no chosen driver", nullptr);
 
   char ServiceName[kNameSize];
-  if (!NameService(selection, ServiceName)) return 0;
-  if (!FormDeviceInstanceId(ServiceName)) return 0;
+  if (!NameService(selection, ServiceName, outcome)) return 0;
+  if (!FormDeviceInstanceId(ServiceName, outcome)) return 0;
 
   // A device record that names no device goes no further.
   SP_DEVINFO_DATA device;
-  if (!CreateDevice(set, classGuid, selection, owner, &device)) return 0;
+  if (!CreateDevice(set, classGuid, selection, owner, &device, outcome)) return 0;
   SelectDevice(set, &device);
-  if (!ModifyInstallParams(set, &device, sourceDir, DI_NOBROWSE | DI_NEEDRESTART)) return 0;
-  if (!InstallSelectedDriver(set, &device)) return 0;
+  if (!ModifyInstallParams(set, &device, sourceDir, DI_NOBROWSE | DI_NEEDRESTART | quiet, outcome))
+    return 0;
+  if (!InstallSelectedDriver(set, &device, outcome)) return 0;
 
   WriteDriverSettings(owner, sourceDir, set, &device, selection, ServiceName);
   return 1;
@@ -326,22 +340,25 @@ int InstallOnDeviceSet(HDEVINFO set, const GUID& classGuid, HWND owner, LPCSTR s
 
 }  // namespace
 
-int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer) {
-  DriverFailureReason[0] = '\0';
-  DriverChoiceCancelled = 0;
+int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer,
+                         DriverOutcome* outcome) {
+  if (outcome != nullptr) {
+    outcome->reason[0] = '\0';
+    outcome->cancelled = 0;
+  }
   GUID classGuid;
   DWORD classCount = 0;
   if (!SetupDiClassGuidsFromNameA("Display", &classGuid, 1, &classCount) || classCount == 0) {
     Trace("error: SetupDiClassGuidsFromName", nullptr);
-    return DriverFails("the device installer does not know the class Display", nullptr);
+    return DriverFails(outcome, "the device installer does not know the class Display", nullptr);
   }
 
   HDEVINFO set = SetupDiGetClassDevsA(&classGuid, nullptr, owner, DIGCF_PRESENT);
   if (set == INVALID_HANDLE_VALUE) {
     Trace("error: DiGetClassDevs", nullptr);
-    return DriverFails("the device installer could not list the display devices", nullptr);
+    return DriverFails(outcome, "the device installer could not list the display devices", nullptr);
   }
-  int result = InstallOnDeviceSet(set, classGuid, owner, sourceDir, answer);
+  int result = InstallOnDeviceSet(set, classGuid, owner, sourceDir, answer, outcome);
   SetupDiDestroyDeviceInfoList(set);
   return result;
 }

@@ -8,6 +8,7 @@
 #include "toolkit/dialog_library.h"
 #include "toolkit/guarded.h"
 #include "toolkit/toolkit_api.h"
+#include "utility/utility_install.h"
 
 namespace {
 
@@ -27,16 +28,20 @@ void OfferChoices(LPSTR folder) {
 // Refused, in this order: an empty folder, one the toolkit rejects, one that
 // still has no backslash of its own once one was added (it ended in a lead
 // byte alone, which the added byte completed: C:\Tools and 0x95 would
-// become the folder C:\Tools<0x95 0x5C>), and the setup medium's own folder
-// (compared after the backslash was added). Every folder that passes the
-// first two tests replaces DestDir.
+// become the folder C:\Tools<0x95 0x5C>), the setup medium's own folder
+// (compared after the backslash was added), and one too long for the
+// utility's commands and record (so that nothing fails for it after the
+// copy). Every folder that passes the first two tests replaces DestDir.
 bool AcceptFolder(LPCSTR folder) {
   if (lstrlenA(folder) == 0) return false;
   if (!FValidDir(folder)) return false;
   lstrcpyA(SetupState.DestDir, folder);
   AddTrailingBackslash(SetupState.DestDir);
   if (!EndsWithBackslash(SetupState.DestDir)) return false;
-  return lstrcmpA(SetupState.DestDir, SetupState.SourceDir) != 0;
+  if (lstrcmpA(SetupState.DestDir, SetupState.SourceDir) == 0) return false;
+  if (UtilityFitsFolder()) return true;
+  AddTranscriptLine("folder refused: the utility's commands or record would not fit in it");
+  return false;
 }
 
 int IsChecked(int item, LPSTR scratch) {

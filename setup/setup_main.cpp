@@ -128,26 +128,21 @@ void ReadTranscriptPath(LPSTR path, UINT size) {
   if (CbGetSymbolValue(kTranscriptSymbol, path, size) >= size) path[0] = '\0';
 }
 
-// The user chose the driver and it was not installed: one message says so,
-// with the reason and where the transcript is. A cancelled selection is the
-// user's own choice and is told as that.
-void TellDriverNotInstalled(void) {
-  char line[sizeof DriverFailureReason + 32];
-  (void)std::snprintf(line, sizeof line, "driver not installed: %s", DriverFailureReason);
+// The driver was not installed: the transcript says why. A driver the user
+// chose (or the answer file named) is told in one message, with the reason
+// and where the transcript is; a cancelled selection is the user's own
+// choice and needs no message.
+void TellDriverNotInstalled(const DriverOutcome& outcome) {
+  char line[sizeof outcome.reason + 32];
+  (void)std::snprintf(line, sizeof line, "driver not installed: %s", outcome.reason);
   AddTranscriptLine(line);
+  if (outcome.cancelled) return;
 
   char transcript[kPathTextSize * 2];
   ReadTranscriptPath(transcript, sizeof transcript);
-  char text[sizeof DriverFailureReason + sizeof transcript + 160];
-  if (DriverChoiceCancelled) {
-    (void)std::snprintf(text, sizeof text, "%s",
-                        "The display driver was not installed, because the driver selection was "
-                        "cancelled. Run Setup again to install it.");
-    DoMsgBox(text, kSetupCaption, MB_OK | MB_ICONINFORMATION);
-    return;
-  }
+  char text[sizeof outcome.reason + sizeof transcript + 160];
   (void)std::snprintf(text, sizeof text, "The display driver was not installed: %s.%s%s%s",
-                      DriverFailureReason,
+                      outcome.reason,
                       transcript[0] != '\0' ? " The transcript of this run is in " : "", transcript,
                       transcript[0] != '\0' ? "." : "");
   DoMsgBox(text, kSetupCaption, MB_OK | MB_ICONEXCLAMATION);
@@ -201,9 +196,11 @@ UINT InstallDriverAndOfferRestart(void) {
                         model[0] != '\0' ? model : "(none)");
     AddTranscriptLine(line);
   }
-  if (InstallDisplayDriver(HwndFrame(), SetupState.SourceDir, answered ? &answer : nullptr) == 0) {
-    TellDriverNotInstalled();
-    return DriverChoiceCancelled ? kExitUserQuit : kExitFailed;
+  DriverOutcome outcome;
+  if (InstallDisplayDriver(HwndFrame(), SetupState.SourceDir, answered ? &answer : nullptr,
+                           &outcome) == 0) {
+    TellDriverNotInstalled(outcome);
+    return outcome.cancelled ? kExitUserQuit : kExitFailed;
   }
   AddTranscriptLine("driver installed");
   return RestartForTheDriver(answered);
@@ -231,6 +228,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
 
   ShowFrameBitmapAndTitle();
   ReadConfiguration();
+  // What the utility's installed-programs entry takes from setupNT.ini is
+  // judged now: a run stops before anything is copied, or never for it.
+  if (SetupState.UtilityOption[0] == '1') CheckEntrySymbols();
   ChooseComponents();
 
   if (SetupState.InstallUtility) {

@@ -16,33 +16,41 @@ namespace {
 
 constexpr size_t kCommandSize = MAX_PATH + 2;  // a path and its quotes
 
-// A file of the install folder: DestDir ends with a backslash. A path that
-// does not fit is never used cut: setup stops at the failure screen.
-void InstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
+// A file of the install folder: DestDir ends with a backslash. False when
+// the path does not fit.
+bool FormInstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
   const int length = std::snprintf(path, sizeof path, "%s%s", SetupState.DestDir, name);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+  return length >= 0 && static_cast<size_t>(length) < sizeof path;
+}
+
+// The same for a path that must fit: one that does not is never used cut,
+// setup stops at the failure screen (the folder check keeps this from
+// happening after the copy).
+void InstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
+  if (!FormInstallFolderPath(name, path))
     FailBecause("The path of ", name, " in the install folder is too long.");
 }
 
 // The uninstaller ships beside setup.exe (not in a /srcdir folder): it is
-// copied from there, since the medium may be gone when it runs. Without it
-// the medium is damaged, and setup stops at the failure screen.
-void CopyUninstaller(void) {
+// copied from there, since the medium may be gone when it runs. Null when
+// it was copied; else why the medium gives no entry.
+const char* CopyUninstaller(void) {
   char source[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, source, sizeof source);
   char* lastBackslash = length > 0 && length < sizeof source ? std::strrchr(source, '\\') : nullptr;
-  if (lastBackslash == nullptr) FailBecause("The folder of the setup program cannot be had.");
+  static constexpr char kTooLong[] = "the path of wemunins.exe beside setup.exe is too long";
+  if (lastBackslash == nullptr) return kTooLong;
   lastBackslash[1] = '\0';
   const size_t folderLength = std::strlen(source);
   const int formed = std::snprintf(source + folderLength, sizeof source - folderLength, "%s",
                                    kUninstallerName);
-  if (formed < 0 || static_cast<size_t>(formed) >= sizeof source - folderLength)
-    FailBecause("The path of the uninstaller on the medium is too long.");
+  if (formed < 0 || static_cast<size_t>(formed) >= sizeof source - folderLength) return kTooLong;
 
   char destination[MAX_PATH];
   InstallFolderPath(kUninstallerName, destination);
-  if (!CopyFileA(source, destination, FALSE))
-    FailBecause("The uninstaller ", source, " cannot be copied to the install folder.");
+  if (CopyFileA(source, destination, FALSE)) return nullptr;
+  if (GetLastError() == ERROR_FILE_NOT_FOUND) return "the medium has no wemunins.exe beside setup.exe";
+  FailBecause("The uninstaller ", source, " cannot be copied to the install folder.");
 }
 
 // One value of the record; a record that cannot be written whole would let
@@ -237,8 +245,28 @@ void MakeUninstallEntry(void) {
 
 }  // namespace
 
+// The values of the entry that setupNT.ini gives, read with their bound now,
+// before anything is installed: one too long for it stops setup here.
+void CheckEntrySymbols(void) {
+  static const char* const kEntrySymbols[] = {"APP_DISPLAY_NAME", "APP_VERSION", "APP_PUBLISHER"};
+  char text[kPathTextSize];
+  for (const char* symbol : kEntrySymbols) ReadSymbol(symbol, text, kTextReadBound);
+}
+
+bool RecordFitsInstallFolder(void) {
+  char path[MAX_PATH];
+  return FormInstallFolderPath(kUninstallerName, path) && FormInstallFolderPath(kRecordName, path);
+}
+
+// A medium without the uninstaller installs the utility as a plain setup
+// does, without a record or an entry nothing could act on.
 void RecordInstallation(const char* logonCommand) {
-  CopyUninstaller();
+  if (const char* reason = CopyUninstaller()) {
+    char line[128];
+    (void)std::snprintf(line, sizeof line, "installed-programs entry not made: %s", reason);
+    AddTranscriptLine(line);
+    return;
+  }
   WriteRecord(logonCommand);
   MakeUninstallEntry();
 }

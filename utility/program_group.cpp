@@ -51,6 +51,15 @@ void RegisterLogonProgram(char (&command)[kCommandTextSize]) {
 
 }  // namespace
 
+bool UtilityFitsFolder(void) {
+  char command[kCommandTextSize];
+  for (int item = 0; item < SetupState.ItemCount; ++item)
+    if (!FormCommand(SetupState.ItemFiles[item], false, command)) return false;
+  if (SetupState.StartupFile[0] != '\0' && !FormCommand(SetupState.StartupFile, true, command))
+    return false;
+  return RecordFitsInstallFolder();
+}
+
 void InstallUtilityFiles(void) {
   CopyListedFiles();
 

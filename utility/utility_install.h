@@ -10,5 +10,19 @@ void InstallUtilityFiles(void);
 // Copies the uninstaller into the install folder, writes the install record
 // (the copied files, the group and items, the logon value when
 // `logonCommand` is not empty, the entry) and makes the installed-programs
-// entry.
+// entry. Without the uninstaller beside setup.exe there is no record and no
+// entry, and the transcript says so.
 void RecordInstallation(const char* logonCommand);
+
+// What must be judged before anything is installed, so that nothing fails
+// after the copy for what could be known before:
+// - when the medium is opened and offers the utility: CheckEntrySymbols
+//   reads the entry's values from setupNT.ini (APP_DISPLAY_NAME, APP_VERSION,
+//   APP_PUBLISHER) with their bound; one too long ends setup there;
+// - when a folder is typed (DestDir, with its backslash): UtilityFitsFolder
+//   tells whether every program item's command, the logon command and the
+//   record's paths fit their buffers in it (RecordFitsInstallFolder: the
+//   record's part).
+void CheckEntrySymbols(void);
+bool UtilityFitsFolder(void);
+bool RecordFitsInstallFolder(void);

@@ -15,10 +15,11 @@ constexpr const char kItemNameSymbol[] = "APP_PROGRAM_ITEM_NAME";  // and 1 ... 
 constexpr const char kInstallUtilitySymbol[] = "APP_INSTALL_UTILITY";
 constexpr unsigned kMaxProgramItems = 10;
 
-// The group name when the file defines it or offers the utility ("1" first
-// in APP_INSTALL_UTILITY: the group will be made), and the item names from
-// the first up to the first empty one, as the program reads them. Fails on
-// the first name the install engine would refuse, with its line.
+// Only when the file offers the utility ("1" first in APP_INSTALL_UTILITY:
+// the group may be made): the group name, and the item names from the first
+// up to the first empty one, as the program reads them. Fails on the first
+// name the install engine would refuse, with its line. A driver-only medium
+// never makes the group, and its names are not judged.
 bool CheckProgramNames(const InfContent& content, ParseError* error);
 
 }  // namespace mssetup

@@ -455,6 +455,39 @@ scenario_bad-group() {
   expect_driver_not_run
 }
 
+# driver-only-no-group: a driver-only medium with an empty group name: the welcome screen, the driver path
+scenario_driver-only-no-group() {
+  set_symbol APP_INSTALL_UTILITY 0
+  set_symbol APP_PROGRAM_GROUP '""'
+  run "$here/answers/welcome-driver.ini"
+  expect_status 1603  # under Wine the driver is not installed
+  expect_transcript 'inf opened D:\SETUP\setupNT.ini'
+  expect_transcript "dialog 100 shown"
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_not_installed "$PROPOSED"
+  expect_driver_ended_at_set_parameters
+}
+
+# no-uninstaller: a medium without wemunins.exe installs the utility, ends 0, and makes no entry
+scenario_no-uninstaller() {
+  set_symbol APP_INSTALL_DRIVER 0
+  rm "$SETUP_DIR/wemunins.exe"
+  run "$here/answers/utility-only.ini"
+  expect_status 0
+  expect_no_transcript "dialog 400 shown"
+  expect_utility_installed "$PROPOSED"
+  expect_transcript "installed-programs entry not made: the medium has no wemunins.exe beside setup.exe"
+  expect_absent "${PROPOSED}wemunins.exe"
+  expect_absent "${PROPOSED}wemunins.ini"
+  local entry='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Display Utility'
+  if wine_in "$PREFIX" "$WINE" reg query "$entry" >/dev/null 2>&1; then
+    fail "an installed-programs entry $entry was made"
+  else
+    pass "no installed-programs entry"
+  fi
+  expect_driver_not_run
+}
+
 # large-inf: a setupNT.ini of 64 MiB of short lines read and used
 scenario_large-inf() {
   # The medium's own file followed by a section of short lines up to the

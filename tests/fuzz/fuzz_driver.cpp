@@ -95,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeProfileSetFile("Z:\\medium\\vgadrv.inf", infs[0]);
   if (!infs[1].empty()) FakeProfileSetFile("Z:\\medium\\other.inf", infs[1]);
 
-  const int result = InstallDisplayDriver(Owner(), kSourceDir, nullptr);
+  DriverOutcome outcome = {};
+  const int result = InstallDisplayDriver(Owner(), kSourceDir, nullptr, &outcome);
   FUZZ_CHECK(result == 0 || result == 1);
+  FUZZ_CHECK((result == 1) == (outcome.reason[0] == '\0'));
   FUZZ_CHECK(FakeSetupOpenSets() == 0);
   FUZZ_CHECK(FakeSetupOpenInfs() == 0);
   FUZZ_CHECK(FakeRegistryOpenHandles() == 0);

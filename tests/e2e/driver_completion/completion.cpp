@@ -438,14 +438,117 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
+// Wine's compatible drivers of one INF (DI_ENUMSINGLEINF) for the chosen
+// driver's hardware IDs, which the device is given for that lookup and loses
+// again, and the best of them selected for the device, the only way Wine
+// selects a driver for a device. True when that one is the chosen driver.
+// The device's install parameters are put back as they were.
+bool SelectFromOneInf(HDEVINFO set, PSP_DEVINFO_DATA device, const std::string& infPath,
+                      const ClassDriver& driver) {
+  SP_DEVINSTALL_PARAMS_W saved;
+  std::memset(&saved, 0, sizeof saved);
+  saved.cbSize = sizeof saved;
+  if (!SetupDiGetDeviceInstallParamsW(set, device, &saved)) return false;
+  SP_DEVINSTALL_PARAMS_W single = saved;
+  single.Flags |= DI_ENUMSINGLEINF;
+  MultiByteToWideChar(CP_ACP, 0, infPath.c_str(), -1, single.DriverPath, MAX_PATH);
+  std::wstring ids = Wide(driver.hardwareIds);
+  bool found = false;
+  if (SetupDiSetDeviceInstallParamsW(set, device, &single) &&
+      SetupDiSetDeviceRegistryPropertyW(set, device, SPDRP_HARDWAREID,
+                                        reinterpret_cast<const BYTE*>(ids.c_str()),
+                                        static_cast<DWORD>(ids.size() * sizeof(wchar_t))) &&
+      SetupDiBuildDriverInfoList(set, device, SPDIT_COMPATDRIVER)) {
+    SP_DRVINFO_DATA_W selected;
+    std::memset(&selected, 0, sizeof selected);
+    selected.cbSize = sizeof selected;
+    std::wstring description = Wide(driver.description);
+    found = SetupDiSelectBestCompatDrv(set, device) &&
+            SetupDiGetSelectedDriverW(set, device, &selected) &&
+            description == selected.Description;
+  }
+  SetupDiSetDeviceRegistryPropertyW(set, device, SPDRP_HARDWAREID, nullptr, 0);
+  SetupDiSetDeviceInstallParamsW(set, device, &saved);
+  return found;
+}
+
+bool IsSection(const std::string& line, const char* name) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] != '[') return false;
+  size_t close = line.find(']', start);
+  if (close == std::string::npos) return false;
+  std::string inside = line.substr(start + 1, close - start - 1);
+  size_t first = inside.find_first_not_of(" \t");
+  size_t last = inside.find_last_not_of(" \t");
+  inside = first == std::string::npos ? "" : inside.substr(first, last - first + 1);
+  return lstrcmpiA(inside.c_str(), name) == 0;
+}
+
+// A copy of the chosen driver's INF that offers that driver alone: every line
+// but its [Manufacturer] section, then a [Manufacturer] section of the chosen
+// model's line alone. It lies beside the INF, so that the files it copies
+// are found where they are. Empty when it could not be written.
+std::string WriteOneModelInf(const ClassDriver& driver) {
+  FILE* in = std::fopen(driver.infPath.c_str(), "rb");
+  if (in == nullptr) return "";
+  std::string text;
+  char chunk[4096];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, got);
+  std::fclose(in);
+  std::string kept;
+  bool manufacturer = false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    at = end;
+    if (line.find_first_not_of(" \t") != std::string::npos &&
+        line[line.find_first_not_of(" \t")] == '[')
+      manufacturer = IsSection(line, "Manufacturer");
+    if (!manufacturer) kept += line;
+  }
+  std::string ids;
+  for (const char* id = driver.hardwareIds.c_str(); *id != '\0'; id += std::strlen(id) + 1)
+    ids += std::string(", ") + id;
+  kept += "\r\n[Manufacturer]\r\n\"" + driver.manufacturer + "\" = Completion.ChosenModel\r\n" +
+          "[Completion.ChosenModel]\r\n\"" + driver.description + "\" = " + driver.section + ids +
+          "\r\n";
+  const size_t folder = driver.infPath.find_last_of('\\');
+  const std::string path =
+      driver.infPath.substr(0, folder == std::string::npos ? 0 : folder + 1) + "~chosen-model.inf";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return "";
+  const bool written = std::fwrite(kept.data(), 1, kept.size(), out) == kept.size();
+  if (std::fclose(out) != 0 || !written) {
+    DeleteFileA(path.c_str());
+    return "";
+  }
+  return path;
+}
+
+// Whether another model of the chosen driver's INF has one of its hardware
+// IDs: Wine would list both for the device and may take the other one.
+bool AnotherModelSharesAnId(const SetLevel& level, const ClassDriver& chosen) {
+  for (const ClassDriver& other : level.drivers) {
+    if (&other == &chosen || lstrcmpiA(other.infPath.c_str(), chosen.infPath.c_str()) != 0)
+      continue;
+    for (const char* id = chosen.hardwareIds.c_str(); *id != '\0'; id += std::strlen(id) + 1)
+      for (const char* its = other.hardwareIds.c_str(); *its != '\0'; its += std::strlen(its) + 1)
+        if (lstrcmpiA(id, its) == 0) return true;
+  }
+  return false;
+}
+
 // The device created with DICD_INHERIT_CLASSDRVS takes the set's selected
 // driver. Wine keeps a selected driver only for a device, only from a list
-// it built itself, and selects one only as the best compatible driver; so
-// the same driver is selected there from Wine's compatible list of the
-// chosen INF alone (DI_ENUMSINGLEINF), matched by the driver's hardware
-// IDs, which the device is given for that lookup and loses again. The device's install parameters
-// are put back as they were.
-bool InheritSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device) {
+// it built itself (once: it cannot be destroyed and built again), and
+// selects one only as the best compatible driver: so the same driver is
+// selected there as Wine's best of the chosen INF for the driver's hardware
+// IDs. When another model of that INF has one of those IDs (Wine takes the
+// first of equal ones), the best is taken from a copy of the INF that offers
+// the chosen model alone, written beside it; *oneModelInf then names that
+// copy, which the caller removes once the driver is installed.
+bool InheritSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device, std::string* oneModelInf) {
   SP_DRVINFO_DATA_W selected;
   std::memset(&selected, 0, sizeof selected);
   selected.cbSize = sizeof selected;
@@ -454,30 +557,14 @@ bool InheritSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device) {
   if (level.selected < 0) return false;
   const ClassDriver& driver = level.drivers[static_cast<size_t>(level.selected)];
 
-  SP_DEVINSTALL_PARAMS_W saved;
-  std::memset(&saved, 0, sizeof saved);
-  saved.cbSize = sizeof saved;
-  if (!SetupDiGetDeviceInstallParamsW(set, device, &saved)) return false;
-  SP_DEVINSTALL_PARAMS_W single = saved;
-  single.Flags |= DI_ENUMSINGLEINF;
-  MultiByteToWideChar(CP_ACP, 0, driver.infPath.c_str(), -1, single.DriverPath, MAX_PATH);
-  std::wstring ids = Wide(driver.hardwareIds);
-  bool found = false;
-  if (SetupDiSetDeviceInstallParamsW(set, device, &single) &&
-      SetupDiSetDeviceRegistryPropertyW(set, device, SPDRP_HARDWAREID,
-                                        reinterpret_cast<const BYTE*>(ids.c_str()),
-                                        static_cast<DWORD>(ids.size() * sizeof(wchar_t))) &&
-      SetupDiBuildDriverInfoList(set, device, SPDIT_COMPATDRIVER)) {
-    // Wine selects a driver of its list only as the best compatible one;
-    // the list holds the chosen INF's drivers for these hardware IDs, and
-    // the one taken must be the one the user chose.
-    std::wstring description = Wide(driver.description);
-    found = SetupDiSelectBestCompatDrv(set, device) &&
-            SetupDiGetSelectedDriverW(set, device, &selected) &&
-            description == selected.Description;
+  std::string inf = driver.infPath;
+  if (AnotherModelSharesAnId(level, driver)) {
+    inf = *oneModelInf = WriteOneModelInf(driver);
+    Note(inf.empty() ? "no copy of the INF with the chosen model alone"
+                     : "selected from a copy of the INF with the chosen model alone",
+         driver.description.c_str());
   }
-  SetupDiSetDeviceRegistryPropertyW(set, device, SPDRP_HARDWAREID, nullptr, 0);
-  SetupDiSetDeviceInstallParamsW(set, device, &saved);
+  const bool found = !inf.empty() && SelectFromOneInf(set, device, inf, driver);
   Note(found ? "device took the selected driver" : "device could not take the selected driver",
        driver.description.c_str());
   return found;
@@ -489,8 +576,13 @@ bool InheritSelectedDriver(HDEVINFO set, PSP_DEVINFO_DATA device) {
 BOOL WINAPI CallClassInstaller(DI_FUNCTION function, HDEVINFO set, PSP_DEVINFO_DATA device) {
   if (function == DIF_SELECTDEVICE && device == nullptr) return SelectDevice(set);
   if (function == DIF_INSTALLDEVICE && device != nullptr) {
-    if (!InheritSelectedDriver(set, device)) return Fail(ERROR_NO_DRIVER_SELECTED);
-    BOOL installed = SetupDiInstallDevice(set, device);
+    std::string oneModelInf;
+    const bool inherited = InheritSelectedDriver(set, device, &oneModelInf);
+    BOOL installed = inherited && SetupDiInstallDevice(set, device);
+    const DWORD error = GetLastError();
+    if (!oneModelInf.empty()) DeleteFileA(oneModelInf.c_str());
+    SetLastError(error);
+    if (!inherited) return Fail(ERROR_NO_DRIVER_SELECTED);
     Note(installed ? "device installed" : "device installation failed");
     return installed;
   }

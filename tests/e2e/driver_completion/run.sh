@@ -12,7 +12,10 @@
 #   again      the same again on the same prefix: the already-exists path,
 #              the same end state
 #   cancelled  a fresh prefix, the driver selection cancelled: the driver
-#              path ends with 0, the person told so, no restart prompt
+#              path ends with 0 and 1602, no message (the person chose
+#              it), no restart prompt
+#   second-model  a fresh prefix and a second model in the INF with the
+#              same hardware ID, chosen: exactly that model is installed
 #   run.sh BUILD_DIR
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 set -uo pipefail
@@ -286,11 +289,47 @@ scenario_cancelled() {
   expect_not_disabled "$OTHER"
 }
 
+# second-model: the INF offers a second model with the same hardware ID,
+# its own install section and service; choosing it installs that model on
+# its own device, not the first one (the device takes the set's selected
+# driver). Last: it changes the staged medium's INF.
+scenario_second-model() {
+  local inf=$CD/SETUP/wemdisp.inf pro="Sample Display Adapter Pro"
+  awk -v pro="$pro" '
+    { print }
+    /^%ModelName% = wemdisp,/ { printf "\"%s\" = wempro, PCI\\VEN_FFFE&DEV_0D15\r\n", pro }' \
+    "$inf" >"$inf.new" && mv "$inf.new" "$inf"
+  printf '%s\r\n' '[wempro]' 'CopyFiles = wemdisp.Miniport, wemdisp.Display' \
+    '[wempro.Services]' 'AddService = wempro, 0x00000002, wempro_Service_Inst' \
+    '[wempro_Service_Inst]' 'ServiceType = 1' 'StartType = 1' 'ErrorControl = 0' \
+    'ServiceBinary = %12%\wemdisp.sys' >>"$inf"
+  local before; before=$(md5sum <"$inf")
+  prepare_prefix
+  run "$pro"
+  expect_status "$STATUS_AFTER_RESTART_DECLINED"
+  expect_note "  listed $DRIVER"
+  expect_note "  listed $pro"
+  expect_note "selected $pro"
+  expect_note "selected from a copy of the INF with the chosen model alone $pro"
+  expect_note "device took the selected driver $pro"
+  expect_note "device installed"
+  local device='HKLM\SYSTEM\CurrentControlSet\Enum\ROOT\LEGACY_WEMPRO\0000'
+  expect_value "$device" DeviceDesc "REG_SZ $pro"
+  expect_value "$device" Service "REG_SZ wempro"
+  expect_value 'HKLM\SYSTEM\CurrentControlSet\Services\wempro' Start "REG_DWORD 0x1"
+  if reg_value "$DEVICE" Class | grep -q .; then fail "the first model's device was made"; else
+    pass "no device of the first model"; fi
+  if [ -e "$CD/SETUP/~chosen-model.inf" ]; then fail "the one-model copy was left on the medium"
+  else pass "the one-model copy is gone"; fi
+  if [ "$(md5sum <"$inf")" = "$before" ]; then pass "the medium's INF is unchanged"; else
+    fail "the medium's INF changed"; fi
+}
+
 e2e_arch "$WINE_ARCH"
 stage_medium "$MEDIUM" "$CD"
 e2e_display 1024x768
 echo "== e2e.driver_completion ($WINE_ARCH) on $DISPLAY_KIND, prefix $WORK/prefix"
-for SCENARIO in installed again cancelled; do
+for SCENARIO in installed again cancelled second-model; do
   echo "-- $SCENARIO"
   "scenario_$SCENARIO"
 done

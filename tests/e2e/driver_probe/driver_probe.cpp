@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   }
   traceFile = std::fopen(argv[1], "w");
   if (traceFile == nullptr) return 2;
-  int result = InstallDisplayDriver(nullptr, argc > 2 ? argv[2] : "C:\\", nullptr);
+  DriverOutcome outcome = {};
+  int result = InstallDisplayDriver(nullptr, argc > 2 ? argv[2] : "C:\\", nullptr, &outcome);
   std::fprintf(traceFile, "result %d\n", result);
   std::fclose(traceFile);
   return 0;

@@ -33,7 +33,7 @@ struct AnswerCase {
   int result;
   const char* installedOn;  // the device the driver went on, "" for none
   const char* driver;       // its description
-  const char* reason;       // DriverFailureReason
+  const char* reason;       // the outcome's reason
   Strings traces;           // of the selection step
 };
 
@@ -45,9 +45,9 @@ TEST_P(AnsweredDriverTest, TakesTheNamedDriverOrEndsAtTheSelection) {
   const AnswerCase& c = GetParam();
   FakeProfileSetFile("Z:\\medium\\other.inf", kOtherInf);
   const DriverAnswer answer = {c.infName, c.model};
-  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), kSourceDir, &answer), c.result);
-  EXPECT_STREQ(DriverFailureReason, c.reason);
-  EXPECT_EQ(DriverChoiceCancelled, 0);
+  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), kSourceDir, &answer, &outcome), c.result);
+  EXPECT_STREQ(outcome.reason, c.reason);
+  EXPECT_EQ(outcome.cancelled, 0);
 
   // The device installer's selection window never opens.
   for (const std::string& call : CallTexts({"SetupDiCallClassInstaller"}))
@@ -132,10 +132,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DriverTest, NoDriverNamedAsksTheDeviceInstallerNothing) {
   const DriverAnswer answer = {"", ""};
-  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), kSourceDir, &answer), 0);
+  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), kSourceDir, &answer, &outcome), 0);
   EXPECT_FALSE(Called("SetupDiBuildDriverInfoList"));
   EXPECT_FALSE(Called("SetupDiCallClassInstaller"));
 }
+
+// An answered run asks the device installer for a quiet installation, on the
+// set's parameters and on the device's, so that what would ask a person
+// fails instead of waiting; a person's run gains exactly the flags it always
+// did. Every other bit and field stays as read.
+struct QuietCase {
+  const char* name;
+  bool answered;
+  DWORD setFlags;
+  DWORD deviceFlags;
+};
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
+class QuietInstallTest : public DriverTest, public testing::WithParamInterface<QuietCase> {};
+
+TEST_P(QuietInstallTest, OnlyAnAnsweredRunAsksForAQuietInstallation) {
+  const QuietCase& c = GetParam();
+  FakeSetupPresetInstallFlags(0x10, 0x40);
+  const DriverAnswer answer = {"vgadrv.inf", "Example VGA Adapter"};
+  EXPECT_EQ(
+      InstallDisplayDriver(FrameWindow(), kSourceDir, c.answered ? &answer : nullptr, &outcome), 1);
+  SP_DEVINSTALL_PARAMS_A set = FakeSetupSetInstallParams();
+  EXPECT_EQ(set.Flags, c.setFlags);
+  EXPECT_EQ(set.FlagsEx, 0x40u);
+  EXPECT_STREQ(set.DriverPath, kSourceDir);
+  SP_DEVINSTALL_PARAMS_A device = FakeSetupDeviceInstallParams("ROOT\\LEGACY_VGASVC\\0000");
+  EXPECT_EQ(device.Flags, c.deviceFlags);
+  EXPECT_EQ(device.FlagsEx, 0x40u);
+  // The parameters were in force when the driver was installed.
+  FakeDevice installed;
+  ASSERT_TRUE(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &installed));
+  EXPECT_EQ(installed.installedDriver, "Example VGA Adapter");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, QuietInstallTest,
+    testing::Values(QuietCase{"PersonsRun", false, 0x10 | DI_NOBROWSE,
+                              0x10 | DI_NOBROWSE | DI_NEEDRESTART},
+                    QuietCase{"AnsweredRun", true, 0x10 | DI_NOBROWSE | DI_QUIETINSTALL,
+                              0x10 | DI_NOBROWSE | DI_NEEDRESTART | DI_QUIETINSTALL}),
+    CaseName());
 
 // What the user is told when the path ends with 0, for each kind of ending;
 // only the user's cancel of the selection counts as that.
@@ -153,14 +194,14 @@ TEST_P(EndWithZeroTest, GivesItsReasonAndALaterSuccessClearsIt) {
   const EndCase& c = GetParam();
   c.script();
   EXPECT_EQ(Run(), 0);
-  EXPECT_STREQ(DriverFailureReason, c.reason);
-  EXPECT_EQ(DriverChoiceCancelled, c.cancelled);
+  EXPECT_STREQ(outcome.reason, c.reason);
+  EXPECT_EQ(outcome.cancelled, c.cancelled);
   // A later success leaves no reason behind.
   TearDown();
   SetUp();
   EXPECT_EQ(Run(), 1);
-  EXPECT_STREQ(DriverFailureReason, "");
-  EXPECT_EQ(DriverChoiceCancelled, 0);
+  EXPECT_STREQ(outcome.reason, "");
+  EXPECT_EQ(outcome.cancelled, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

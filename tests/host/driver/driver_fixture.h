@@ -31,7 +31,9 @@ class DriverTest : public testing::Test {
   // Whatever a test did, the routine released what it opened.
   void TearDown() override;
 
-  int Run() { return InstallDisplayDriver(FrameWindow(), kSourceDir, nullptr); }
+  // How the last run ended, as InstallDisplayDriver returned it.
+  DriverOutcome outcome = {};
+  int Run() { return InstallDisplayDriver(FrameWindow(), kSourceDir, nullptr, &outcome); }
   static std::vector<std::string> Traces();
   // Whether a call of this name was made.
   static bool Called(const char* name);

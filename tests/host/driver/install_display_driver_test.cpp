@@ -37,7 +37,7 @@ TEST_F(InstallDisplayDriverTest, InstallsTheChosenDriverOnANewLegacyDevice) {
       "SetupDiGetSelectedDriverA(set1,<null>," + std::to_string(sizeof(SP_DRVINFO_DATA_V1_A)) + ")",
       TraceText("Driver selected for HdevInfo"),
       "SetupDiGetDriverInfoDetailA(set1,<null>,ptr," + details + "," + details + ",ptr)",
-      "GetPrivateProfileStringA(vgadrv.Services,AddService,vgadrv,ptr,512,Z:\\medium\\vgadrv.inf)",
+      "GetPrivateProfileStringA(vgadrv.Services,AddService,vgadrv,ptr,128,Z:\\medium\\vgadrv.inf)",
       TraceText("Z:\\medium\\vgadrv.inf", "vgasvc, 2, vgasvc_Service_Inst"),
       TraceText("Z:\\medium\\vgadrv.inf", "vgasvc"),
       "CharUpperA(Root\\LEGACY_vgasvc\\0000)",
@@ -436,53 +436,59 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     CaseName());
 
-// Names the buffers cannot hold whole are refused before any device is made.
-TEST_F(InstallDisplayDriverTest, AServiceNameTooLongForTheInstanceIdIsRefused) {
-  std::string name(MAX_DEVICE_ID_LEN - 17, 's');  // one more than the ID holds
-  FakeProfileSetFile(kInfPath,
-                     DriverInf("vgadrv", "[vgadrv.Services]\r\nAddService = " + name + ",2\r\n"));
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Traces().back(), TraceText("error: name too long", name));
+// The "AddService" value is read into 128 bytes, so at most 127 characters
+// of it arrive. A value that filled them before any "," may have been cut,
+// and a name cut from it would be another service's: refused before any
+// device is made. The default, the install section, passes the same cut.
+struct ServiceValueCase {
+  const char* name;
+  std::string installSection;
+  std::string value;  // the AddService line's value; empty: no services section
+  int result;
+  std::string service;  // the service installed, or the detail of the refusal's trace
+};
+void PrintTo(const ServiceValueCase& c, std::ostream* os) { *os << c.name; }
+
+class ServiceValueTest : public InstallDisplayDriverTest,
+                         public testing::WithParamInterface<ServiceValueCase> {};
+
+TEST_P(ServiceValueTest, ReadsAtMost127CharactersAndRefusesAValueThatMayHaveBeenCut) {
+  const ServiceValueCase& c = GetParam();
+  FakeProfileSetFile(
+      kInfPath, DriverInf(c.installSection,
+                          c.value.empty() ? ""
+                                          : "[" + c.installSection +
+                                                ".Services]\r\nAddService = " + c.value + "\r\n"));
+  EXPECT_EQ(Run(), c.result);
+  EXPECT_EQ(CallsOf("GetPrivateProfileStringA")[0].args[4], "128");
+  if (c.result == 1) {
+    EXPECT_TRUE(FakeRegistryKeyExists(
+        HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\" + c.service + "\\Device0"));
+    return;
+  }
+  EXPECT_EQ(Traces().back(), TraceText("error: name too long", c.service));
+  EXPECT_STREQ(outcome.reason, "the driver's service name is too long");
   EXPECT_FALSE(Called("CharUpperA"));
   EXPECT_FALSE(Called("SetupDiCreateDeviceInfoA"));
 }
 
-TEST_F(InstallDisplayDriverTest, TheLongestServiceNameTheInstanceIdHoldsInstalls) {
-  std::string name(MAX_DEVICE_ID_LEN - 18, 's');
-  FakeProfileSetFile(kInfPath,
-                     DriverInf("vgadrv", "[vgadrv.Services]\r\nAddService = " + name + ",2\r\n"));
-  EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(std::string(DeviceInstanceId).size(), static_cast<size_t>(MAX_DEVICE_ID_LEN - 1));
-  EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE,
-                                    "SYSTEM\\CurrentControlSet\\Services\\" + name + "\\Device0"));
-}
-
-TEST_F(InstallDisplayDriverTest, AnAddServiceValueThatMayHaveBeenCutIsRefused) {
-  std::string value(600, 'v');
-  FakeProfileSetFile(kInfPath,
-                     DriverInf("vgadrv", "[vgadrv.Services]\r\nAddService = " + value + "\r\n"));
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Traces().back(), TraceText("error: name too long", value.substr(0, 2 * LINE_LEN - 1)));
-  EXPECT_FALSE(Called("SetupDiCreateDeviceInfoA"));
-}
-
-TEST_F(InstallDisplayDriverTest, ALongValueWhoseNameEndsInsideTheBufferInstalls) {
-  std::string value = "vgasvc, 2, " + std::string(600, 'x');
-  FakeProfileSetFile(kInfPath,
-                     DriverInf("vgadrv", "[vgadrv.Services]\r\nAddService = " + value + "\r\n"));
-  EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(std::string(DeviceInstanceId), kDevice);
-}
-
-TEST_F(InstallDisplayDriverTest, ALongInstallSectionFallsBackWholeAndIsRefusedForTheId) {
-  std::string section(LINE_LEN - 1, 'i');
-  FakeProfileSetFile(kInfPath, DriverInf(section, ""));
-  EXPECT_EQ(Run(), 0);
-  // The default reached the cut whole, not cut to the value's size.
-  EXPECT_EQ(CallsOf("GetPrivateProfileStringA")[0].args[0], section + ".Services");
-  EXPECT_EQ(Traces().back(), TraceText("error: name too long", section));
-  EXPECT_FALSE(Called("SetupDiCreateDeviceInfoA"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cut, ServiceValueTest,
+    testing::Values(ServiceValueCase{"LongestNameBeforeAComma", "vgadrv",
+                                     std::string(126, 's') + ",", 1, std::string(126, 's')},
+                    ServiceValueCase{"OneShortOfTheBuffer", "vgadrv", std::string(126, 'v'), 1,
+                                     std::string(126, 'v')},
+                    ServiceValueCase{"FillsTheBuffer", "vgadrv", std::string(127, 'v'), 0,
+                                     std::string(127, 'v')},
+                    ServiceValueCase{"LongerThanTheBuffer", "vgadrv", std::string(600, 'v'), 0,
+                                     std::string(127, 'v')},
+                    ServiceValueCase{"CommaInsideTheBuffer", "vgadrv",
+                                     "vgasvc, 2, " + std::string(600, 'x'), 1, "vgasvc"},
+                    ServiceValueCase{"LongInstallSectionAsDefault", std::string(LINE_LEN - 1, 'i'),
+                                     "", 0, std::string(127, 'i')},
+                    ServiceValueCase{"InstallSectionAsDefaultThatFits", std::string(126, 'i'), "",
+                                     1, std::string(126, 'i')}),
+    CaseName());
 
 TEST_F(InstallDisplayDriverTest, ALongInstallSectionWithAShortServiceInstallsWithWholeNames) {
   std::string section(240, 'i');
@@ -501,7 +507,7 @@ TEST_F(InstallDisplayDriverTest, AnInfPathLongerThan255CharactersIsUsedWhole) {
   std::string inf = folder + "vgadrv.inf";
   ASSERT_GT(inf.size(), 255u);
   FakeProfileSetFile(inf, StandardInf());
-  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str(), nullptr), 1);
+  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str(), nullptr, &outcome), 1);
   EXPECT_EQ(CallsOf("GetPrivateProfileStringA")[0].args[5], inf);
   EXPECT_EQ(CallsOf("SetupOpenInfFileA")[0].args[0], inf);
   EXPECT_EQ(CallsOf("GetPrivateProfileIntA")[0].args[3], inf);
@@ -509,7 +515,7 @@ TEST_F(InstallDisplayDriverTest, AnInfPathLongerThan255CharactersIsUsedWhole) {
 
 TEST_F(InstallDisplayDriverTest, ASourceFolderLongerThanDriverPathIsNeverHandedOnCut) {
   std::string folder = "Z:\\" + std::string(MAX_PATH, 'm') + "\\";
-  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str(), nullptr), 0);
+  EXPECT_EQ(InstallDisplayDriver(FrameWindow(), folder.c_str(), nullptr, &outcome), 0);
   EXPECT_EQ(Traces().back(), TraceText("error:SetupDiSetDeviceInstallParams"));
   EXPECT_FALSE(Called("SetupDiSetDeviceInstallParamsA"));
 }

@@ -31,15 +31,36 @@ const char kDriverInf[] =
     "[vgadrv.Services]\r\nAddService = vgasvc, 2, vgasvc_Service_Inst\r\n"
     "[vgadrv.SoftwareSettings]\r\nAddReg = vga.software\r\n";
 
+constexpr char kEntryKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Display Utility";
+
 class FullFlowTest : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { ScriptMedium(true); }
+
+  static void ScriptMedium(bool withUninstaller) {
     ResetProgram();
     ScriptSampleConfiguration();
     ScriptDialog(6200, {FolderAnswer("C:\\Program Files\\Display Utility")});
     FakeProfileSetFile("D:\\SETUP\\vgadrv.inf", kDriverInf);
     FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
-    FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ");
+    if (withUninstaller) FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ");
+  }
+
+  static int RunSetup() {
+    std::string commandLine;
+    return RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); });
+  }
+
+  static bool Shown(int dialog) {
+    for (const RecordedCall& call : CallsOf("FDoDialogExt"))
+      if (call.args[2] == std::to_string(dialog)) return true;
+    return false;
+  }
+
+  static bool Transcribed(const std::string& line) {
+    const std::vector<std::string>& lines = Toolkit().transcript;
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 };
 
@@ -81,6 +102,10 @@ TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARes
   FakeDevice device;
   ASSERT_TRUE(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &device));
   EXPECT_EQ(device.installedDriver, "Example VGA Adapter");
+  // A person's run: the flags exactly as they always were, no quiet installation.
+  EXPECT_EQ(FakeSetupSetInstallParams().Flags, static_cast<DWORD>(DI_NOBROWSE));
+  EXPECT_EQ(FakeSetupDeviceInstallParams("ROOT\\LEGACY_VGASVC\\0000").Flags,
+            static_cast<DWORD>(DI_NOBROWSE | DI_NEEDRESTART));
   EXPECT_EQ(CallTexts({"SetupPromptReboot"}),
             std::vector<std::string>{"SetupPromptReboot(<null>,frame,0)"});
 }
@@ -110,8 +135,8 @@ TEST_F(FullFlowTest, ACopyThatDoesNotCompleteInstallsNothingMore) {
 // device installer's list for the medium without its selection window, the
 // installation goes on as for a person's choice, no restart prompt is shown,
 // and the run ends with 3010 unless the answer file asks for the restart.
-// The install parameters of the set and of the device are as a person's run
-// leaves them, whatever the restart answer.
+// The install parameters of the set and of the device ask for a quiet
+// installation besides what a person's run sets, whatever the restart answer.
 TEST_F(FullFlowTest, AnsweredRunInstallsTheNamedDriverAndAnswersTheRestart) {
   struct Case {
     const char* restart;  // STF_ANSWER_RESTART
@@ -139,13 +164,100 @@ TEST_F(FullFlowTest, AnsweredRunInstallsTheNamedDriverAndAnswersTheRestart) {
     for (const FakeSelection& list : FakeSetupSelections()) EXPECT_FALSE(list.shown) << c.restart;
     EXPECT_EQ(CallNames({"SetupPromptReboot"}).size(), 0u) << c.restart;
     EXPECT_EQ(CallNames({"ExitWindowsEx"}).size(), c.restarts ? 1u : 0u) << c.restart;
-    EXPECT_EQ(FakeSetupSetInstallParams().Flags, static_cast<DWORD>(DI_NOBROWSE)) << c.restart;
+    EXPECT_EQ(FakeSetupSetInstallParams().Flags, static_cast<DWORD>(DI_NOBROWSE | DI_QUIETINSTALL))
+        << c.restart;
     EXPECT_EQ(FakeSetupDeviceInstallParams("ROOT\\LEGACY_VGASVC\\0000").Flags,
-              static_cast<DWORD>(DI_NOBROWSE | DI_NEEDRESTART))
+              static_cast<DWORD>(DI_NOBROWSE | DI_NEEDRESTART | DI_QUIETINSTALL))
         << c.restart;
     EXPECT_EQ(std::string(FakeSetupSetInstallParams().DriverPath), "D:\\SETUP\\") << c.restart;
     EXPECT_EQ(CallNames({"DoMsgBox"}).size(), 0u) << c.restart;
   }
+}
+
+// A medium laid out without the uninstaller installs as the plain setup
+// does: the utility, then the driver when it is ticked, and no
+// installed-programs entry; the transcript says why.
+TEST_F(FullFlowTest, AMediumWithoutTheUninstallerInstallsTheUtilityThenTheDriverWithoutAnEntry) {
+  struct Case {
+    const char* driverBox;
+    int exit;
+  };
+  for (const Case c : {Case{"OFF", 0}, Case{"ON", 3010}}) {
+    ScriptMedium(false);
+    ScriptDialog(6200, {FolderAnswer("C:\\Program Files\\Display Utility", "ON", c.driverBox)});
+    EXPECT_EQ(RunSetup(), c.exit) << c.driverBox;
+    EXPECT_EQ(FailureExitActive, 0) << c.driverBox;
+    EXPECT_EQ(Toolkit().copies.size(), 1u) << c.driverBox;
+    EXPECT_EQ(CallNames({"FCreateProgManItem"}).size(), 1u) << c.driverBox;
+    FakeRegistryValue logon;
+    EXPECT_TRUE(FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "Display Utility", &logon))
+        << c.driverBox;
+    EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey)) << c.driverBox;
+    EXPECT_TRUE(Transcribed(
+        "installed-programs entry not made: the medium has no wemunins.exe beside setup.exe"))
+        << c.driverBox;
+    FakeDevice device;
+    EXPECT_EQ(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &device), c.exit == 3010)
+        << c.driverBox;
+  }
+}
+
+// The entry's values from setupNT.ini are judged when the medium is opened:
+// one of 255 characters (its bound) stops setup with the "Buffer Overflow"
+// box before any screen and before anything is copied; one of 254 is
+// installed as given.
+TEST_F(FullFlowTest, AnEntryValueTooLongStopsSetupBeforeTheCopy) {
+  struct Case {
+    const char* symbol;
+    const char* value;  // the entry's value it becomes
+  };
+  for (const Case c : {Case{"APP_DISPLAY_NAME", "DisplayName"},
+                       Case{"APP_VERSION", "DisplayVersion"}, Case{"APP_PUBLISHER", "Publisher"}}) {
+    for (size_t length : {size_t{254}, size_t{255}}) {
+      SetUp();
+      Toolkit().symbols[c.symbol] = std::string(length, 'v');
+      const bool fits = length < 255;
+      EXPECT_EQ(RunSetup(), fits ? 3010 : 1603) << c.symbol << length;
+      EXPECT_EQ(Shown(6200), fits) << c.symbol << length;
+      EXPECT_EQ(CallNames({"GrcCopyFilesInCopyList"}).size(), fits ? 1u : 0u) << c.symbol << length;
+      EXPECT_EQ(CallNames({"FCreateProgManGroup"}).size(), fits ? 1u : 0u) << c.symbol << length;
+      EXPECT_EQ(CallTexts({"DoMsgBox"}),
+                fits ? std::vector<std::string>{}
+                     : std::vector<std::string>{"DoMsgBox(Buffer Overflow,MS-Setup Error,16)"})
+          << c.symbol << length;
+      FakeRegistryValue value;
+      EXPECT_EQ(FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kEntryKey, c.value, &value), fits)
+          << c.symbol << length;
+      if (fits) {
+        EXPECT_EQ(value.data, std::string(length, 'v') + '\0') << c.symbol;
+      }
+    }
+  }
+}
+
+// The longest folder the utility fits in is installed whole, to the driver;
+// one character longer goes to the bad-path screen before anything is copied.
+TEST_F(FullFlowTest, TheLongestFolderTheUtilityFitsInNeverFailsAfterTheCopy) {
+  // The logon command is the longest: 243 characters and "disptray.exe".
+  const std::string longest = "C:\\" + std::string(239, 'd');
+  const std::string tooLong = longest + "e";
+  ScriptDialog(6200, {FolderAnswer(tooLong), FolderAnswer(longest)});
+  ScriptDialog(6400, {[] {
+                 DialogAnswer answer;
+                 answer.event = "CONTINUE";
+                 return answer;
+               }()});
+  EXPECT_EQ(RunSetup(), 3010);
+  EXPECT_EQ(FailureExitActive, 0);
+  EXPECT_TRUE(Shown(6400));
+  ASSERT_EQ(Toolkit().copies.size(), 1u);
+  EXPECT_EQ(Toolkit().copies[0][0].destDir, longest + "\\");
+  FakeRegistryValue logon;
+  ASSERT_TRUE(FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "Display Utility", &logon));
+  EXPECT_EQ(logon.data, longest + "\\disptray.exe" + '\0');
+  EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+  FakeDevice device;
+  EXPECT_TRUE(FakeSetupFindDevice("ROOT\\LEGACY_VGASVC\\0000", &device));
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ class InfLimits : public CoreTest {
     std::string problem;
     ASSERT_TRUE(StartSession("/transcript transcript.txt", "Z:\\medium", &problem)) << problem;
     // The file every refusal must leave in place.
-    ASSERT_TRUE(OpenInf(WriteFile("good.ini", "[Symbols]\nAPP_TITLE = good\n[app]\nx.exe\n").c_str(),
-                        true));
+    ASSERT_TRUE(OpenInf(
+        WriteFile("good.ini", "[Symbols]\nAPP_TITLE = good\n[app]\nx.exe\n").c_str(), true));
   }
 
   // The transcript after the good file's line.
@@ -54,29 +54,42 @@ TEST_F(InfLimits, GroupAndItemNamesTheInstallEngineRefusesAreRefusedAtOpening) {
     std::string transcript;  // "" when the file is taken
   };
   const std::string head = "inf failed bad.ini line ";
+  const std::string offer = "APP_INSTALL_UTILITY = 1\n";
   const std::vector<Case> cases = {
-      {"backslash in the group", "APP_PROGRAM_GROUP = \"Display\\Utility\"\n", false,
-       head + "2: program group name \"Display\\Utility\" is not a valid folder name"},
-      {"bar in the group", "APP_PROGRAM_GROUP = \"Display|Utility\"\n", false,
-       head + "2: program group name \"Display|Utility\" is not a valid folder name"},
-      {"device name as group", "APP_PROGRAM_GROUP = \"com1.txt\"\n", false,
-       head + "2: program group name \"com1.txt\" is not a valid folder name"},
-      {"trailing dot", "APP_PROGRAM_GROUP = \"Display.\"\n", false,
-       head + "2: program group name \"Display.\" is not a valid folder name"},
-      {"empty group, utility offered", "APP_INSTALL_UTILITY = 1\nAPP_PROGRAM_GROUP = \"\"\n",
-       false, head + "3: program group name \"\" is not a valid folder name"},
-      {"no group, utility offered", "APP_INSTALL_UTILITY = 1\n", false,
+      {"backslash in the group", offer + "APP_PROGRAM_GROUP = \"Display\\Utility\"\n", false,
+       head + "3: program group name \"Display\\Utility\" is not a valid folder name"},
+      {"bar in the group", offer + "APP_PROGRAM_GROUP = \"Display|Utility\"\n", false,
+       head + "3: program group name \"Display|Utility\" is not a valid folder name"},
+      {"device name as group", offer + "APP_PROGRAM_GROUP = \"com1.txt\"\n", false,
+       head + "3: program group name \"com1.txt\" is not a valid folder name"},
+      {"trailing dot", offer + "APP_PROGRAM_GROUP = \"Display.\"\n", false,
+       head + "3: program group name \"Display.\" is not a valid folder name"},
+      {"empty group, utility offered", offer + "APP_PROGRAM_GROUP = \"\"\n", false,
+       head + "3: program group name \"\" is not a valid folder name"},
+      {"no group, utility offered", offer, false,
        "inf failed bad.ini program group name \"\" is not a valid folder name"},
       {"no group, utility not offered", "APP_INSTALL_UTILITY = 0\n", false, ""},
-      {"bad second item", "APP_PROGRAM_GROUP = G\nAPP_PROGRAM_ITEM_NAME1 = a\n"
-                          "APP_PROGRAM_ITEM_NAME2 = \"b:c\"\n", false,
-       head + "4: program item name \"b:c\" is not a valid file name"},
-      {"bad item after a gap is never read", "APP_PROGRAM_GROUP = G\nAPP_PROGRAM_ITEM_NAME1 = a\n"
-                          "APP_PROGRAM_ITEM_NAME3 = \"b:c\"\n", false, ""},
-      {"cut double-byte character", "APP_PROGRAM_GROUP = \"Display\x95\"\n", true,
-       head + "2: program group name \"Display\x95\" is not a valid folder name"},
-      {"second byte 0x5C is no backslash", "APP_PROGRAM_GROUP = \"Display\x95\\\"\n", true, ""},
-      {"0x95 is a letter of code page 1252", "APP_PROGRAM_GROUP = \"Display\x95\"\n", false, ""},
+      // A driver-only medium never makes the group: its names are not judged.
+      {"empty group, driver only", "APP_INSTALL_UTILITY = 0\nAPP_PROGRAM_GROUP = \"\"\n", false,
+       ""},
+      {"bar in the group, nothing said of the utility", "APP_PROGRAM_GROUP = \"Display|Utility\"\n",
+       false, ""},
+      {"bad item, driver only", "APP_PROGRAM_GROUP = G\nAPP_PROGRAM_ITEM_NAME1 = \"b:c\"\n", false,
+       ""},
+      {"bad second item",
+       offer + "APP_PROGRAM_GROUP = G\nAPP_PROGRAM_ITEM_NAME1 = a\n"
+               "APP_PROGRAM_ITEM_NAME2 = \"b:c\"\n",
+       false, head + "5: program item name \"b:c\" is not a valid file name"},
+      {"bad item after a gap is never read",
+       offer + "APP_PROGRAM_GROUP = G\nAPP_PROGRAM_ITEM_NAME1 = a\n"
+               "APP_PROGRAM_ITEM_NAME3 = \"b:c\"\n",
+       false, ""},
+      {"cut double-byte character", offer + "APP_PROGRAM_GROUP = \"Display\x95\"\n", true,
+       head + "3: program group name \"Display\x95\" is not a valid folder name"},
+      {"second byte 0x5C is no backslash", offer + "APP_PROGRAM_GROUP = \"Display\x95\\\"\n", true,
+       ""},
+      {"0x95 is a letter of code page 1252", offer + "APP_PROGRAM_GROUP = \"Display\x95\"\n", false,
+       ""},
   };
   for (const Case& c : cases) {
     SetLeadByteTest(c.japanese ? ShiftJisLeadByte : nullptr);
@@ -135,7 +148,8 @@ TEST_F(InfLimits, FilesOfShortLinesHoldASmallMultipleOfTheirSize) {
 TEST_F(InfLimits, FileTheHeapCannotHoldIsRefusedWithItsReason) {
   // Limits on what may be held at once, from the file's own buffer being
   // refused to the index of its lines being refused as it grows.
-  const std::string text = ShortLines("[Symbols]\nAPP_TITLE = big\n[app]\n", "a", false, "\n", 1 << 20);
+  const std::string text =
+      ShortLines("[Symbols]\nAPP_TITLE = big\n[app]\n", "a", false, "\n", 1 << 20);
   for (size_t limit : {size_t{4096}, text.size() / 2, text.size() + 4096, text.size() * 2}) {
     std::string path = WriteFile("big.ini", text);
     StartAllocationWatch(limit);

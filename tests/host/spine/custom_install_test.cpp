@@ -117,6 +117,23 @@ TEST_F(CustomInstall, FolderTestsInOrder) {
   }
 }
 
+// A folder too long for the utility's commands and record goes to the
+// bad-path screen like the medium's own, and the transcript says why; the
+// next folder that fits is taken.
+TEST_F(CustomInstall, AFolderTooLongForTheUtilityIsRefusedBeforeAnythingIsCopied) {
+  Prepare("C:\\Proposed\\");
+  FakeFoldersTooLongForTheUtility = {"C:\\Long\\"};
+  ScriptDialog(6200, {Folder("C:\\Long"), Folder("C:\\Util")});
+  ScriptDialog(6400, {Event("CONTINUE")});
+  ASSERT_EQ(RunToExit([] { RunCustomInstall(6200); }), -1);
+  EXPECT_STREQ(SetupState.DestDir, "C:\\Util\\");
+  EXPECT_EQ(DialogTrail(), (Strings{"6200", "6400", "pop 1", "6200", "pop 1"}));
+  EXPECT_EQ(CallTexts({"UtilityFitsFolder"}),
+            (Strings{"UtilityFitsFolder(C:\\Long\\)", "UtilityFitsFolder(C:\\Util\\)"}));
+  EXPECT_EQ(Toolkit().transcript,
+            Strings{"folder refused: the utility's commands or record would not fit in it"});
+}
+
 // A folder ending in a lead byte alone that a toolkit lets through: the
 // backslash the screen adds would be that character's second byte, so the
 // folder is refused as the toolkit should have. In 1252 the same byte is a

@@ -189,11 +189,32 @@ TEST_F(SetupFlow, ModeTable) {
         << c.name;
     EXPECT_EQ(DialogTrail(), c.trail) << c.name;
     EXPECT_EQ(Installs(), c.installs) << c.name;
+    // The entry's values are judged before any screen, and only when the
+    // utility is on offer.
+    EXPECT_EQ(Count("CheckEntrySymbols"), c.utilityOption[0] == '1' ? 1 : 0) << c.name;
+    if (c.utilityOption[0] == '1') {
+      EXPECT_EQ(CallNames({"CheckEntrySymbols", "FDoDialogExt"})[0], "CheckEntrySymbols")
+          << c.name;
+    }
     EXPECT_EQ(FailureExitActive, 0) << c.name;
     EXPECT_THAT(CallNames({"TerminateFrame", "TerminateInstall", "ExitProcess"}),
                 ElementsAre("TerminateFrame", "TerminateInstall", "ExitProcess"))
         << c.name;
   }
+}
+
+// A driver-only medium never makes the group: an empty group name, and no
+// items, lead to the welcome screen and the driver path all the same.
+TEST_F(SetupFlow, ADriverOnlyMediumWithAnEmptyGroupNameReachesTheDriver) {
+  Toolkit().symbols["APP_INSTALL_UTILITY"] = "0";
+  Toolkit().symbols["APP_PROGRAM_GROUP"] = "";
+  Toolkit().symbols.erase("APP_PROGRAM_ITEM_NAME1");
+  ScriptDialog(100, {Event("CONTINUE")});
+  EXPECT_EQ(RunSetup(), static_cast<int>(kExitRestartNeeded));
+  EXPECT_EQ(DialogTrail(), (Strings{"100", "pop 1"}));
+  EXPECT_EQ(Installs(), (Strings{"InstallDisplayDriver(frame,D:\\SETUP\\,asks)",
+                                 "SetupPromptReboot(<null>,frame,0)"}));
+  EXPECT_EQ(FailureExitActive, 0);
 }
 
 // The driver path's outcomes: the restart prompt only after an installed
@@ -254,8 +275,7 @@ TEST_F(SetupFlow, DriverOutcomesAndTheirExitStatus) {
        1,
        0,
        {driver},
-       {"DoMsgBox(The display driver was not installed, because the driver selection was "
-        "cancelled. Run Setup again to install it.,Display Adapter Setup,64)"},
+       {},  // the user just chose it: no message
        {"driver not installed: the driver selection was cancelled",
         "setup ended with exit status 1602"},
        kExitUserQuit},

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@
 // a 0 is the user's cancel, are scripted.
 extern int FakeDriverResult;
 extern int FakeDriverCancelled;
+// The folders (DestDir, with its backslash) that the utility's commands and
+// record do not fit.
+extern std::set<std::string> FakeFoldersTooLongForTheUtility;
 
 class SpineTest : public ::testing::Test {
  public:
@@ -27,6 +31,7 @@ class SpineTest : public ::testing::Test {
     ResetProgram();
     FakeDriverResult = 1;
     FakeDriverCancelled = 0;
+    FakeFoldersTooLongForTheUtility.clear();
   }
 
   // The dialogs shown, in order, by number.

@@ -1,5 +1,7 @@
 // Recording doubles of the utility and driver installations' entry routines.
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "driver/display_driver.h"
 #include "tests/host/fakes/call_log.h"
@@ -9,22 +11,29 @@
 
 int FakeDriverResult = 1;
 int FakeDriverCancelled = 0;
-char DriverFailureReason[512];
-int DriverChoiceCancelled = 0;
+
+std::set<std::string> FakeFoldersTooLongForTheUtility;
 
 void BuildUtilityFileList(void) { RecordCall("BuildUtilityFileList"); }
 void InstallUtilityFiles(void) { RecordCall("InstallUtilityFiles"); }
+void CheckEntrySymbols(void) { RecordCall("CheckEntrySymbols"); }
+bool UtilityFitsFolder(void) {
+  RecordCall("UtilityFitsFolder", {ArgText(SetupState.DestDir)});
+  return FakeFoldersTooLongForTheUtility.count(SetupState.DestDir) == 0;
+}
+bool RecordFitsInstallFolder(void) { return true; }
 
 // Records the answer as "answered INF/MODEL", or "asks" when the user chooses.
-int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer) {
+int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer,
+                         DriverOutcome* outcome) {
   RecordCall("InstallDisplayDriver",
              {WindowArg(owner), ArgText(sourceDir),
               answer != nullptr ? "answered " + std::string(answer->infName) + "/" + answer->model
                                 : std::string("asks")});
-  DriverChoiceCancelled = FakeDriverResult == 0 ? FakeDriverCancelled : 0;
-  (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s",
-                      FakeDriverResult != 0        ? ""
-                      : DriverChoiceCancelled != 0 ? "the driver selection was cancelled"
-                                                   : "the device installer failed");
+  outcome->cancelled = FakeDriverResult == 0 ? FakeDriverCancelled : 0;
+  (void)std::snprintf(outcome->reason, sizeof outcome->reason, "%s",
+                      FakeDriverResult != 0     ? ""
+                      : outcome->cancelled != 0 ? "the driver selection was cancelled"
+                                                : "the device installer failed");
   return FakeDriverResult;
 }

@@ -244,23 +244,15 @@ TEST_F(RecordTest, WithoutTheRightToMakeTheEntrySetupGoesOnWithTheRecord) {
 }
 
 // Setup stops at the failure screen rather than leave an installation that
-// cannot be removed: no uninstaller on the medium, or a record not written.
-TEST_F(RecordTest, NoUninstallerOrNoRecordStopsBeforeTheEntry) {
-  for (int variant = 0; variant < 2; ++variant) {
-    SetUp();
-    if (variant == 0) {
-      ResetAllFakes();
-      FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
-    } else {
-      FakeProfileFailWrites(true);
-    }
-    EXPECT_EQ(Install(), static_cast<int>(kExitFailed)) << variant;
-    EXPECT_TRUE(FailureScreenShown()) << variant;
-    const std::string reason = Toolkit().symbols["STF_FAILURE_REASON"];
-    EXPECT_EQ(reason.rfind(variant == 0 ? "The uninstaller " : "The install record ", 0), 0u)
-        << variant << ": " << reason;
-    EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey)) << variant;
-  }
+// cannot be removed: a record not written. (A medium without the uninstaller
+// makes no record at all: utility_install_test.cpp.)
+TEST_F(RecordTest, ARecordNotWrittenStopsBeforeTheEntry) {
+  FakeProfileFailWrites(true);
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_TRUE(FailureScreenShown());
+  const std::string reason = Toolkit().symbols["STF_FAILURE_REASON"];
+  EXPECT_EQ(reason.rfind("The install record ", 0), 0u) << reason;
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/sample_setup.h"
 #include "tests/host/utility/utility_fixture.h"
+#include "tests/host/table_test.h"
 #include "toolkit/setup_session.h"
 
 namespace {
@@ -288,5 +289,72 @@ TEST_F(UtilityTest, AnItemCommandOf255CharactersIsMade) {
   ASSERT_EQ(CallsOf("FCreateProgManItem").size(), 2u);
   EXPECT_EQ(CallsOf("FCreateProgManItem")[1].args[2].size(), 255u);
 }
+
+// A medium laid out without the uninstaller installs as a plain setup does:
+// the files, the group, the log and the logon value, and no record and no
+// installed-programs entry; the transcript says why, and setup goes on.
+TEST_F(UtilityTest, WithoutTheUninstallerOnTheMediumThereIsNoRecordAndNoEntry) {
+  ResetAllFakes();
+  FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
+  EXPECT_EQ(Install(), -1);
+  EXPECT_FALSE(FailureScreenShown());
+  EXPECT_EQ(CallsOf("FCreateProgManItem").size(), 2u);
+  EXPECT_EQ(LogWrites().size(), 2u);
+  FakeRegistryValue logon;
+  EXPECT_TRUE(FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunKey, "Display Utility", &logon));
+  EXPECT_FALSE(FakeProfileFileExists("C:\\Util\\wemunins.ini"));
+  EXPECT_FALSE(FakeFilesExists("C:\\Util\\wemunins.exe"));
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+  EXPECT_EQ(Toolkit().transcript,
+            std::vector<std::string>{"installed-programs entry not made: the medium has no "
+                                     "wemunins.exe beside setup.exe"});
+}
+
+// Whether the utility fits a folder is judged when the folder is typed: the
+// program items' commands, the logon command (quoted when it holds a space)
+// and the uninstaller's and record's paths. A folder that fits never fails
+// the installation after the copy for a length.
+struct FolderFitCase {
+  const char* name;
+  std::string destDir;
+  int itemCount;  // of the fixture's two items
+  std::string startupFile;
+  bool fits;
+};
+void PrintTo(const FolderFitCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderFitTest : public UtilityTest, public testing::WithParamInterface<FolderFitCase> {};
+
+TEST_P(FolderFitTest, AFolderThatFitsNeverFailsAfterTheCopy) {
+  const FolderFitCase& c = GetParam();
+  SetText(SetupState.DestDir, sizeof SetupState.DestDir, c.destDir);
+  SetupState.ItemCount = c.itemCount;
+  SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, c.startupFile);
+  EXPECT_EQ(UtilityFitsFolder(), c.fits);
+  if (!c.fits) return;
+  EXPECT_EQ(Install(), -1);
+  EXPECT_FALSE(FailureScreenShown());
+  EXPECT_TRUE(FakeFilesExists(c.destDir + "wemunins.exe"));
+  EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+// C:\ and n characters and a backslash: a folder of n + 4 characters.
+std::string FolderOf(size_t length) { return "C:\\" + std::string(length - 4, 'd') + "\\"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FolderFitTest,
+    testing::Values(
+        FolderFitCase{"Short", "C:\\Util\\", 2, "disptray.exe", true},
+        // 243 + "disptray.exe" = 255; the items' "dispcpl.exe" and "readme.txt" are shorter.
+        FolderFitCase{"LongestForTheLogonCommand", FolderOf(243), 2, "disptray.exe", true},
+        FolderFitCase{"OneLongerForTheLogonCommand", FolderOf(244), 2, "disptray.exe", false},
+        FolderFitCase{"LongestForTheItems", FolderOf(244), 2, "", true},
+        FolderFitCase{"OneLongerForTheItems", FolderOf(245), 2, "", false},
+        FolderFitCase{"QuotedLogonCommand", "C:\\A B" + FolderOf(239).substr(2), 0, "disptray.exe",
+                      false},
+        // 247 + "wemunins.exe" = 259, the longest path.
+        FolderFitCase{"LongestForTheRecord", FolderOf(247), 0, "", true},
+        FolderFitCase{"OneLongerForTheRecord", FolderOf(248), 0, "", false}),
+    CaseName());
 
 }  // namespace
