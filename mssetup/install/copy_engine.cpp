@@ -251,24 +251,29 @@ bool EnoughSpace(const std::vector<FileToCopy>& entries) {
   return true;
 }
 
-// Removes temporary files that an earlier, killed run left for this file.
+// Removes temporary files that an earlier, killed run left for this file
+// (each is tried once: one that stays, a link, stays for good).
 void RemoveStaleTemps(const std::string& folder, const std::string& name, CopyRun& run) {
   auto found = run.leftovers.find(folder);
   if (found == run.leftovers.end()) return;
-  for (const std::string& candidate : found->second) {
-    if (IsStaleTempName(candidate, name)) SysDeleteLeftover(folder, candidate, false);
+  std::vector<std::string>& candidates = found->second;
+  for (auto candidate = candidates.begin(); candidate != candidates.end();) {
+    if (!IsStaleTempName(*candidate, name)) {
+      ++candidate;
+      continue;
+    }
+    SysDeleteLeftover(folder, *candidate, false);
+    candidate = candidates.erase(candidate);
   }
 }
 
 // Removes a staging folder that an earlier, killed run left: the temporary
 // files in it, then the folder (which stays when anything else is in it).
-// The staging folder itself is looked into only once it has shown to be a
-// plain folder of folder: what a link of that name points at is never
-// emptied.
+// Each is named from folder, so that one deleted through a staging folder
+// that is (or has meanwhile become) a link is refused.
 void RemoveStaleStaging(const std::string& folder, const std::string& name) {
-  const std::string path = folder + name + "\\";
-  for (const SysFolderEntry& entry : SysListFolder(path + "*")) {
-    if (!entry.folder) SysDeleteLeftover(path, entry.name, false);
+  for (const SysFolderEntry& entry : SysListFolder(folder + name + "\\*")) {
+    if (!entry.folder) SysDeleteLeftover(folder, name + "\\" + entry.name, false);
   }
   SysDeleteLeftover(folder, name, true);
 }
@@ -397,12 +402,15 @@ SysError CopyThroughTemp(const FileToCopy& entry, CopyRun& run, uint64_t* counte
   if (error != kSysOk) return error;
   SysFile temp = nullptr;
   const std::string tempPath = CreateTemp(entry.destination, run, &temp, &error);
+  // Only a temporary file made here is deleted: a name that was taken (by a
+  // link, say) is none of ours.
+  const bool made = error == kSysOk;
   if (error == kSysOk) error = StreamFile(source, temp, entry.listedBytes, run, counted);
   if (error == kSysOk) error = SysCopyTimes(source, temp);
   if (error == kSysOk) error = PutInPlace(&temp, tempPath, entry.destination);
   if (temp != nullptr) SysClose(temp);
   SysClose(source);
-  if (error != kSysOk && !tempPath.empty()) SysDeleteFile(tempPath);
+  if (error != kSysOk && made) SysDeleteFile(tempPath);
   return error;
 }
 

@@ -74,7 +74,9 @@ bool SysFreeSpace(const std::string& root, uint64_t* bytes);
 
 // --- one file's copy ---------------------------------------------------------
 SysError SysOpenSource(const std::string& path, SysFile* file);
-SysError SysCreateTemp(const std::string& path, SysFile* file);  // replaces one there
+// A new temporary file; one of that name there (a leftover that stayed, or a
+// link planted under its name) is never opened, let alone truncated.
+SysError SysCreateTemp(const std::string& path, SysFile* file);
 SysError SysRead(SysFile file, char* buffer, size_t size, size_t* got);
 SysError SysWrite(SysFile file, const char* buffer, size_t size);  // all of it, or an error
 SysError SysCopyTimes(SysFile from, SysFile to);

@@ -156,7 +156,7 @@ SysError SysOpenSource(const std::string& path, SysFile* file) {
 }
 
 SysError SysCreateTemp(const std::string& path, SysFile* file) {
-  HANDLE temp = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE temp = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (temp == INVALID_HANDLE_VALUE) {
     *file = nullptr;
