@@ -33,6 +33,9 @@ const uint64_t kSizeUnknown = UINT64_MAX;
 struct FileToCopy {
   std::string source;
   std::string destination;
+  std::string sourceFolder;  // the paths' pieces, split once
+  std::string folder;        // of the destination
+  std::string name;
   bool readable;                        // false: the entry did not fit our buffers
   uint64_t listedBytes = kSizeUnknown;  // the source's size when the copy began
 };
@@ -175,20 +178,21 @@ std::map<std::string, uint64_t> FolderSizes(const std::string& folder) {
 uint64_t ListSourceSizes(std::vector<FileToCopy>& entries) {
   std::map<std::string, size_t> filesPerFolder;
   for (const FileToCopy& entry : entries) {
-    if (entry.readable) ++filesPerFolder[FolderOf(entry.source)];
+    if (entry.readable) ++filesPerFolder[entry.sourceFolder];
   }
   std::map<std::string, std::map<std::string, uint64_t>> listings;
   uint64_t total = 0;
   for (FileToCopy& entry : entries) {
     if (!entry.readable) continue;
-    const std::string folder = FolderOf(entry.source);
+    const std::string& folder = entry.sourceFolder;
     if (filesPerFolder[folder] < kListFolderFrom) {
       uint64_t bytes = 0;
       if (SysFileSize(entry.source, &bytes)) entry.listedBytes = bytes;
     } else {
       auto [listing, fresh] = listings.try_emplace(folder);
       if (fresh) listing->second = FolderSizes(folder);
-      const auto file = listing->second.find(SysUpperCase(NameOf(entry.source)));
+      const auto file =
+          listing->second.find(SysUpperCase(entry.source.substr(folder.size())));
       if (file != listing->second.end()) entry.listedBytes = file->second;
     }
     if (entry.listedBytes != kSizeUnknown) total += entry.listedBytes;
@@ -203,7 +207,11 @@ std::vector<FileToCopy> ReadCopyList() {
   for (unsigned index = 0; index < count; ++index) {
     FileToCopy entry;
     entry.readable = SysCopyListEntry(index, &entry.source, &entry.destination);
-    if (!entry.readable) {
+    if (entry.readable) {
+      entry.sourceFolder = FolderOf(entry.source);
+      entry.folder = FolderOf(entry.destination);
+      entry.name = entry.destination.substr(entry.folder.size());
+    } else {
       entry.source.clear();
       entry.destination.clear();
     }
@@ -370,15 +378,13 @@ SysError PutInPlace(SysFile* temp, const std::string& tempPath, const std::strin
   return error;
 }
 
-// Makes the temporary file for destination, in its folder's staging folder
+// Makes the temporary file for entry's destination, in its folder's staging folder
 // when there is one, in *temp; returns its path, "" (with *error set) when
 // it cannot be made there.
-std::string CreateTemp(const std::string& destination, CopyRun& run, SysFile* temp,
-                       SysError* error) {
-  const std::string folder = FolderOf(destination);
+std::string CreateTemp(const FileToCopy& entry, CopyRun& run, SysFile* temp, SysError* error) {
   for (;;) {
-    const std::string staging = run.staging.PathFor(folder);
-    std::string path = TempPathFor(destination, staging, SysProcessId(), kSysMaxPath - 1);
+    const std::string staging = run.staging.PathFor(entry.folder);
+    std::string path = TempPathFor(entry.destination, staging, SysProcessId(), kSysMaxPath - 1);
     if (path.empty()) {
       *temp = nullptr;
       *error = kSysNameTooLong;
@@ -387,7 +393,7 @@ std::string CreateTemp(const std::string& destination, CopyRun& run, SysFile* te
     *error = SysCreateTemp(path, temp);
     // A staging folder that something else removed: beside the destination, then.
     if (*error == kSysOk || staging.empty() || *error != kSysPathNotFound) return path;
-    run.staging.Forget(folder);
+    run.staging.Forget(entry.folder);
   }
 }
 
@@ -401,7 +407,7 @@ SysError CopyThroughTemp(const FileToCopy& entry, CopyRun& run, uint64_t* counte
   SysError error = SysOpenSource(entry.source, &source);
   if (error != kSysOk) return error;
   SysFile temp = nullptr;
-  const std::string tempPath = CreateTemp(entry.destination, run, &temp, &error);
+  const std::string tempPath = CreateTemp(entry, run, &temp, &error);
   // Only a temporary file made here is deleted: a name that was taken (by a
   // link, say) is none of ours.
   const bool made = error == kSysOk;
@@ -442,8 +448,7 @@ SysAnswer AskAboutFailure(const FileToCopy& entry, SysError error) {
 }
 
 FileOutcome CopyOneEntry(const FileToCopy& entry, CopyRun& run) {
-  const std::string folder = FolderOf(entry.destination);
-  const std::string name = NameOf(entry.destination);
+  const std::string& folder = entry.folder;
   const std::string what = entry.source + " -> " + entry.destination;
   for (;;) {
     uint64_t counted = 0;
@@ -452,7 +457,7 @@ FileOutcome CopyOneEntry(const FileToCopy& entry, CopyRun& run) {
     SysError error = entry.readable ? PrepareFolder(folder, run, &noted) : kSysNameTooLong;
     if (!noted) return FileOutcome::kAborted;
     if (error == kSysOk) {
-      RemoveStaleTemps(folder, name, run);
+      RemoveStaleTemps(folder, entry.name, run);
       error = CopyThroughTemp(entry, run, &counted);
     }
     if (error == kSysOk) {
@@ -481,7 +486,7 @@ int CopyAll(const std::vector<FileToCopy>& entries, CopyRun& run) {
     switch (CopyOneEntry(entry, run)) {
       case FileOutcome::kCopied:
       case FileOutcome::kSkipped:
-        if (entry.readable) run.staging.FileDone(FolderOf(entry.destination));
+        if (entry.readable) run.staging.FileDone(entry.folder);
         break;
       case FileOutcome::kAborted:
         return kGrcFileFailed;
@@ -503,7 +508,7 @@ int CopyFilesInCopyList() {
   std::vector<FileToCopy> entries = ReadCopyList();
   CopyRun run;
   for (const FileToCopy& entry : entries) {
-    if (entry.readable) run.staging.Count(FolderOf(entry.destination));
+    if (entry.readable) run.staging.Count(entry.folder);
   }
   const uint64_t total = ListSourceSizes(entries);
   const std::unique_ptr<char, BufferRelease> buffer(SysAllocateBuffer(kBufferBytes));

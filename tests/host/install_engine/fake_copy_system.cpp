@@ -45,6 +45,7 @@ bool IsDrive(const std::string& key) { return key.size() == 2 && key[1] == ':'; 
 // The key with every link on the way followed.
 std::string Resolve(const std::string& path) {
   std::string key = Key(path);
+  if (!CopySystem().hasLinks) return key;
   for (int hops = 0; hops < 16; ++hops) {
     std::string resolved;
     bool followed = false;
@@ -169,6 +170,7 @@ void AddLink(const std::string& path, const std::string& target) {
   entry.name = path;
   entry.linkTarget = target;
   CopySystem().disk[key] = entry;
+  CopySystem().hasLinks = true;
 }
 
 bool Exists(const std::string& path) { return Find(Key(path)) != nullptr; }

@@ -29,6 +29,7 @@ struct FakeEntry {
 struct FakeCopySystem {
   // The disk, by upper-cased path (a folder's without its trailing separator).
   std::map<std::string, FakeEntry> disk;
+  bool hasLinks = false;  // AddLink was called: paths are resolved step by step
   // The free bytes each look at a drive finds, by upper-cased root, the last
   // one again after the others; a drive missing here cannot tell.
   std::map<std::string, std::deque<uint64_t>> freeBytes;
