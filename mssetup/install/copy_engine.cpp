@@ -497,6 +497,15 @@ int CopyAll(const std::vector<FileToCopy>& entries, CopyRun& run) {
   return SysGaugeCancelled() ? kGrcUserQuit : kGrcCopied;
 }
 
+// The gauge is up and the frame's windows take no input for the whole copy.
+// The windows get their input back before the gauge goes, so that the frame
+// takes the focus again.
+int CopyWithGaugeUp(const std::vector<FileToCopy>& entries, CopyRun& run, uint64_t total) {
+  const GaugeShown gauge(total);
+  const FrameWindowsLock lock;
+  return CopyAll(entries, run);
+}
+
 // The copy buffer goes back however the copy ends.
 struct BufferRelease {
   void operator()(char* buffer) const { SysFreeBuffer(buffer); }
@@ -517,14 +526,7 @@ int CopyFilesInCopyList() {
     return kGrcNoMemory;
   }
   run.buffer = buffer.get();
-  int result = kGrcCopied;
-  {
-    // The frame's windows get their input back before the gauge goes, so that
-    // the frame takes the focus again.
-    const GaugeShown gauge(total);
-    const FrameWindowsLock lock;
-    result = CopyAll(entries, run);
-  }
+  const int result = CopyWithGaugeUp(entries, run, total);
   if (result == kGrcUserQuit) SysSetFailureReason("The copy of the files was cancelled.");
   return result;
 }

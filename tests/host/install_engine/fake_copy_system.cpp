@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "mssetup/core/symbol_table.h"
 
-using mssetup::SysAnswer;
 using mssetup::SysError;
 using mssetup::SysFile;
 using mssetup::SysFolderEntry;
@@ -21,9 +21,8 @@ const SysError kFileExists = 80;
 const SysError kNotPlainEntry = 681;
 
 std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
   return text;
 }
 
@@ -53,7 +52,12 @@ std::string Resolve(const std::string& path) {
     while (start <= key.size()) {
       size_t end = key.find('\\', start);
       if (end == std::string::npos) end = key.size();
-      resolved = start == 0 ? key.substr(0, end) : resolved + "\\" + key.substr(start, end - start);
+      if (start == 0) {
+        resolved = key.substr(0, end);
+      } else {
+        resolved += '\\';
+        resolved.append(key, start, end - start);
+      }
       const auto found = CopySystem().disk.find(resolved);
       if (found != CopySystem().disk.end() && !found->second.linkTarget.empty()) {
         resolved = Key(found->second.linkTarget);
@@ -191,9 +195,8 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 
 std::vector<std::string> CallsOf(const std::string& prefix) {
   std::vector<std::string> found;
-  for (const std::string& call : CopySystem().calls) {
-    if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
-  }
+  std::copy_if(CopySystem().calls.begin(), CopySystem().calls.end(), std::back_inserter(found),
+               [&](const std::string& call) { return call.compare(0, prefix.size(), prefix) == 0; });
   return found;
 }
 
