@@ -35,11 +35,12 @@ struct OpenEntry {
   char finalPath[kFinalPathChars] = "";
 };
 
-// Opens path as itself (links not followed) and reads what it is. False with
-// the last error set when it cannot be opened or read.
-bool Open(const char* path, DWORD access, OpenEntry* entry) {
-  entry->handle = CreateFileA(path, access, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// Opens path (its last component as itself with asItself, a link there not
+// followed) and reads what it is. False with the last error set when it
+// cannot be opened or read.
+bool Open(const char* path, DWORD access, bool asItself, OpenEntry* entry) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (asItself ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  entry->handle = CreateFileA(path, access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
   if (entry->handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(entry->handle, &info)) return false;
@@ -84,8 +85,10 @@ DWORD DeletePlainEntry(const char* folder, const char* name, BOOL isFolder) {
   OpenEntry parent;
   OpenEntry entry;
   DWORD error = ERROR_SUCCESS;
-  if (!Open(folder, FILE_READ_ATTRIBUTES, &parent) ||
-      !Open(path, DELETE | FILE_READ_ATTRIBUTES, &entry)) {
+  // The folder is the caller's and may lie behind a link of its own (the
+  // entry's path goes through that link too): it is opened as it resolves.
+  if (!Open(folder, FILE_READ_ATTRIBUTES, false, &parent) ||
+      !Open(path, DELETE | FILE_READ_ATTRIBUTES, true, &entry)) {
     error = GetLastError();
   } else if (!IsPlainEntryOf(parent.facts, entry.facts, name, isFolder != FALSE)) {
     error = kNotPlainEntry;
