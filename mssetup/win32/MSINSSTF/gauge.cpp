@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
+#include "mssetup/install/copy_system.h"
 #include "mssetup/install/install_rules.h"
 #include "mssetup/win32/MSINSSTF/install_state.h"
 #include "mssetup/win32/toolkit_internal.h"
@@ -28,7 +31,7 @@ enum ControlId { kNameId = 100, kFolderId, kBarId, kBytesId };
 
 struct OwnedSearch {
   HWND owner;
-  std::vector<HWND>* found;
+  std::vector<SysWindow>* found;
 };
 
 BOOL CALLBACK CollectOwnedWindow(HWND window, LPARAM data) {
@@ -40,6 +43,12 @@ BOOL CALLBACK CollectOwnedWindow(HWND window, LPARAM data) {
 }
 
 mssetup::Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The one gauge, of the copy that runs.
+Gauge& CopyGauge() {
+  static Gauge gauge;
+  return gauge;
+}
 
 }  // namespace
 
@@ -134,18 +143,6 @@ void Gauge::Create() {
   if (cancelButton_ != nullptr) SetFocus(cancelButton_);
 }
 
-// The frame's dialogs, children or owned windows, take no input while the
-// copy runs; the gauge gives them back what it took in Close.
-void Gauge::DisableFrameWindows(HWND frame) {
-  for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    if (child != window_ && IsWindowEnabled(child)) disabled_.push_back(child);
-  }
-  OwnedSearch search = {frame, &disabled_};
-  EnumThreadWindows(GetCurrentThreadId(), CollectOwnedWindow, reinterpret_cast<LPARAM>(&search));
-  for (HWND window : disabled_) EnableWindow(window, FALSE);
-}
-
 void Gauge::Open(uint64_t totalBytes) {
   total_ = totalBytes;
   done_ = 0;
@@ -153,17 +150,11 @@ void Gauge::Open(uint64_t totalBytes) {
   cancelled_ = false;
   open_ = true;
   created_ = false;
-  HWND frame = OwnerWindow();
-  if (frame != nullptr) DisableFrameWindows(frame);
   openedAt_ = GetTickCount();
   lastPump_ = openedAt_;
 }
 
 void Gauge::Close() {
-  for (HWND window : disabled_) {
-    if (IsWindow(window)) EnableWindow(window, TRUE);
-  }
-  disabled_.clear();
   open_ = false;
   if (window_ != nullptr) {
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
@@ -236,5 +227,40 @@ bool Gauge::Pump() {
   }
   return !cancelled_;
 }
+
+}  // namespace mssetup
+
+namespace mssetup {
+
+HWND GaugeOwner() { return CopyGauge().Owner(); }
+
+void SysGaugeOpen(uint64_t totalBytes) { CopyGauge().Open(totalBytes); }
+void SysGaugeClose() { CopyGauge().Close(); }
+void SysGaugeBeginFile(const std::string& destination) { CopyGauge().BeginFile(destination); }
+bool SysGaugeAdvance(uint64_t bytes) { return CopyGauge().Advance(bytes); }
+void SysGaugeRewind(uint64_t bytes) { CopyGauge().Rewind(bytes); }
+bool SysGaugeCancelled() { return CopyGauge().Cancelled(); }
+void SysGaugeRefresh() { CopyGauge().Refresh(); }
+
+// The frame's dialogs, children or owned windows, that take input now (the
+// gauge's own window, a child too, never comes before the copy starts).
+std::vector<SysWindow> SysFrameWindowsEnabled() {
+  std::vector<SysWindow> windows;
+  HWND frame = OwnerWindow();
+  if (frame == nullptr) return windows;
+  for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!CopyGauge().IsOwnWindow(child) && IsWindowEnabled(child)) windows.push_back(child);
+  }
+  OwnedSearch search = {frame, &windows};
+  EnumThreadWindows(GetCurrentThreadId(), CollectOwnedWindow, reinterpret_cast<LPARAM>(&search));
+  return windows;
+}
+
+void SysEnableWindow(SysWindow window, bool enable) {
+  EnableWindow(static_cast<HWND>(window), enable ? TRUE : FALSE);
+}
+
+bool SysIsWindow(SysWindow window) { return IsWindow(static_cast<HWND>(window)) != FALSE; }
 
 }  // namespace mssetup

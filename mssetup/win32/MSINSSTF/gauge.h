@@ -3,15 +3,15 @@
 // It lives only while GrcCopyFilesInCopyList runs, and shows once the copy
 // has taken a moment: a copy that ends sooner would only flash it. Like the
 // dialogs it is a child of the frame (a top-level window only when there is
-// no frame); the frame's other windows take no input during the whole copy,
-// as under a modal dialog.
+// no frame). The engine reaches it through copy_system.h (SysGauge...), and
+// keeps the frame's other windows from input during the whole copy through
+// SysFrameWindowsEnabled and SysEnableWindow, defined here too.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace mssetup {
 
@@ -38,6 +38,7 @@ class Gauge {
   // Takes back the bytes of a file that is retried or skipped.
   void Rewind(uint64_t bytes);
   bool Cancelled() const { return cancelled_; }
+  bool IsOwnWindow(HWND window) const { return window != nullptr && window == window_; }
   // Shows the gauge with the current file and count now, e.g. before asking
   // about a failure.
   void Refresh();
@@ -47,7 +48,6 @@ class Gauge {
   static bool RegisterWindowClass();
   void Create();
   void ShowTexts();
-  void DisableFrameWindows(HWND frame);
   bool Pump();
 
   HWND window_ = nullptr;
@@ -57,7 +57,6 @@ class Gauge {
   HWND bytesText_ = nullptr;
   HWND cancelButton_ = nullptr;
   HFONT font_ = nullptr;
-  std::vector<HWND> disabled_;  // windows of the frame that the gauge disabled
   uint64_t total_ = 0;
   uint64_t done_ = 0;
   DWORD openedAt_ = 0;
@@ -69,5 +68,9 @@ class Gauge {
   std::string name_;
   std::string folder_;
 };
+
+// The window that the engine's message boxes belong to: the copy's gauge,
+// else the frame.
+HWND GaugeOwner();
 
 }  // namespace mssetup

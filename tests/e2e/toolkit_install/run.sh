@@ -3,9 +3,12 @@
 #   1. a copy killed (SIGKILL) in the middle of a large file leaves the old
 #      destination untouched and only a temporary file in the folder's
 #      staging folder, after removing the leftovers of an earlier killed run;
-#   2. a rerun removes those leftovers, copies many small files and the large
-#      one byte for byte with their timestamps, replaces a read-only file,
-#      makes the group and its links (read back through the shell) and
+#   2. a rerun removes those leftovers but never through a file link planted
+#      under a leftover's name (its target stays byte-identical), copies many
+#      small files and the large one byte for byte with their timestamps,
+#      replaces a read-only file,
+#      makes the group and its links (read back through the shell; the
+#      common group's, though the user has a group of that name too) and
 #      writes every action to the transcript;
 #   3. an unattended run with a missing source aborts with a positive result
 #      and leaves no temporary file;
@@ -166,11 +169,35 @@ check "killed run had created each missing folder, outermost first" \
 # --- 2. the rerun completes ----------------------------------------------
 echo old >"$dest/f002.dat"
 chmod a-w "$dest/f002.dat"  # read-only in Windows terms: replaced all the same
+# File links planted under leftovers' names, to files of the system: a
+# temporary file of f003.dat beside it, and a file in a stale staging folder
+# (with a plain stale file beside it, which goes).
+sys32=$c/windows/system32
+head -c 4096 /dev/urandom >"$WORK/target-a.dll"
+head -c 4096 /dev/urandom >"$WORK/target-b.dll"
+cp "$WORK/target-a.dll" "$sys32/e2e-target-a.dll"
+cp "$WORK/target-b.dll" "$sys32/e2e-target-b.dll"
+ln -s "$sys32/e2e-target-a.dll" "$dest/~f003.dat.tmp77"
+mkdir -p "$dest/~setup99.tmp"
+ln -s "$sys32/e2e-target-b.dll" "$dest/~setup99.tmp/x.dll"
+echo stale >"$dest/~setup99.tmp/f004.dat"
+# A group of the same name in the user's own Programs folder: the items go
+# to the common group all the same.
+user_group=$(find "$c/users" -mindepth 1 -maxdepth 1 ! -name Public | head -n 1)
+user_group+="/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Engine Test"
+mkdir -p "$user_group"
 status=0
 run_driver full full || status=$?
 cat "$WORK/full.out"
 check "rerun succeeds" is "$status" 0
 check "rerun's copy result is 0" has_line "$WORK/full.out" "copy result 0"
+check "a file link named like a temporary file: its target is byte-identical" \
+  same "$WORK/target-a.dll" "$sys32/e2e-target-a.dll"
+check "a file link in a stale staging folder: its target is byte-identical" \
+  same "$WORK/target-b.dll" "$sys32/e2e-target-b.dll"
+check "the links themselves are left alone" test -L "$dest/~f003.dat.tmp77" -a -L "$dest/~setup99.tmp/x.dll"
+check "the plain stale file beside the link went" test ! -e "$dest/~setup99.tmp/f004.dat"
+rm -r "$dest/~f003.dat.tmp77" "$dest/~setup99.tmp"  # out of the later checks' way
 mismatch=0
 for f in "$medium"/f*.dat; do same "$f" "$dest/$(basename "$f")" || mismatch=$(( mismatch + 1 )); done
 check "300 small files byte-identical" is "$mismatch" 0
@@ -200,6 +227,7 @@ check "refused names made nothing" is "$(find "$c/ProgramData" -name 'Escaped*' 
 group="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Engine Test"
 check "group folder holds exactly the two links" \
   is "$(cd "$group" && printf '%s|' *)" "Engine Tool.lnk|Read Me.lnk|"
+check "the user's group of that name got no item" is "$(find "$user_group" -type f | wc -l)" 0
 wine_in "$PREFIX" "$WINE" 'C:\e2echeck.exe' links \
   'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Engine Test' | tr -d '\r' | sort \
   >"$WORK/links.txt"
