@@ -63,13 +63,17 @@ expect_status() {
 # RUN_WATCH): every window shown on it, as "title WIDTHxHEIGHT", added to
 # $WINDOWS.
 watch_windows() {
-  local id geometry root
+  local id name geometry root
   # The search finds the root window too: it is the display, no window of setup's.
   root=$(printf '%d' "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-fA-F]*\).*/\1/p')")
   for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
     [ "$id" = "$root" ] && continue
+    # A window that closed after the search answers neither query: it is gone,
+    # not a window without a name.
+    name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
     geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
-    echo "$(xdotool getwindowname "$id" 2>/dev/null) $geometry"
+    [ -n "$geometry" ] || continue
+    echo "$name $geometry"
   done >>"$WINDOWS"
 }
 
