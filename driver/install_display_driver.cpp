@@ -10,6 +10,7 @@
 #include "driver/display_driver.h"
 #include "driver/driver_text.h"
 #include "driver/trace.h"
+#include "platform/format_text.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 // The 32-bit device installer takes byte-packed records of exactly these sizes.
@@ -25,9 +26,9 @@ int DriverFails(LPCSTR phrase, LPCSTR detail) {
   // A detail that does not fit is left out rather than cut.
   if (detail == nullptr || detail[0] == '\0' ||
       !Formed(
-          std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s: %s", phrase, detail),
+          FormatText(DriverFailureReason, sizeof DriverFailureReason, "%s: %s", phrase, detail),
           sizeof DriverFailureReason))
-    (void)std::snprintf(DriverFailureReason, sizeof DriverFailureReason, "%s", phrase);
+    (void)FormatText(DriverFailureReason, sizeof DriverFailureReason, "%s", phrase);
   return 0;
 }
 
@@ -65,7 +66,7 @@ DWORD TraceSystemError(LPCSTR phrase) {
   }
   Trace(text, nullptr);
   char detail[sizeof DriverFailureReason];
-  size_t end = Formed(std::snprintf(detail, sizeof detail, "%s", text), sizeof detail)
+  size_t end = Formed(FormatText(detail, sizeof detail, "%s", text), sizeof detail)
                    ? std::strlen(detail)
                    : 0;
   while (end > 0 && std::strchr("\r\n. ", detail[end - 1]) != nullptr) --end;
@@ -88,7 +89,7 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
     return DriverFails("the device installer's parameters could not be read", nullptr) != 0;
   }
   // A source folder that does not fit DriverPath is never handed on cut.
-  bool fits = Formed(std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir),
+  bool fits = Formed(FormatText(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir),
                      sizeof params.DriverPath);
   params.Flags |= flags;
   if (!fits || !SetupDiSetDeviceInstallParamsA(set, device, &params)) {
@@ -127,7 +128,7 @@ void CutServiceName(const char* value, char* name) {
 // Device0 key path to another key, is refused.
 bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize]) {
   char servicesSection[LINE_LEN + sizeof(".Services") - 1];
-  if (!Formed(std::snprintf(servicesSection, sizeof servicesSection, "%s.Services",
+  if (!Formed(FormatText(servicesSection, sizeof servicesSection, "%s.Services",
                             selection.InstallSection),
               sizeof servicesSection)) {
     Trace("error: name too long", selection.InstallSection);
@@ -156,7 +157,7 @@ bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize
 // The legacy device's instance ID, upper-cased; the service name
 // keeps its case.
 bool FormDeviceInstanceId(const char* serviceName) {
-  if (!Formed(std::snprintf(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
+  if (!Formed(FormatText(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
                             serviceName),
               sizeof DeviceInstanceId)) {
     Trace("error: name too long", serviceName);
@@ -244,7 +245,7 @@ void WriteDeviceDescription(HDEVINFO set, PSP_DEVINFO_DATA device, HKEY deviceKe
 void ApplySettingsSection(HWND owner, HINF inf, const char* installSection, const char* suffix,
                           HKEY deviceKey, LPCSTR sourceDir) {
   char section[kSectionNameSize];
-  if (!Formed(std::snprintf(section, sizeof section, "%s.%s", installSection, suffix),
+  if (!Formed(FormatText(section, sizeof section, "%s.%s", installSection, suffix),
               sizeof section)) {
     Trace("error: name too long", installSection);
     return;
@@ -269,7 +270,7 @@ void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO
 
   HKEY DeviceKey = nullptr;
   char keyPath[kKeyPathSize];
-  if (Formed(std::snprintf(keyPath, sizeof keyPath,
+  if (Formed(FormatText(keyPath, sizeof keyPath,
                            "SYSTEM\\CurrentControlSet\\Services\\%s\\Device0", serviceName),
              sizeof keyPath) &&
       RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_ALL_ACCESS, &DeviceKey) != ERROR_SUCCESS) {

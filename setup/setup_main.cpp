@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/display_driver.h"
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "setup/restart.h"
 #include "setup/dll_loading.h"
@@ -41,7 +42,7 @@ bool LocateSetupInf(LPSTR infPath, int infPathSize) {
   }
   lastBackslash[1] = '\0';
 
-  const int formed = std::snprintf(infPath, static_cast<size_t>(infPathSize), "%s%s",
+  const int formed = FormatText(infPath, static_cast<size_t>(infPathSize), "%s%s",
                                    SetupState.SourceDir, kSetupInfName);
   if (formed < 0 || formed >= infPathSize) {
     infPath[0] = '\0';
@@ -80,10 +81,10 @@ void ReadProgramItems(void) {
   SetupState.ItemCount = 0;
   for (int number = 1; number <= kMaxProgramItems; ++number) {
     char symbol[64];  // the longer prefix and two digits fit with room to spare
-    (void)std::snprintf(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_NAME", number);
+    (void)FormatText(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_NAME", number);
     ReadSymbol(symbol, SetupState.ItemNames[number - 1], kTextReadBound);
     if (SetupState.ItemNames[number - 1][0] == '\0') break;
-    (void)std::snprintf(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_FILE", number);
+    (void)FormatText(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_FILE", number);
     ReadSymbol(symbol, SetupState.ItemFiles[number - 1], kTextReadBound);
     SetupState.ItemCount = number;
   }
@@ -133,20 +134,20 @@ void ReadTranscriptPath(LPSTR path, UINT size) {
 // user's own choice and is told as that.
 void TellDriverNotInstalled(void) {
   char line[sizeof DriverFailureReason + 32];
-  (void)std::snprintf(line, sizeof line, "driver not installed: %s", DriverFailureReason);
+  (void)FormatText(line, sizeof line, "driver not installed: %s", DriverFailureReason);
   AddTranscriptLine(line);
 
   char transcript[kPathTextSize * 2];
   ReadTranscriptPath(transcript, sizeof transcript);
   char text[sizeof DriverFailureReason + sizeof transcript + 160];
   if (DriverChoiceCancelled) {
-    (void)std::snprintf(text, sizeof text, "%s",
+    (void)FormatText(text, sizeof text, "%s",
                         "The display driver was not installed, because the driver selection was "
                         "cancelled. Run Setup again to install it.");
     DoMsgBox(text, kSetupCaption, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  (void)std::snprintf(text, sizeof text, "The display driver was not installed: %s.%s%s%s",
+  (void)FormatText(text, sizeof text, "The display driver was not installed: %s.%s%s%s",
                       DriverFailureReason,
                       transcript[0] != '\0' ? " The transcript of this run is in " : "", transcript,
                       transcript[0] != '\0' ? "." : "");
@@ -196,7 +197,7 @@ UINT InstallDriverAndOfferRestart(void) {
     ReadSymbol(kAnswerDriverInfSymbol, infName, kTextReadBound);
     ReadSymbol(kAnswerDriverModelSymbol, model, kTextReadBound);
     char line[2 * kPathTextSize + 32];
-    (void)std::snprintf(line, sizeof line, "driver answered: %s / %s",
+    (void)FormatText(line, sizeof line, "driver answered: %s / %s",
                         infName[0] != '\0' ? infName : "(none)",
                         model[0] != '\0' ? model : "(none)");
     AddTranscriptLine(line);

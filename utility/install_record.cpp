@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "toolkit/guarded.h"
@@ -19,7 +20,7 @@ constexpr size_t kCommandSize = MAX_PATH + 2;  // a path and its quotes
 // A file of the install folder: DestDir ends with a backslash. A path that
 // does not fit is never used cut: setup stops at the failure screen.
 void InstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
-  const int length = std::snprintf(path, sizeof path, "%s%s", SetupState.DestDir, name);
+  const int length = FormatText(path, sizeof path, "%s%s", SetupState.DestDir, name);
   if (length < 0 || static_cast<size_t>(length) >= sizeof path)
     FailBecause("The path of ", name, " in the install folder is too long.");
 }
@@ -34,7 +35,7 @@ void CopyUninstaller(void) {
   if (lastBackslash == nullptr) FailBecause("The folder of the setup program cannot be had.");
   lastBackslash[1] = '\0';
   const size_t folderLength = std::strlen(source);
-  const int formed = std::snprintf(source + folderLength, sizeof source - folderLength, "%s",
+  const int formed = FormatText(source + folderLength, sizeof source - folderLength, "%s",
                                    kUninstallerName);
   if (formed < 0 || static_cast<size_t>(formed) >= sizeof source - folderLength)
     FailBecause("The path of the uninstaller on the medium is too long.");
@@ -55,7 +56,7 @@ void WriteRecordValue(const char* section, const char* key, const char* value,
 
 void WriteNumbered(const char* section, int number, const char* value, const char* record) {
   char key[16];
-  (void)std::snprintf(key, sizeof key, "%d", number);
+  (void)FormatText(key, sizeof key, "%d", number);
   WriteRecordValue(section, key, value, record);
 }
 
@@ -72,7 +73,7 @@ void WriteCopiedFiles(const char* record) {
   for (int index = 1; index <= length; ++index) {
     char path[MAX_PATH];
     ReadListItem(kCopiedFilesList, index, path, sizeof path);
-    const int written = std::snprintf(lines + used, kLineSize, "%d=%s", index, path);
+    const int written = FormatText(lines + used, kLineSize, "%d=%s", index, path);
     used += static_cast<size_t>(written > 0 ? written : 0) + 1;
   }
   lines[used] = '\0';  // the empty string that ends the list
@@ -95,7 +96,7 @@ void AddMadeFolder(MadeFolders* folders, const char* path) {
   for (int index = 0; index < folders->count; ++index)
     if (std::strcmp(folders->paths[index], path) == 0) return;
   if (folders->count == kMaxMadeFolders) return;
-  (void)std::snprintf(folders->paths[folders->count++], MAX_PATH, "%s", path);
+  (void)FormatText(folders->paths[folders->count++], MAX_PATH, "%s", path);
 }
 
 void CollectMadeFolders(const char* record, MadeFolders* folders) {
@@ -103,7 +104,7 @@ void CollectMadeFolders(const char* record, MadeFolders* folders) {
   for (int number = 1; number <= kMaxMadeFolders; ++number) {
     char key[16];
     char path[MAX_PATH];
-    (void)std::snprintf(key, sizeof key, "%d", number);
+    (void)FormatText(key, sizeof key, "%d", number);
     const DWORD length =
         GetPrivateProfileStringA(kRecordFolders, key, "", path, sizeof path, record);
     if (length == 0 || length >= sizeof path - 1) break;
@@ -134,7 +135,7 @@ void WriteRecord(const char* logonCommand) {
   WriteRecordValue(kRecordGroup, kRecordGroupName, SetupState.GroupName, record);
   for (int item = 0; item < SetupState.ItemCount; ++item) {
     char key[16];
-    (void)std::snprintf(key, sizeof key, "%s%d", kRecordItemPrefix, item + 1);
+    (void)FormatText(key, sizeof key, "%s%d", kRecordItemPrefix, item + 1);
     WriteRecordValue(kRecordGroup, key, SetupState.ItemNames[item], record);
   }
 
@@ -199,7 +200,7 @@ void FormIconPath(char (&path)[MAX_PATH]) {
 // make it there is no entry, and setup goes on, as for the logon value.
 void MakeUninstallEntry(void) {
   char keyPath[sizeof kUninstallKeyPath + kPathTextSize];
-  const int formed = std::snprintf(keyPath, sizeof keyPath, "%s\\%s", kUninstallKeyPath,
+  const int formed = FormatText(keyPath, sizeof keyPath, "%s\\%s", kUninstallKeyPath,
                                    SetupState.GroupName);
   if (formed < 0 || static_cast<size_t>(formed) >= sizeof keyPath)
     FailBecause("The installed-programs entry's name is too long.");
@@ -210,8 +211,8 @@ void MakeUninstallEntry(void) {
   const char* quote = std::strchr(uninstaller, ' ') != nullptr ? "\"" : "";
   char command[kCommandSize];
   char quietCommand[kCommandSize + sizeof kQuietOption];
-  (void)std::snprintf(command, sizeof command, "%s%s%s", quote, uninstaller, quote);
-  (void)std::snprintf(quietCommand, sizeof quietCommand, "%s %s", command, kQuietOption);
+  (void)FormatText(command, sizeof command, "%s%s%s", quote, uninstaller, quote);
+  (void)FormatText(quietCommand, sizeof quietCommand, "%s %s", command, kQuietOption);
   char icon[MAX_PATH];
   FormIconPath(icon);
   char displayName[kPathTextSize];
