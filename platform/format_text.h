@@ -28,6 +28,7 @@
 // that the text was cut.
 inline int FormatText(char* buffer, size_t size, const char* format, ...) SETUP_FORMAT_CHECK;
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): variadic for the compiler's check of each format
 inline int FormatText(char* buffer, size_t size, const char* format, ...) {
   if (size == 0) return -1;
   va_list arguments;

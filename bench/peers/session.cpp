@@ -4,13 +4,14 @@
 // bench/peers starts this program before the clock, so that no contestant
 // pays for them. It makes one hidden window, registers a class object with
 // the COM service, prints "ready" and then waits until its prefix is ended.
+#include <objbase.h>  // after windows.h, whose types it uses
 #include <windows.h>
-#include <objbase.h>
 
 namespace {
 
 // Any class identifier of our own: only its registration matters.
-const CLSID kSessionClass = {0x5e551011, 0x0b3c, 0x4c5e, {0x9a, 0x61, 0x2d, 0x11, 0x7e, 0x90, 0x5a, 0x01}};
+const CLSID kSessionClass = {
+    0x5e551011, 0x0b3c, 0x4c5e, {0x9a, 0x61, 0x2d, 0x11, 0x7e, 0x90, 0x5a, 0x01}};
 
 class NoFactory : public IClassFactory {
  public:

@@ -12,11 +12,11 @@ namespace {
 
 struct FormatCase {
   const char* name;
-  size_t size;           // the buffer's size given to FormatText
-  const char* text;      // formatted as "%s%d" with the number
+  size_t size;       // the buffer's size given to FormatText
+  const char* text;  // formatted as "%s%d" with the number
   int number;
   int result;
-  const char* buffer;    // what the buffer holds after the call
+  const char* buffer;  // what the buffer holds after the call
 };
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
