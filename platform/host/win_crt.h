@@ -6,4 +6,5 @@
 #include <cstdarg>
 #include <cstddef>
 
-extern "C" int _vsnprintf(char* buffer, size_t count, const char* format, va_list arguments);
+extern "C" int _vsnprintf(char* buffer, size_t count, const char* format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
