@@ -133,10 +133,15 @@ function(setup_harden_windows_images)
 endfunction()
 
 # ---- Size of the shipped files -------------------------------------------
-# The Windows presets build MinSizeRel (-Os). Every function and object sits in
-# a section of its own so that the linker drops what nothing uses, and a build
-# other than Debug is stripped of its symbol tables.
-add_compile_options(-ffunction-sections -fdata-sections)
+# The Windows presets build MinSizeRel (-Os). Every function sits in a section
+# of its own so that the linker drops what nothing uses, and a build other than
+# Debug is stripped of its symbol tables. Objects do not: for PE targets gcc
+# names an object's own section .data$NAME whatever its initializer, and the
+# linker puts every .data$ section into .data, so with -fdata-sections each
+# zero-initialized object (SetupState, a static buffer) is stored in the file
+# as zeros instead of taking room in .bss only (15 KB of setup.exe). Without it
+# the images are no larger anywhere: the objects that nothing uses are few.
+add_compile_options(-ffunction-sections)
 add_link_options(-Wl,--gc-sections $<$<NOT:$<CONFIG:Debug>>:-s>)
 
 # setup_add_forwarding_dll(target "description" DEF file.def BODY host

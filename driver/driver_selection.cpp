@@ -8,6 +8,7 @@
 #include "driver/display_driver.h"
 #include "driver/driver_text.h"
 #include "driver/trace.h"
+#include "platform/format_text.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 // The 32-bit device installer takes byte-packed records of exactly these
@@ -105,7 +106,7 @@ int SelectAnsweredDriver(HDEVINFO set, const DriverAnswer& answer, DriverOutcome
       Trace("error: answered driver not on the medium", answer.infName);
       char named[sizeof DriverOutcome::reason];
       const bool fits =
-          Formed(std::snprintf(named, sizeof named, "%s in %s", answer.model, answer.infName),
+          Formed(FormatText(named, sizeof named, "%s in %s", answer.model, answer.infName),
                  sizeof named);
       return DriverFails(outcome, "the driver that the answer file names is not on the medium",
                          fits ? named : nullptr);

@@ -10,6 +10,7 @@
 #include "driver/display_driver.h"
 #include "driver/driver_text.h"
 #include "driver/trace.h"
+#include "platform/format_text.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 // The 32-bit device installer takes byte-packed records of exactly these sizes.
@@ -24,9 +25,9 @@ int DriverFails(DriverOutcome* outcome, LPCSTR phrase, LPCSTR detail) {
   char* reason = outcome->reason;
   // A detail that does not fit is left out rather than cut.
   if (detail == nullptr || detail[0] == '\0' ||
-      !Formed(std::snprintf(reason, sizeof outcome->reason, "%s: %s", phrase, detail),
+      !Formed(FormatText(reason, sizeof outcome->reason, "%s: %s", phrase, detail),
               sizeof outcome->reason))
-    (void)std::snprintf(reason, sizeof outcome->reason, "%s", phrase);
+    (void)FormatText(reason, sizeof outcome->reason, "%s", phrase);
   return 0;
 }
 
@@ -63,7 +64,7 @@ DWORD TraceSystemError(LPCSTR phrase, DriverOutcome* outcome) {
   }
   Trace(text, nullptr);
   char detail[sizeof DriverOutcome::reason];
-  size_t end = Formed(std::snprintf(detail, sizeof detail, "%s", text), sizeof detail)
+  size_t end = Formed(FormatText(detail, sizeof detail, "%s", text), sizeof detail)
                    ? std::strlen(detail)
                    : 0;
   while (end > 0 && std::strchr("\r\n. ", detail[end - 1]) != nullptr) --end;
@@ -88,7 +89,7 @@ bool ModifyInstallParams(HDEVINFO set, PSP_DEVINFO_DATA device, LPCSTR sourceDir
            0;
   }
   // A source folder that does not fit DriverPath is never handed on cut.
-  bool fits = Formed(std::snprintf(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir),
+  bool fits = Formed(FormatText(params.DriverPath, sizeof params.DriverPath, "%s", sourceDir),
                      sizeof params.DriverPath);
   params.Flags |= flags;
   if (!fits || !SetupDiSetDeviceInstallParamsA(set, device, &params)) {
@@ -130,8 +131,8 @@ void CutServiceName(const char* value, char* name) {
 bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize],
                  DriverOutcome* outcome) {
   char servicesSection[LINE_LEN + sizeof(".Services") - 1];
-  if (!Formed(std::snprintf(servicesSection, sizeof servicesSection, "%s.Services",
-                            selection.InstallSection),
+  if (!Formed(FormatText(servicesSection, sizeof servicesSection, "%s.Services",
+                         selection.InstallSection),
               sizeof servicesSection)) {
     Trace("error: name too long", selection.InstallSection);
     return DriverFails(outcome, "the driver's install section name is too long", nullptr) != 0;
@@ -147,7 +148,7 @@ bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize
   CutServiceName(value, serviceName);
   Trace(selection.InfPath, serviceName);
   if (serviceName[0] == '\0' &&
-      !Formed(std::snprintf(serviceName, kNameSize, "%s", selection.InstallSection), kNameSize)) {
+      !Formed(FormatText(serviceName, kNameSize, "%s", selection.InstallSection), kNameSize)) {
     Trace("error: name too long", selection.InstallSection);
     return DriverFails(outcome, "the driver's service name is too long", nullptr) != 0;
   }
@@ -162,8 +163,8 @@ bool NameService(const DriverSelection& selection, char (&serviceName)[kNameSize
 // The legacy device's instance ID, upper-cased; the service name
 // keeps its case.
 bool FormDeviceInstanceId(const char* serviceName, DriverOutcome* outcome) {
-  if (!Formed(std::snprintf(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
-                            serviceName),
+  if (!Formed(FormatText(DeviceInstanceId, sizeof DeviceInstanceId, "Root\\LEGACY_%s\\0000",
+                         serviceName),
               sizeof DeviceInstanceId)) {
     Trace("error: name too long", serviceName);
     return DriverFails(outcome, "the driver's service name is too long for a device name",
@@ -252,7 +253,7 @@ void WriteDeviceDescription(HDEVINFO set, PSP_DEVINFO_DATA device, HKEY deviceKe
 void ApplySettingsSection(HWND owner, HINF inf, const char* installSection, const char* suffix,
                           HKEY deviceKey, LPCSTR sourceDir) {
   char section[kSectionNameSize];
-  if (!Formed(std::snprintf(section, sizeof section, "%s.%s", installSection, suffix),
+  if (!Formed(FormatText(section, sizeof section, "%s.%s", installSection, suffix),
               sizeof section)) {
     Trace("error: name too long", installSection);
     return;
@@ -277,8 +278,8 @@ void WriteDriverSettings(HWND owner, LPCSTR sourceDir, HDEVINFO set, PSP_DEVINFO
 
   HKEY DeviceKey = nullptr;
   char keyPath[kKeyPathSize];
-  if (Formed(std::snprintf(keyPath, sizeof keyPath,
-                           "SYSTEM\\CurrentControlSet\\Services\\%s\\Device0", serviceName),
+  if (Formed(FormatText(keyPath, sizeof keyPath, "SYSTEM\\CurrentControlSet\\Services\\%s\\Device0",
+                        serviceName),
              sizeof keyPath) &&
       RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_ALL_ACCESS, &DeviceKey) != ERROR_SUCCESS) {
     char noClass[] = "";

@@ -3,10 +3,11 @@
 
 #include "driver/display_driver.h"
 #include "driver/driver_text.h"
+#include "platform/format_text.h"
 
 void ApplyMemoryConfiguration(LPCSTR infPath, LPCSTR installSection) {
   char section[LINE_LEN + sizeof(".GeneralConfigData") - 1];
-  if (!Formed(std::snprintf(section, sizeof section, "%s.%s", installSection, "GeneralConfigData"),
+  if (!Formed(FormatText(section, sizeof section, "%s.%s", installSection, "GeneralConfigData"),
               sizeof section))
     return;
 

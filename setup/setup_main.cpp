@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "driver/display_driver.h"
+#include "platform/format_text.h"
 #include "platform/platform.h"
-#include "setup/restart.h"
 #include "setup/dll_loading.h"
+#include "setup/restart.h"
 #include "setup/screens.h"
 #include "setup/setup_state.h"
 #include "toolkit/dialog_library.h"
@@ -41,8 +42,8 @@ bool LocateSetupInf(LPSTR infPath, int infPathSize) {
   }
   lastBackslash[1] = '\0';
 
-  const int formed = std::snprintf(infPath, static_cast<size_t>(infPathSize), "%s%s",
-                                   SetupState.SourceDir, kSetupInfName);
+  const int formed = FormatText(infPath, static_cast<size_t>(infPathSize), "%s%s",
+                                SetupState.SourceDir, kSetupInfName);
   if (formed < 0 || formed >= infPathSize) {
     infPath[0] = '\0';
     return false;
@@ -80,10 +81,10 @@ void ReadProgramItems(void) {
   SetupState.ItemCount = 0;
   for (int number = 1; number <= kMaxProgramItems; ++number) {
     char symbol[64];  // the longer prefix and two digits fit with room to spare
-    (void)std::snprintf(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_NAME", number);
+    (void)FormatText(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_NAME", number);
     ReadSymbol(symbol, SetupState.ItemNames[number - 1], kTextReadBound);
     if (SetupState.ItemNames[number - 1][0] == '\0') break;
-    (void)std::snprintf(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_FILE", number);
+    (void)FormatText(symbol, sizeof symbol, "%s%d", "APP_PROGRAM_ITEM_FILE", number);
     ReadSymbol(symbol, SetupState.ItemFiles[number - 1], kTextReadBound);
     SetupState.ItemCount = number;
   }
@@ -134,17 +135,17 @@ void ReadTranscriptPath(LPSTR path, UINT size) {
 // choice and needs no message.
 void TellDriverNotInstalled(const DriverOutcome& outcome) {
   char line[sizeof outcome.reason + 32];
-  (void)std::snprintf(line, sizeof line, "driver not installed: %s", outcome.reason);
+  (void)FormatText(line, sizeof line, "driver not installed: %s", outcome.reason);
   AddTranscriptLine(line);
   if (outcome.cancelled) return;
 
   char transcript[kPathTextSize * 2];
   ReadTranscriptPath(transcript, sizeof transcript);
   char text[sizeof outcome.reason + sizeof transcript + 160];
-  (void)std::snprintf(text, sizeof text, "The display driver was not installed: %s.%s%s%s",
-                      outcome.reason,
-                      transcript[0] != '\0' ? " The transcript of this run is in " : "", transcript,
-                      transcript[0] != '\0' ? "." : "");
+  (void)FormatText(text, sizeof text, "The display driver was not installed: %s.%s%s%s",
+                   outcome.reason,
+                   transcript[0] != '\0' ? " The transcript of this run is in " : "", transcript,
+                   transcript[0] != '\0' ? "." : "");
   DoMsgBox(text, kSetupCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -191,9 +192,8 @@ UINT InstallDriverAndOfferRestart(void) {
     ReadSymbol(kAnswerDriverInfSymbol, infName, kTextReadBound);
     ReadSymbol(kAnswerDriverModelSymbol, model, kTextReadBound);
     char line[2 * kPathTextSize + 32];
-    (void)std::snprintf(line, sizeof line, "driver answered: %s / %s",
-                        infName[0] != '\0' ? infName : "(none)",
-                        model[0] != '\0' ? model : "(none)");
+    (void)FormatText(line, sizeof line, "driver answered: %s / %s",
+                     infName[0] != '\0' ? infName : "(none)", model[0] != '\0' ? model : "(none)");
     AddTranscriptLine(line);
   }
   DriverOutcome outcome;

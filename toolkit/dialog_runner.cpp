@@ -1,6 +1,7 @@
 // Showing and removing dialogs, and the program's only message loop.
 #include <cstdio>
 
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "toolkit/dialog_library.h"
 #include "toolkit/guarded.h"
@@ -12,7 +13,7 @@ void RunDialog(LPCSTR library, int dialogId, LPCSTR procName, int helpDialogId, 
   if (!FDoDialogExt(HwndFrame(), library, dialogId, procName, library, helpDialogId,
                     helpProcName)) {
     char number[16];
-    (void)std::snprintf(number, sizeof number, "%d", dialogId);
+    (void)FormatText(number, sizeof number, "%d", dialogId);
     FailBecause("Dialog ", number, " cannot be shown.");
   }
   PumpMessages();

@@ -2,6 +2,7 @@
 // the few unguarded ones whose results do not matter.
 #include <cstdio>
 
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "toolkit/guarded.h"
 #include "toolkit/toolkit_api.h"
@@ -48,7 +49,7 @@ void MakeGroup(LPCSTR group, LPCSTR text, int number) {
 // The toolkit takes the show command as decimal text.
 void ShowGroup(LPCSTR group, int number, int flag) {
   char numberText[16];  // room for any int
-  (void)std::snprintf(numberText, sizeof numberText, "%d", number);
+  (void)FormatText(numberText, sizeof numberText, "%d", number);
   if (!FShowProgManGroup(group, numberText, flag))
     FailBecause("The program group ", group, " cannot be shown.");
 }

@@ -3,6 +3,7 @@
 // then ends setup.
 #include <cstdio>
 
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "toolkit/guarded.h"
 #include "toolkit/toolkit_api.h"
@@ -18,10 +19,10 @@ void CheckFitted(UINT length, int size, LPCSTR what, LPCSTR name) {
     // The box's texts are kept byte for byte: tools and people match on them.
     DoMsgBox("Buffer Overflow", "MS-Setup Error", MB_ICONHAND);
     char limit[64];
-    (void)std::snprintf(limit, sizeof limit, " is too long for its field (at most %d characters).",
+    (void)FormatText(limit, sizeof limit, " is too long for its field (at most %d characters).",
                         size - 1);
     char subject[320];
-    (void)std::snprintf(subject, sizeof subject, "%s%s", what, name);
+    (void)FormatText(subject, sizeof subject, "%s%s", what, name);
     FailBecause(subject, limit);
   }
 }
@@ -55,11 +56,11 @@ LPSTR ReadListItem(LPCSTR list, int index, LPSTR buffer, int size) {
   if (IsMissingName(list) || size <= 0) FailWithoutName();
   if (index <= 0 || index > ListLength(list)) {
     char item[32];
-    (void)std::snprintf(item, sizeof item, " has no item %d.", index);
+    (void)FormatText(item, sizeof item, " has no item %d.", index);
     FailBecause("The list ", list, item);
   }
   char item[32];
-  (void)std::snprintf(item, sizeof item, "Item %d of the list ", index);
+  (void)FormatText(item, sizeof item, "Item %d of the list ", index);
   CheckFitted(CbGetListItem(list, static_cast<USHORT>(index), buffer, static_cast<UINT>(size)),
               size, item, list);
   return buffer;

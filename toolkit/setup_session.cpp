@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/format_text.h"
 #include "toolkit/dialog_library.h"
 #include "toolkit/guarded.h"
 #include "toolkit/toolkit_api.h"
@@ -50,7 +51,7 @@ void EndSetup(void) {
 
 void LeaveSetup(UINT exitStatus) {
   char line[64];
-  (void)std::snprintf(line, sizeof line, "setup ended with exit status %u", exitStatus);
+  (void)FormatText(line, sizeof line, "setup ended with exit status %u", exitStatus);
   AddTranscriptLine(line);
   EndSetup();
   ExitProcess(exitStatus);
@@ -61,7 +62,7 @@ void LeaveSetup(UINT exitStatus) {
 void FailBecause(LPCSTR reason, LPCSTR name, LPCSTR after) {
   if (!FailureExitActive && !HasFailureReason()) {
     char sentence[kReasonSize];
-    (void)std::snprintf(sentence, sizeof sentence, "%s%s%s", reason != nullptr ? reason : "",
+    (void)FormatText(sentence, sizeof sentence, "%s%s%s", reason != nullptr ? reason : "",
                         name != nullptr ? name : "", after != nullptr ? after : "");
     FSetSymbolValue(kFailureReasonSymbol, sentence);
   }
@@ -78,11 +79,11 @@ void FailureExit(void) {
     // of its own still gets one.
     char reason[kReasonSize];
     if (CbGetSymbolValue(kFailureReasonSymbol, reason, sizeof reason) == 0) {
-      (void)std::snprintf(reason, sizeof reason, "%s", "An operation of the setup toolkit failed.");
+      (void)FormatText(reason, sizeof reason, "%s", "An operation of the setup toolkit failed.");
       FSetSymbolValue(kFailureReasonSymbol, reason);
     }
     char line[kReasonSize + 16];
-    (void)std::snprintf(line, sizeof line, "setup failed: %s", reason);
+    (void)FormatText(line, sizeof line, "setup failed: %s", reason);
     AddTranscriptLine(line);
     PopAllDialogs();
 

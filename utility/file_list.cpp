@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "toolkit/guarded.h"
@@ -18,7 +19,7 @@ bool FormFontsFolder(const char* windowsDir, char* fontsDir, size_t size) {
   const char* lastBackslash = std::strrchr(windowsDir, '\\');
   if (lastBackslash == nullptr) return false;
   const char* separator = lastBackslash[1] == '\0' ? "" : "\\";
-  int length = std::snprintf(fontsDir, size, "%s%s%s", windowsDir, separator, "Fonts");
+  int length = FormatText(fontsDir, size, "%s%s%s", windowsDir, separator, "Fonts");
   return length >= 0 && static_cast<size_t>(length) < size;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "toolkit/guarded.h"
@@ -19,7 +20,7 @@ constexpr size_t kCommandSize = MAX_PATH + 2;  // a path and its quotes
 // A file of the install folder: DestDir ends with a backslash. False when
 // the path does not fit.
 bool FormInstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
-  const int length = std::snprintf(path, sizeof path, "%s%s", SetupState.DestDir, name);
+  const int length = FormatText(path, sizeof path, "%s%s", SetupState.DestDir, name);
   return length >= 0 && static_cast<size_t>(length) < sizeof path;
 }
 
@@ -42,28 +43,28 @@ const char* CopyUninstaller(void) {
   if (lastBackslash == nullptr) return kTooLong;
   lastBackslash[1] = '\0';
   const size_t folderLength = std::strlen(source);
-  const int formed = std::snprintf(source + folderLength, sizeof source - folderLength, "%s",
-                                   kUninstallerName);
+  const int formed =
+      FormatText(source + folderLength, sizeof source - folderLength, "%s", kUninstallerName);
   if (formed < 0 || static_cast<size_t>(formed) >= sizeof source - folderLength) return kTooLong;
 
   char destination[MAX_PATH];
   InstallFolderPath(kUninstallerName, destination);
   if (CopyFileA(source, destination, FALSE)) return nullptr;
-  if (GetLastError() == ERROR_FILE_NOT_FOUND) return "the medium has no wemunins.exe beside setup.exe";
+  if (GetLastError() == ERROR_FILE_NOT_FOUND)
+    return "the medium has no wemunins.exe beside setup.exe";
   FailBecause("The uninstaller ", source, " cannot be copied to the install folder.");
 }
 
 // One value of the record; a record that cannot be written whole would let
 // the uninstaller leave files behind, so setup stops instead.
-void WriteRecordValue(const char* section, const char* key, const char* value,
-                      const char* record) {
+void WriteRecordValue(const char* section, const char* key, const char* value, const char* record) {
   if (!WritePrivateProfileStringA(section, key, value, record))
     FailBecause("The install record ", record, " cannot be written.");
 }
 
 void WriteNumbered(const char* section, int number, const char* value, const char* record) {
   char key[16];
-  (void)std::snprintf(key, sizeof key, "%d", number);
+  (void)FormatText(key, sizeof key, "%d", number);
   WriteRecordValue(section, key, value, record);
 }
 
@@ -80,7 +81,7 @@ void WriteCopiedFiles(const char* record) {
   for (int index = 1; index <= length; ++index) {
     char path[MAX_PATH];
     ReadListItem(kCopiedFilesList, index, path, sizeof path);
-    const int written = std::snprintf(lines + used, kLineSize, "%d=%s", index, path);
+    const int written = FormatText(lines + used, kLineSize, "%d=%s", index, path);
     used += static_cast<size_t>(written > 0 ? written : 0) + 1;
   }
   lines[used] = '\0';  // the empty string that ends the list
@@ -103,7 +104,7 @@ void AddMadeFolder(MadeFolders* folders, const char* path) {
   for (int index = 0; index < folders->count; ++index)
     if (std::strcmp(folders->paths[index], path) == 0) return;
   if (folders->count == kMaxMadeFolders) return;
-  (void)std::snprintf(folders->paths[folders->count++], MAX_PATH, "%s", path);
+  (void)FormatText(folders->paths[folders->count++], MAX_PATH, "%s", path);
 }
 
 void CollectMadeFolders(const char* record, MadeFolders* folders) {
@@ -111,7 +112,7 @@ void CollectMadeFolders(const char* record, MadeFolders* folders) {
   for (int number = 1; number <= kMaxMadeFolders; ++number) {
     char key[16];
     char path[MAX_PATH];
-    (void)std::snprintf(key, sizeof key, "%d", number);
+    (void)FormatText(key, sizeof key, "%d", number);
     const DWORD length =
         GetPrivateProfileStringA(kRecordFolders, key, "", path, sizeof path, record);
     if (length == 0 || length >= sizeof path - 1) break;
@@ -131,8 +132,8 @@ void WriteRecord(const char* logonCommand) {
   static MadeFolders folders;  // 8 KB: off the stack
   CollectMadeFolders(record, &folders);
   // A record left by an earlier installation into this folder is replaced.
-  static const char* const kSections[] = {kRecordFiles, kRecordFolders, kRecordGroup,
-                                          kRecordLogon, kRecordEntry};
+  static const char* const kSections[] = {kRecordFiles, kRecordFolders, kRecordGroup, kRecordLogon,
+                                          kRecordEntry};
   for (const char* section : kSections) WriteRecordValue(section, nullptr, nullptr, record);
 
   WriteCopiedFiles(record);
@@ -142,7 +143,7 @@ void WriteRecord(const char* logonCommand) {
   WriteRecordValue(kRecordGroup, kRecordGroupName, SetupState.GroupName, record);
   for (int item = 0; item < SetupState.ItemCount; ++item) {
     char key[16];
-    (void)std::snprintf(key, sizeof key, "%s%d", kRecordItemPrefix, item + 1);
+    (void)FormatText(key, sizeof key, "%s%d", kRecordItemPrefix, item + 1);
     WriteRecordValue(kRecordGroup, key, SetupState.ItemNames[item], record);
   }
 
@@ -159,8 +160,7 @@ void SetText(HKEY key, const char* name, const char* text) {
 }
 
 void SetNumber(HKEY key, const char* name, DWORD number) {
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                 sizeof number);
+  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
 }
 
 // An optional symbol as a value of the entry: left out when empty.
@@ -207,8 +207,8 @@ void FormIconPath(char (&path)[MAX_PATH]) {
 // make it there is no entry, and setup goes on, as for the logon value.
 void MakeUninstallEntry(void) {
   char keyPath[sizeof kUninstallKeyPath + kPathTextSize];
-  const int formed = std::snprintf(keyPath, sizeof keyPath, "%s\\%s", kUninstallKeyPath,
-                                   SetupState.GroupName);
+  const int formed =
+      FormatText(keyPath, sizeof keyPath, "%s\\%s", kUninstallKeyPath, SetupState.GroupName);
   if (formed < 0 || static_cast<size_t>(formed) >= sizeof keyPath)
     FailBecause("The installed-programs entry's name is too long.");
 
@@ -218,8 +218,8 @@ void MakeUninstallEntry(void) {
   const char* quote = std::strchr(uninstaller, ' ') != nullptr ? "\"" : "";
   char command[kCommandSize];
   char quietCommand[kCommandSize + sizeof kQuietOption];
-  (void)std::snprintf(command, sizeof command, "%s%s%s", quote, uninstaller, quote);
-  (void)std::snprintf(quietCommand, sizeof quietCommand, "%s %s", command, kQuietOption);
+  (void)FormatText(command, sizeof command, "%s%s%s", quote, uninstaller, quote);
+  (void)FormatText(quietCommand, sizeof quietCommand, "%s %s", command, kQuietOption);
   char icon[MAX_PATH];
   FormIconPath(icon);
   char displayName[kPathTextSize];
@@ -263,7 +263,7 @@ bool RecordFitsInstallFolder(void) {
 void RecordInstallation(const char* logonCommand) {
   if (const char* reason = CopyUninstaller()) {
     char line[128];
-    (void)std::snprintf(line, sizeof line, "installed-programs entry not made: %s", reason);
+    (void)FormatText(line, sizeof line, "installed-programs entry not made: %s", reason);
     AddTranscriptLine(line);
     return;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/format_text.h"
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "toolkit/guarded.h"
@@ -20,10 +21,10 @@ constexpr char kInstallLog[] = "wemsetup.log";
 // quoted when `quoted`, so that Windows cannot take a prefix of the path for
 // the program. False when the command does not fit.
 bool FormCommand(const char* file, bool quoted, char (&command)[kCommandTextSize]) {
-  int length = std::snprintf(command, sizeof command, "%s%s", SetupState.DestDir, file);
+  int length = FormatText(command, sizeof command, "%s%s", SetupState.DestDir, file);
   if (length < 0 || static_cast<size_t>(length) >= sizeof command) return false;
   if (!quoted || std::strchr(command, ' ') == nullptr) return true;
-  length = std::snprintf(command, sizeof command, "\"%s%s\"", SetupState.DestDir, file);
+  length = FormatText(command, sizeof command, "\"%s%s\"", SetupState.DestDir, file);
   return length >= 0 && static_cast<size_t>(length) < sizeof command;
 }
 

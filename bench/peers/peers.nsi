@@ -2,8 +2,10 @@
 ; utility's files to the chosen folder, the Windows directory and its fonts
 ; folder, the program group with its three links among the common programs,
 ; the install log wemsetup.log with its two entries, and the logon value.
-; makensis -DPAYLOAD=DIR -DAPP_FILES=FILE.nsh -DOUTFILE=EXE peers.nsi
+; makensis -DPAYLOAD=DIR -DAPP_FILES=FILE.nsh -DOUTFILE=EXE [-DNO_CHECK] peers.nsi
 ; APP_FILES lists the "app" section's files as File lines (the run makes it).
+; NO_CHECK turns off the installer's check of its own data (CRCCheck, on by
+; default: the whole file is read once more before the install starts).
 Unicode false
 Name "Display Utility"
 OutFile "${OUTFILE}"
@@ -11,6 +13,9 @@ RequestExecutionLevel admin
 InstallDir "$PROGRAMFILES\Display Utility"
 ; The medium's files are mostly incompressible; what counts is the install.
 SetCompress off
+!ifdef NO_CHECK
+CRCCheck off
+!endif
 ShowInstDetails nevershow
 AutoCloseWindow true
 

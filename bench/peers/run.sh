@@ -5,24 +5,34 @@
 # the chosen folder, the Windows directory and its fonts folder, the program
 # group with its three links among the common programs, the install log
 # wemsetup.log with its two entries and the logon value (the driver is withheld
-# from our run: the peers install none).
+# from our run: the peers install none). NSIS runs twice: as makensis makes it
+# by default, checking its own data before it installs ("nsis"), and with that
+# check off ("nsis-nocheck").
 #
 # Two payloads: the sample medium, and "heavy", the sample with 1000 files of
-# 4 KiB and one of 200 MB more in the chosen folder. Two modes: "nowm", a bare
-# X server with Wine's defaults (no window manager), and "desktop", a Wine
-# virtual desktop. Every run starts in a fresh copy of one prefix, whose
-# server (and desktop) is started first, and is timed from the installer's
-# launch to its end; its end state is then checked
-# (files byte for byte, the links read back through the shell, the log, the
-# Run key) and the benchmark fails if any check fails. In each round the
-# order of the three rotates. Ours runs with /quiet when setup accepts it,
-# else answered (/answers) with its windows shown.
+# 4 KiB and one of 200 MB more in the chosen folder. Three modes:
+#   warm     a bare X server with Wine's defaults (no window manager), in a
+#            session already running: the prefix's server and services, the
+#            desktop's process (explorer) and the COM service (rpcss) are up
+#            before the clock starts (session.exe holds them), as in a
+#            person's session, for every contestant;
+#   cold     the same X server with only the prefix's server and services up:
+#            whoever makes the session's first window or COM call starts the
+#            desktop's process or the COM service inside its timed run, as the
+#            first program after a login does;
+#   desktop  a Wine virtual desktop, in a session already running as in "warm".
+# Every run starts in a fresh copy of one prefix (made here from the pristine
+# one, itself made when missing) and is timed from the installer's launch to
+# its end; its end state is then checked (files byte for byte, the links read
+# back through the shell, the log, the Run key) and the benchmark fails if any
+# check fails. In each round the order of the four rotates. Ours runs with
+# /quiet when setup accepts it, else answered (/answers) with its windows shown.
 #
 # Usage: bench/peers/run.sh [ROUNDS]     (default 5; build the win32 preset first)
 # PEERS_BUILD=DIR takes setup from another win32 build folder.
 # Prints the load, each one's median with its range, and per round the
-# ratios ours / NSIS, ours / MSI and ours / the faster peer of that round:
-# their median and range, against the targets.
+# ratios of ours to each peer and to the fastest peer of that round: their
+# median and range, against the targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -36,7 +46,8 @@ rounds=${1:-5}
 build=${PEERS_BUILD:-$root/build/win32}
 medium=$build/medium/disk
 CHECKER=$build/tests/e2e/e2echeck.exe
-for file in "$medium/setup.exe" "$CHECKER"; do
+session=$build/bench/peers/session.exe
+for file in "$medium/setup.exe" "$CHECKER" "$session"; do
   [ -f "$file" ] || { echo "bench: $file is missing; build the win32 preset first" >&2; exit 1; }
 done
 "$here/bootstrap"
@@ -86,7 +97,8 @@ app_files() {
   cat "$work/$1/heavy.list"
 }
 
-# build_peers NAME: NAME/cd/peer.exe (NSIS) and NAME/cd/peer.msi (WiX).
+# build_peers NAME: NAME/cd/peer.exe (NSIS), NAME/cd/peer-nocheck.exe (NSIS
+# without its check) and NAME/cd/peer.msi (WiX).
 build_peers() {
   local dir=$work/$1 name i=0
   (
@@ -95,6 +107,8 @@ build_peers() {
     app_files "$1" | while read -r name; do printf 'File "%s/payload/%s"\n' "$dir" "$name"; done >app.nsh
     makensis -V1 "-DPAYLOAD=$dir/payload" "-DAPP_FILES=$dir/app.nsh" "-DOUTFILE=$dir/cd/peer.exe" \
       "$here/peers.nsi"
+    makensis -V1 "-DPAYLOAD=$dir/payload" "-DAPP_FILES=$dir/app.nsh" \
+      "-DOUTFILE=$dir/cd/peer-nocheck.exe" -DNO_CHECK "$here/peers.nsi"
     {
       echo '<Include>'
       app_files "$1" | while read -r name; do
@@ -152,6 +166,28 @@ check_end_state() {
   return 0
 }
 
+# start_session MODE: the session the run is timed in (see the modes above);
+# returns once what the mode has up before the clock is up.
+start_session() {
+  local mode=$1 out=$work/session.out
+  SESSION_PID=""
+  wine_in "$PREFIX" "$WINESERVER" -p
+  wine_in "$PREFIX" "$WINE" cmd /c exit >/dev/null 2>&1 || true
+  [ "$mode" = cold ] && return 0
+  rm -f "$out"
+  wine_in "$PREFIX" "$WINE" "$work/session.exe" >"$out" 2>&1 &
+  SESSION_PID=$!
+  for _ in $(seq 300); do
+    grep -q '^ready' "$out" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -q '^ready' "$out" || { echo "bench: the session did not start: $(cat "$out")" >&2; exit 1; }
+  if [ "$mode" = desktop ] && ! xdotool search --name '^Bench - Wine desktop$' >/dev/null 2>&1; then
+    echo "bench: the virtual desktop is not up" >&2
+    exit 1
+  fi
+}
+
 # run_one MODE PAYLOAD WHO: one timed run in a fresh prefix; appends the
 # milliseconds to WORK/times; a failed check ends the benchmark.
 run_one() {
@@ -159,23 +195,15 @@ run_one() {
   PREFIX=$work/run-prefix
   wine_clone "$work/prefix-$mode" "$PREFIX"
   wine_map_drive "$PREFIX" d "$work/$payload/cd"
-  # The prefix's server and services are up before the clock starts, as in
-  # a person's session: what is timed is the installer, not Wine's start.
-  wine_in "$PREFIX" "$WINESERVER" -p
-  wine_in "$PREFIX" "$WINE" cmd /c exit >/dev/null 2>&1 || true
-  if [ "$mode" = desktop ]; then
-    wine_in "$PREFIX" "$WINE" explorer /desktop=Bench,1024x768 >/dev/null 2>&1 &
-    for _ in $(seq 100); do
-      xdotool search --name '^Bench - Wine desktop$' >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-  fi
+  start_session "$mode"
   RUN_STATUS=0
   start=$(date +%s%N)
   case $who in
     ours) (cd "$work/$payload/cd/SETUP" && wine_in "$PREFIX" timeout 600 "$WINE" 'D:\SETUP\setup.exe' \
       "${ours_options[@]}" /answers 'D:\answers.ini') >/dev/null 2>&1 || RUN_STATUS=$? ;;
     nsis) wine_in "$PREFIX" timeout 600 "$WINE" 'D:\peer.exe' /S >/dev/null 2>&1 || RUN_STATUS=$? ;;
+    nsis-nocheck) wine_in "$PREFIX" timeout 600 "$WINE" 'D:\peer-nocheck.exe' /S >/dev/null 2>&1 ||
+      RUN_STATUS=$? ;;
     msi) wine_in "$PREFIX" timeout 600 "$WINE" msiexec /i 'D:\peer.msi' /qn >/dev/null 2>&1 ||
       RUN_STATUS=$? ;;
   esac
@@ -183,6 +211,7 @@ run_one() {
   FAILURES=0
   check_end_state "$payload" >>"$log"
   wine_stop "$PREFIX"
+  [ -z "$SESSION_PID" ] || wait "$SESSION_PID" || true  # ended with the prefix
   if [ "$FAILURES" -ne 0 ]; then
     grep FAIL "$log" >&2
     echo "bench: the $who run ($mode, $payload) did not do the job; see $log" >&2
@@ -199,17 +228,19 @@ for payload in sample heavy; do
   make_payload "$payload"
   build_peers "$payload" >/dev/null
 done
-for mode in nowm desktop; do prepare_prefix "$mode"; done
+cp "$session" "$work/"
+wine_pristine "$root/build/wine/pristine"
+for mode in warm cold desktop; do prepare_prefix "$mode"; done
 trap 'wine_stop "$work/run-prefix"; display_stop' EXIT
 DISPLAY_HEADLESS=1 display_start 1024x768
 
-order=(ours nsis msi)
-for mode in nowm desktop; do
+order=(ours nsis nsis-nocheck msi)
+for mode in warm cold desktop; do
   for payload in sample heavy; do
     # One uncounted run of each first: the file cache then holds the payload for all.
     for round in 0 $(seq "$rounds"); do
-      for ((k = 0; k < 3; k++)); do
-        run_one "$mode" "$payload" "${order[$(( (round + k) % 3 ))]}"
+      for ((k = 0; k < ${#order[@]}; k++)); do
+        run_one "$mode" "$payload" "${order[$(( (round + k) % ${#order[@]} ))]}"
       done
     done
     echo "-- $mode $payload done, load $(load)"

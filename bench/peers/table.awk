@@ -2,8 +2,10 @@
 # "MODE PAYLOAD ROUND WHO MILLISECONDS", round 0 the uncounted warm-up.
 #   awk -v rounds=N -f table.awk times
 # Prints each one's median time with its range, and the median and range of
-# the rounds' ratios ours / NSIS, ours / MSI and ours / the faster peer of
-# that round, with the target for the mode.
+# the rounds' ratios of ours to each peer and to the fastest peer of that
+# round, with the target for the mode and whether it is met. The peers are
+# NSIS as makensis makes it (its check of its own data on), NSIS with the
+# check off and MSI.
 function sort_values(list, out,   n, i, j, t) {
   n = split(list, out, " ")
   for (i = 2; i <= n; i++) {
@@ -21,27 +23,43 @@ function stats(list,   n, v) {
 }
 $3 > 0 { seconds[$1 " " $2 " " $3 " " $4] = $5 / 1000 }
 END {
-  printf "%-15s %-24s %-24s %-24s\n", "", "ours s", "NSIS s", "MSI s"
-  split("nowm sample,nowm heavy,desktop sample,desktop heavy", cases, ",")
-  for (c = 1; c <= 4; c++) {
+  npeers = split("nsis nsis-nocheck msi", peers, " ")
+  split("NSIS,NSIS no check,MSI", label, ",")
+  printf "%-16s %-22s %-22s %-22s %-22s\n", "seconds", "ours", "NSIS", "NSIS no check", "MSI"
+  split("warm sample,warm heavy,cold sample,cold heavy,desktop sample,desktop heavy", cases, ",")
+  for (c = 1; c <= 6; c++) {
     key = cases[c]
-    ours = nsis = msi = toNsis = toMsi = toFaster = ""
+    ours = fastest = ""
+    for (p = 1; p <= npeers; p++) { times[p] = ""; ratios[p] = "" }
     for (r = 1; r <= rounds; r++) {
-      a = seconds[key " " r " ours"]; b = seconds[key " " r " nsis"]; m = seconds[key " " r " msi"]
-      if (a == "" || b == "" || m == "") continue
-      ours = ours " " a; nsis = nsis " " b; msi = msi " " m
-      toNsis = toNsis " " a / b; toMsi = toMsi " " a / m; toFaster = toFaster " " a / (b < m ? b : m)
+      a = seconds[key " " r " ours"]
+      complete = a != ""
+      for (p = 1; p <= npeers; p++) if (seconds[key " " r " " peers[p]] == "") complete = 0
+      if (!complete) continue
+      ours = ours " " a
+      best = ""
+      for (p = 1; p <= npeers; p++) {
+        b = seconds[key " " r " " peers[p]]
+        times[p] = times[p] " " b; ratios[p] = ratios[p] " " a / b
+        if (best == "" || b < best) best = b
+      }
+      fastest = fastest " " a / best
     }
     if (ours == "") continue
-    printf "%-15s %-24s %-24s %-24s\n", key, stats(ours), stats(nsis), stats(msi)
+    printf "%-16s %-22s %-22s %-22s %-22s\n", key, stats(ours), stats(times[1]), stats(times[2]), stats(times[3])
+    line = "  ratios ours/"
+    for (p = 1; p <= npeers; p++) line = line label[p] " " stats(ratios[p]) (p < npeers ? ", ours/" : "")
+    print line
+    printf "  ratio ours/fastest peer %s\n", stats(fastest)
+    # Where the peers' window is what a person sees, against the fastest of
+    # them; on a bare server, against NSIS without its check, the faster NSIS.
     if (key ~ /^desktop/) {
-      verdict = median(toFaster) <= 1.0 ? "met" : "NOT met"
-      target = "ours/faster peer <= 1.00"
+      verdict = median(fastest) <= 1.0 ? "met" : "NOT met"
+      target = "ours/fastest peer <= 1.00"
     } else {
-      verdict = median(toNsis) <= 1.2 ? "met" : "NOT met"
-      target = "ours/NSIS <= 1.20"
+      verdict = median(ratios[2]) <= 1.2 ? "met" : "NOT met"
+      target = "ours/NSIS no check <= 1.20"
     }
-    printf "  ratios: ours/NSIS %s, ours/MSI %s, ours/faster peer %s\n", stats(toNsis), stats(toMsi), stats(toFaster)
     printf "  target %s: %s\n", target, verdict
   }
 }
