@@ -163,6 +163,14 @@ endfunction()
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections $<$<NOT:$<CONFIG:Debug>>:-s>)
 
+# ---- The same images from the same source ---------------------------------
+# No link time in the images (the file header's and the export table's time
+# stamps are 0), so that two builds of one commit are byte for byte the same
+# and the release's checksums can be made again. Nothing reads the stamp: no
+# image has bound imports, and the delay-load descriptors' stamps are 0, so
+# the helper never compares them with a loaded DLL's.
+add_link_options(-Wl,--no-insert-timestamp)
+
 # setup_add_forwarding_dll(target "description" DEF file.def BODY host
 #                          SOURCES ... [LIBRARIES ...])
 # The toolkit links the C++ runtime once: the sources of <target> are built
