@@ -7,7 +7,8 @@
 #             image's name carry the version; every PE file on it has a version
 #             resource with the one version (read by the system under Wine),
 #             the programs' manifests name the same version, and no image
-#             holds a time stamp (the same source, the same bytes)
+#             holds a time stamp (the same source, the same bytes); released
+#             again, the image is the same bytes
 #   signed    a test CA, signing key and timestamp server made on the fly
 #             (never in the tree): every image of the product verifies with
 #             osslsigncode, timestamped; the driver package's files are left
@@ -137,6 +138,14 @@ part_unsigned() {
     pass "the image's checksum holds"
   else
     fail "the image's checksum does not hold"
+  fi
+  # The same commit and medium, released again: the same image, byte for byte.
+  local again=$WORK/unsigned-again
+  release "$again"
+  if cmp -s "$image" "$again/$IMAGE_NAME.iso"; then
+    pass "released again: the same image, byte for byte"
+  else
+    fail "released again, the image differs: $(cmp "$image" "$again/$IMAGE_NAME.iso" 2>&1 | head -n 1)"
   fi
   extract "$image" "$WORK/unsigned-disc"
   if (cd "$WORK/unsigned-disc" && sha256sum --quiet -c "$out/$IMAGE_NAME.files.sha256"); then
