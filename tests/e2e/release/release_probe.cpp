@@ -86,7 +86,8 @@ std::string IdentityVersion(const char* text, size_t length) {
   const size_t start = manifest.find("<assemblyIdentity");
   if (start == std::string::npos) return "?";
   const size_t end = manifest.find('>', start);
-  const std::string identity = manifest.substr(start, end == std::string::npos ? end : end - start);
+  const std::string identity =
+      manifest.substr(start, end == std::string::npos ? std::string::npos : end - start);
   for (size_t at = identity.find("version=\""); at != std::string::npos;
        at = identity.find("version=\"", at + 1)) {
     // manifestVersion and the like end in "Version", not in " version".
@@ -109,14 +110,14 @@ bool PrintManifest(const char* path) {
   }
   bool found = false;
   for (WORD id = 1; id <= 2; ++id) {
-    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(24));
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), RT_MANIFEST);
     if (resource == nullptr) continue;
     HGLOBAL loaded = LoadResource(module, resource);
     const void* text = loaded != nullptr ? LockResource(loaded) : nullptr;
     if (text == nullptr) continue;
-    std::printf("%s %s\n", BaseName(path),
-                IdentityVersion(static_cast<const char*>(text), SizeofResource(module, resource))
-                    .c_str());
+    std::printf(
+        "%s %s\n", BaseName(path),
+        IdentityVersion(static_cast<const char*>(text), SizeofResource(module, resource)).c_str());
     found = true;
   }
   if (!found) std::printf("%s none\n", BaseName(path));
