@@ -1,10 +1,10 @@
 # The product's one version, from VERSION at the top of the tree: one to four
 # numbers of 0 to 65535 separated by dots ("1.0", "2.1.3"). It goes into every
 # image's version resource (the numbers padded to four with zeros: 1,0,0,0)
-# and the assembly identity of each program's manifest (1.0.0.0), and the
-# sample medium's APP_VERSION (the installed-programs entry) must say
-# the same: configuring stops when it does not, and editing either file makes
-# the next build configure again.
+# and into the assembly identity of the programs' manifests (1.0.0.0). The
+# sample medium's APP_VERSION (the installed-programs entry) must say the
+# same: configuring stops when it does not, and editing either file makes the
+# next build configure again.
 #   SETUP_VERSION         the version as written in VERSION
 #   SETUP_VERSION_COMMAS  its four numbers, comma-separated, for the resource
 #   SETUP_VERSION_FULL    its four numbers, dot-separated, for the manifests
