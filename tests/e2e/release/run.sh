@@ -107,10 +107,11 @@ has_signature() {
 # table's, the resource tables' and the import descriptors' (a bound import's
 # stamp), and a bound import directory at all.
 time_stamps() {
-  local offset
+  local offset headers
   offset=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
   od -An -t x4 -j $(( offset + 8 )) -N 4 "$1" | tr -d ' ' | sed -n 's/^0*\([^0].*\)$/file header \1/p'
-  i686-w64-mingw32-objdump -p "$1" | awk '
+  headers=$(i686-w64-mingw32-objdump -p "$1" 2>&1) || { echo "objdump cannot read it"; return; }
+  awk <<<"$headers" '
     /^Time\/Date stamp/ && $3 != "0" { print "export table " $3 }
     match($0, /Time: [0-9a-f]+/) && substr($0, RSTART + 6, RLENGTH - 6) !~ /^0+$/ {
       print "resource table " substr($0, RSTART + 6, RLENGTH - 6) }
