@@ -1,11 +1,13 @@
 # The product's one version, from VERSION at the top of the tree: one to four
 # numbers of 0 to 65535 separated by dots ("1.0", "2.1.3"). It goes into every
-# image's version resource (the numbers padded to four with zeros: 1,0,0,0),
-# and the sample medium's APP_VERSION (the installed-programs entry) must say
-# the same: configuring stops when it does not, and editing either file makes
-# the next build configure again.
+# image's version resource (the numbers padded to four with zeros: 1,0,0,0)
+# and into the assembly identity of the programs' manifests (1.0.0.0). The
+# sample medium's APP_VERSION (the installed-programs entry) must say the
+# same: configuring stops when it does not, and editing either file makes the
+# next build configure again.
 #   SETUP_VERSION         the version as written in VERSION
 #   SETUP_VERSION_COMMAS  its four numbers, comma-separated, for the resource
+#   SETUP_VERSION_FULL    its four numbers, dot-separated, for the manifests
 set(version_file ${CMAKE_SOURCE_DIR}/VERSION)
 set(medium_ini ${CMAKE_SOURCE_DIR}/medium/setupNT.ini)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${version_file} ${medium_ini})
@@ -27,6 +29,7 @@ while(count LESS 4)
   math(EXPR count "${count} + 1")
 endwhile()
 string(REPLACE ";" "," SETUP_VERSION_COMMAS "${version_numbers}")
+string(REPLACE ";" "." SETUP_VERSION_FULL "${version_numbers}")
 
 # The sample medium's APP_VERSION, quoted or not, against VERSION.
 file(STRINGS ${medium_ini} app_version_lines REGEX "^[ \t]*APP_VERSION[ \t]*=")

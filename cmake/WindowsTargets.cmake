@@ -1,6 +1,6 @@
-# Helpers for the shipped Windows files: a version resource for each, and the
-# toolkit's DLLs with their C ABI exported by undecorated names. The version
-# is the product's one (cmake/Version.cmake).
+# Helpers for the shipped Windows files: a version resource for each, the
+# programs' manifests, and the toolkit's DLLs with their C ABI exported by
+# undecorated names. The version is the product's one (cmake/Version.cmake).
 
 # setup_add_version_resource(target "description" file-name)
 function(setup_add_version_resource target description file_name)
@@ -15,6 +15,30 @@ function(setup_add_version_resource target description file_name)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# setup_add_manifest(target manifest.in rc): the application manifest of
+# target, made from manifest.in with the product's version in its assembly
+# identity (version="@SETUP_VERSION_FULL@") and written to the build folder
+# under its name without .in, where the resource script rc names it.
+# Configuring stops when the identity says another version.
+function(setup_add_manifest target template rc)
+  get_filename_component(template ${template} ABSOLUTE)
+  get_filename_component(name ${template} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_manifest)
+  set(manifest ${dir}/${name})
+  configure_file(${template} ${manifest} @ONLY)
+  # The program's own identity comes first; the dependencies' follow it.
+  file(READ ${manifest} text)
+  string(REGEX MATCH "<assemblyIdentity[^>]*>" identity "${text}")
+  string(REGEX MATCH "[ \t\r\n]version=\"([^\"]*)\"" version_attribute "${identity}")
+  if(NOT CMAKE_MATCH_1 STREQUAL SETUP_VERSION_FULL)
+    message(FATAL_ERROR "${template}: the assembly identity says version \"${CMAKE_MATCH_1}\", "
+                        "VERSION says ${SETUP_VERSION_FULL}: write version=\"@SETUP_VERSION_FULL@\"")
+  endif()
+  target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${dir}>)
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${manifest})
 endfunction()
 
 # setup_def_for_this_abi(out def name): the .def to use on this target: def
@@ -143,6 +167,14 @@ endfunction()
 # the images are no larger anywhere: the objects that nothing uses are few.
 add_compile_options(-ffunction-sections)
 add_link_options(-Wl,--gc-sections $<$<NOT:$<CONFIG:Debug>>:-s>)
+
+# ---- The same images from the same source ---------------------------------
+# No link time in the images (the file header's and the export table's time
+# stamps are 0), so that two builds of one commit are byte for byte the same
+# and the release's checksums can be made again. Nothing reads the stamp: no
+# image has bound imports, and the delay-load descriptors' stamps are 0, so
+# the helper never compares them with a loaded DLL's.
+add_link_options(-Wl,--no-insert-timestamp)
 
 # setup_add_forwarding_dll(target "description" DEF file.def BODY host
 #                          SOURCES ... [LIBRARIES ...])

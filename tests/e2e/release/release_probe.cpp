@@ -6,6 +6,10 @@
 //                                  (the fixed file and product versions, then the
 //                                  FileVersion and ProductVersion texts), or
 //                                  NAME none
+//   release_probe manifest FILE... the version in the assembly identity of
+//                                  each file's application manifest, as the
+//                                  resource the loader reads:
+//                                  NAME VERSION, or NAME none
 //   release_probe root CERT.der    puts the certificate among the machine's
 //                                  trusted roots
 //   release_probe trust FILE...    WinVerifyTrust's Authenticode verdict on each
@@ -75,6 +79,52 @@ bool PrintVersion(const char* path) {
   return true;
 }
 
+// The value of the version attribute in the manifest's first assemblyIdentity
+// element (the program's own; its dependencies' come after it), or "?".
+std::string IdentityVersion(const char* text, size_t length) {
+  const std::string manifest(text, strnlen(text, length));
+  const size_t start = manifest.find("<assemblyIdentity");
+  if (start == std::string::npos) return "?";
+  const size_t end = manifest.find('>', start);
+  const std::string identity =
+      manifest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (size_t at = identity.find("version=\""); at != std::string::npos;
+       at = identity.find("version=\"", at + 1)) {
+    // manifestVersion and the like end in "Version", not in " version".
+    if (at == 0 || std::strchr(" \t\r\n", identity[at - 1]) == nullptr) continue;
+    const size_t value = at + std::strlen("version=\"");
+    const size_t quote = identity.find('"', value);
+    if (quote == std::string::npos) return "?";
+    return identity.substr(value, quote - value);
+  }
+  return "?";
+}
+
+// Each manifest resource of the file is read as the loader finds it: type
+// RT_MANIFEST, resource 1 (a program's) or 2 (a DLL's).
+bool PrintManifest(const char* path) {
+  HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) {
+    std::printf("%s unreadable\n", BaseName(path));
+    return false;
+  }
+  bool found = false;
+  for (WORD id = 1; id <= 2; ++id) {
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(id), RT_MANIFEST);
+    if (resource == nullptr) continue;
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void* text = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (text == nullptr) continue;
+    std::printf(
+        "%s %s\n", BaseName(path),
+        IdentityVersion(static_cast<const char*>(text), SizeofResource(module, resource)).c_str());
+    found = true;
+  }
+  if (!found) std::printf("%s none\n", BaseName(path));
+  FreeLibrary(module);
+  return true;
+}
+
 bool AddTrustedRoot(const char* path) {
   std::vector<BYTE> der;
   FILE* file = std::fopen(path, "rb");
@@ -139,13 +189,15 @@ bool PrintTrust(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::printf("usage: release_probe version|trust FILE... | root CERT.der\n");
+    std::printf("usage: release_probe version|manifest|trust FILE... | root CERT.der\n");
     return 1;
   }
   bool ok = true;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[1], "version") == 0) {
       ok = PrintVersion(argv[i]) && ok;
+    } else if (std::strcmp(argv[1], "manifest") == 0) {
+      ok = PrintManifest(argv[i]) && ok;
     } else if (std::strcmp(argv[1], "trust") == 0) {
       ok = PrintTrust(argv[i]) && ok;
     } else if (std::strcmp(argv[1], "root") == 0) {

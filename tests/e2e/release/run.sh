@@ -5,7 +5,10 @@
 #             image's checksums hold; its root holds SETUP\ with exactly the
 #             medium's files, Joliet names, read-only, the volume label and the
 #             image's name carry the version; every PE file on it has a version
-#             resource with the one version (read by the system under Wine)
+#             resource with the one version (read by the system under Wine),
+#             the programs' manifests name the same version, and no image
+#             holds a time stamp (the same source, the same bytes); released
+#             again, the image is the same bytes
 #   signed    a test CA, signing key and timestamp server made on the fly
 #             (never in the tree): every image of the product verifies with
 #             osslsigncode, timestamped; the driver package's files are left
@@ -99,6 +102,24 @@ has_signature() {
   ! grep -q '^Entry 4 00000000 00000000 Security Directory' <<<"$headers"
 }
 
+# time_stamps FILE: every time stamp the PE image holds that is not 0, one a
+# line with where it is: the file header's (read from its bytes), the export
+# table's, the resource tables' and the import descriptors' (a bound import's
+# stamp), and a bound import directory at all.
+time_stamps() {
+  local offset headers
+  offset=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
+  od -An -t x4 -j $(( offset + 8 )) -N 4 "$1" | tr -d ' ' | sed -n 's/^0*\([^0].*\)$/file header \1/p'
+  headers=$(i686-w64-mingw32-objdump -p "$1" 2>&1) || { echo "objdump cannot read it"; return; }
+  awk <<<"$headers" '
+    /^Time\/Date stamp/ && $3 != "0" { print "export table " $3 }
+    match($0, /Time: [0-9a-f]+/) && substr($0, RSTART + 6, RLENGTH - 6) !~ /^0+$/ {
+      print "resource table " substr($0, RSTART + 6, RLENGTH - 6) }
+    /^ [0-9a-f]+\t[0-9a-f]+ [0-9a-f]+ [0-9a-f]+ [0-9a-f]+ [0-9a-f]+$/ && $3 !~ /^0+$/ {
+      print "import descriptor " $3 }
+    /^Entry b / && ($3 !~ /^0+$/ || $4 !~ /^0+$/) { print "bound import directory " $3 }'
+}
+
 probe() {
   wine_in "$PREFIX" "$WINE" "$(dos_path "$PROBE")" "$@" 2>/dev/null | tr -d '\r'
 }
@@ -118,6 +139,14 @@ part_unsigned() {
     pass "the image's checksum holds"
   else
     fail "the image's checksum does not hold"
+  fi
+  # The same commit and medium, released again: the same image, byte for byte.
+  local again=$WORK/unsigned-again
+  release "$again"
+  if cmp -s "$image" "$again/$IMAGE_NAME.iso"; then
+    pass "released again: the same image, byte for byte"
+  else
+    fail "released again, the image differs: $(cmp "$image" "$again/$IMAGE_NAME.iso" 2>&1 | head -n 1)"
   fi
   extract "$image" "$WORK/unsigned-disc"
   if (cd "$WORK/unsigned-disc" && sha256sum --quiet -c "$out/$IMAGE_NAME.files.sha256"); then
@@ -171,6 +200,31 @@ part_unsigned() {
     fi
   done
   [ ${#names[@]} -ge 13 ] || fail "only ${#names[@]} PE files on the image"
+
+  # The programs' manifests name the product by the same version; every
+  # manifest on the disc does.
+  local manifests
+  manifests=$(probe manifest "${paths[@]}")
+  for name in "${names[@]}"; do
+    line=$(grep "^$name " <<<"$manifests")
+    case $line in
+      "$name $FOUR") pass "$name: the manifest's assembly identity is version $FOUR" ;;
+      "$name none")
+        if [ "$name" = setup.exe ] || [ "$name" = wemunins.exe ]; then
+          fail "$name has no manifest"; fi ;;
+      *) fail "$name: manifest '${line#"$name "}', expected the version $FOUR" ;;
+    esac
+  done
+
+  # No link time in any image, so that the same source builds the same bytes
+  # and the checksums can be made again (docs/releasing.md).
+  local stamps stamped=""
+  for name in "${names[@]}"; do
+    stamps=$(time_stamps "$WORK/unsigned-disc/SETUP/$name")
+    [ -z "$stamps" ] || stamped+=" $name (${stamps//$'\n'/, })"
+  done
+  if [ -z "$stamped" ]; then pass "no time stamp in any of the ${#names[@]} images, no bound import"; else
+    fail "time stamps in the images:$stamped"; fi
 
   local signed=""
   for name in "${names[@]}"; do
