@@ -2,10 +2,10 @@
 // transcript they write to.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/format_text.h"
 #include "uninstall/uninstall_system.h"
 #include "uninstall/uninstall_win32.h"
 
@@ -124,10 +124,9 @@ bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* err
   char temp[MAX_PATH];
   const DWORD length = GetTempPathA(sizeof temp, temp);
   if (length > 0 && length < sizeof temp) {
-    char moved[MAX_PATH + 32];
-    (void)std::snprintf(moved, sizeof moved, "%swemunins-%lu.tmp", temp,
-                        static_cast<unsigned long>(GetCurrentProcessId()));
-    if (std::string(moved).size() < MAX_PATH &&
+    char moved[MAX_PATH];
+    if (FormatText(moved, MAX_PATH, "%swemunins-%lu.tmp", temp,
+                   static_cast<unsigned long>(GetCurrentProcessId())) >= 0 &&
         MoveFileExA(path.c_str(), moved, MOVEFILE_REPLACE_EXISTING)) {
       if (DeleteFileA(moved)) return true;
       if (MoveFileExA(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
