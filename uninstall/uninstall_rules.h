@@ -6,9 +6,10 @@
 // is never taken for a backslash.
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "uninstall/uninstall_text.h"
 
 namespace uninstall {
 
@@ -23,22 +24,22 @@ constexpr int kExitFailed = 1603;         // something stays: a removal failed o
 // the reason in *problem.
 struct Options {
   bool quiet = false;
-  std::string transcript;  // empty: the default one in the temporary folder
+  Text transcript;  // empty: the default one in the temporary folder
 };
-bool ParseCommandLine(std::string_view commandLine, Options* options, std::string* problem);
+bool ParseCommandLine(std::string_view commandLine, Options* options, Text* problem);
 
 // The install record (uninstall/record_format.h) as read. Values are taken
 // as written, quotes included; a line that is not a section, a key=value
 // entry, a comment or blank goes to `unreadable` with its number.
 struct Record {
-  std::vector<std::string> files;
-  std::vector<std::string> folders;  // outermost first, as the copy made them
-  std::string group;
-  std::vector<std::string> items;
-  std::string logonName;
-  std::string logonCommand;
-  std::string entryKey;
-  std::vector<std::string> unreadable;  // "line N: TEXT"
+  std::vector<Text> files;
+  std::vector<Text> folders;  // outermost first, as the copy made them
+  Text group;
+  std::vector<Text> items;
+  Text logonName;
+  Text logonCommand;
+  Text entryKey;
+  std::vector<Text> unreadable;  // "line N: TEXT"
 };
 void ParseRecord(std::string_view text, Record* record);
 
@@ -46,11 +47,11 @@ void ParseRecord(std::string_view text, Record* record);
 // the system (never from the record): the install folder (the uninstaller's
 // own), the Windows directory, its fonts folder and the Programs folders.
 struct Roots {
-  std::string install;
-  std::string windows;
-  std::string fonts;
-  std::string commonPrograms;
-  std::string userPrograms;
+  Text install;
+  Text windows;
+  Text fonts;
+  Text commonPrograms;
+  Text userPrograms;
 };
 
 enum class Verdict {
@@ -86,6 +87,6 @@ bool SameText(std::string_view first, std::string_view second);
 // The same folder, with or without one trailing backslash.
 bool SameFolder(std::string_view first, std::string_view second);
 // dir and name with one backslash between them.
-std::string Join(std::string_view dir, std::string_view name);
+Text Join(std::string_view dir, std::string_view name);
 
 }  // namespace uninstall

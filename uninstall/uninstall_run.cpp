@@ -11,31 +11,31 @@ constexpr char kLogGroupKey[] = "name";
 constexpr char kLogFolderSection[] = "install directory";
 constexpr char kLogFolderKey[] = "path";
 
-void Say(const std::string& line) { SysTranscript(line); }
+void Say(const Text& line) { SysTranscript(line); }
 
 // One file that setup made: removed, already gone, or failed.
-void RemoveFile(const char* kind, const std::string& path, Outcome* outcome) {
+void RemoveFile(const char* kind, const Text& path, Outcome* outcome) {
   if (!SysFileExists(path)) {
-    Say(std::string(kind) + " gone " + path);
+    Say(Text(kind) + " gone " + path);
     return;
   }
-  std::string error;
+  Text error;
   if (SysDeleteFile(path, &error)) {
-    Say(std::string(kind) + " removed " + path);
+    Say(Text(kind) + " removed " + path);
     ++outcome->removed;
   } else {
-    Say(std::string(kind) + " failed " + path + ": " + error);
+    Say(Text(kind) + " failed " + path + ": " + error);
     ++outcome->failed;
   }
 }
 
-void Refuse(const char* kind, const std::string& what, Verdict verdict, Outcome* outcome) {
-  Say(std::string(kind) + " refused " + what + ": " + VerdictText(verdict));
+void Refuse(const char* kind, const Text& what, Verdict verdict, Outcome* outcome) {
+  Say(Text(kind) + " refused " + what + ": " + VerdictText(verdict));
   ++outcome->refused;
 }
 
 void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
-  for (const std::string& path : record.files) {
+  for (const Text& path : record.files) {
     const Verdict verdict = CheckRecordedFile(path, place.roots);
     // The record and the uninstaller go last, after everything they name.
     if (verdict == Verdict::kAllowed &&
@@ -51,24 +51,24 @@ void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
 
 // A folder left with what a person put there stays; each of its entries is
 // named once.
-bool RemoveFolderIfEmpty(const char* kind, const std::string& folder, Outcome* outcome) {
-  const std::vector<std::string> names = SysFolderNames(folder);
+bool RemoveFolderIfEmpty(const char* kind, const Text& folder, Outcome* outcome) {
+  const std::vector<Text> names = SysFolderNames(folder);
   if (!names.empty()) {
-    for (const std::string& name : names) {
-      const std::string path = Join(folder, name);
+    for (const Text& name : names) {
+      const Text path = Join(folder, name);
       Say("kept " + path + ": not installed by setup");
       outcome->kept.push_back(path);
     }
-    Say(std::string(kind) + " kept " + folder + ": it holds what setup did not install");
+    Say(Text(kind) + " kept " + folder + ": it holds what setup did not install");
     return false;
   }
-  std::string error;
+  Text error;
   if (SysRemoveFolder(folder, &error)) {
-    Say(std::string(kind) + " removed " + folder);
+    Say(Text(kind) + " removed " + folder);
     ++outcome->removed;
     return true;
   }
-  Say(std::string(kind) + " failed " + folder + ": " + error);
+  Say(Text(kind) + " failed " + folder + ": " + error);
   ++outcome->failed;
   return false;
 }
@@ -83,12 +83,12 @@ void RemoveGroup(const Record& record, const Place& place, Outcome* outcome) {
     return;
   }
   bool found = false;
-  for (const std::string* programs : {&place.roots.commonPrograms, &place.roots.userPrograms}) {
+  for (const Text* programs : {&place.roots.commonPrograms, &place.roots.userPrograms}) {
     if (programs->empty()) continue;
-    const std::string folder = Join(*programs, record.group);
+    const Text folder = Join(*programs, record.group);
     if (!SysFolderExists(folder)) continue;
     found = true;
-    for (const std::string& item : record.items) {
+    for (const Text& item : record.items) {
       const Verdict itemVerdict = CheckShellName(item);
       if (itemVerdict != Verdict::kAllowed) {
         Refuse("item", item, itemVerdict, outcome);
@@ -105,7 +105,7 @@ void RemoveGroup(const Record& record, const Place& place, Outcome* outcome) {
 // pointed it elsewhere keeps it.
 void RemoveLogonValue(const Record& record, Outcome* outcome) {
   if (record.logonName.empty()) return;
-  std::string now;
+  Text now;
   if (!SysReadMachineText(kRunKeyPath, record.logonName, &now)) {
     Say("logon gone " + record.logonName);
     return;
@@ -114,7 +114,7 @@ void RemoveLogonValue(const Record& record, Outcome* outcome) {
     Say("logon kept " + record.logonName + ": changed since setup");
     return;
   }
-  std::string error;
+  Text error;
   if (SysDeleteMachineValue(kRunKeyPath, record.logonName, &error)) {
     Say("logon removed " + record.logonName);
     ++outcome->removed;
@@ -132,7 +132,7 @@ void RemoveLogValues(const Record& record, const Place& place, Outcome* outcome)
     Say("log gone " + place.installLog);
     return;
   }
-  std::string value;
+  Text value;
   if (!record.group.empty() &&
       SysReadProfileText(place.installLog, kLogGroupSection, kLogGroupKey, &value)) {
     if (SameText(value, record.group)) {
@@ -162,12 +162,12 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
     Refuse("entry", record.entryKey, verdict, outcome);
     return;
   }
-  const std::string key = std::string(kUninstallKeyPath) + "\\" + record.entryKey;
+  const Text key = Text(kUninstallKeyPath) + "\\" + record.entryKey;
   if (!SysMachineKeyExists(key)) {
     Say("entry gone " + record.entryKey);
     return;
   }
-  std::string error;
+  Text error;
   if (SysDeleteMachineKey(key, &error)) {
     Say("entry removed " + record.entryKey);
     ++outcome->removed;
@@ -180,7 +180,7 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
 // Last, the uninstaller's own traces: the record, its file, the folder.
 void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
   RemoveFile("record", place.record, outcome);
-  std::string error;
+  Text error;
   bool atRestart = false;
   if (!SysFileExists(place.uninstaller)) {
     Say("uninstaller gone " + place.uninstaller);
@@ -205,7 +205,7 @@ void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
     return;
   }
   // Only the own file is left in it until the next start.
-  const std::vector<std::string> names = SysFolderNames(place.roots.install);
+  const std::vector<Text> names = SysFolderNames(place.roots.install);
   if (names.size() == 1 && SameText(Join(place.roots.install, names[0]), place.uninstaller) &&
       SysRemoveFolderAtRestart(place.roots.install, &error)) {
     Say("folder removed at the next start " + place.roots.install);
@@ -232,7 +232,7 @@ void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcom
       Say("folder kept " + *folder + ": it holds what setup did not install");
       continue;
     }
-    std::string error;
+    Text error;
     if (SysRemoveFolder(*folder, &error)) {
       Say("folder removed " + *folder);
       ++outcome->removed;
@@ -252,7 +252,7 @@ int Outcome::ExitStatus() const {
 
 Outcome RemoveInstallation(const Record& record, const Place& place) {
   Outcome outcome;
-  for (const std::string& line : record.unreadable) {
+  for (const Text& line : record.unreadable) {
     Say("record refused " + line);
     ++outcome.refused;
   }
@@ -270,7 +270,7 @@ Outcome RemoveInstallation(const Record& record, const Place& place) {
     Say("entry kept " + record.entryKey + ": not everything could be removed");
   }
   Say("driver kept: the display driver stays installed; remove it in Device Manager");
-  Say("uninstall result " + std::to_string(outcome.ExitStatus()));
+  Say("uninstall result " + DecimalText(outcome.ExitStatus()));
   return outcome;
 }
 

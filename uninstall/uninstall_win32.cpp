@@ -2,7 +2,6 @@
 // transcript they write to.
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 #include "platform/format_text.h"
@@ -11,31 +10,34 @@
 
 namespace {
 
+using uninstall::DecimalText;
+using uninstall::Text;
+
 HANDLE g_transcript = INVALID_HANDLE_VALUE;
 
-std::string ErrorText(DWORD error) {
+Text ErrorText(DWORD error) {
   char text[512];
   const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, error, 0, text, sizeof text, nullptr);
-  std::string result(text, length);
+  Text result(text, length);
   while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' '))
     result.pop_back();
-  if (result.empty()) result = "system error " + std::to_string(error);
+  if (result.empty()) result = "system error " + DecimalText(error);
   return result;
 }
 
-bool Fail(std::string* error) {
+bool Fail(Text* error) {
   *error = ErrorText(GetLastError());
   return false;
 }
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const Text& path) { return GetFileAttributesA(path.c_str()); }
 
 }  // namespace
 
 namespace uninstall {
 
-bool OpenTranscript(const std::string& path) {
+bool OpenTranscript(const Text& path) {
   g_transcript = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   return g_transcript != INVALID_HANDLE_VALUE;
@@ -46,7 +48,7 @@ void CloseTranscript() {
   g_transcript = INVALID_HANDLE_VALUE;
 }
 
-bool ReadWholeFile(const std::string& path, DWORD limit, std::string* bytes, bool* missing) {
+bool ReadWholeFile(const Text& path, DWORD limit, Text* bytes, bool* missing) {
   *missing = false;
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -68,45 +70,45 @@ bool ReadWholeFile(const std::string& path, DWORD limit, std::string* bytes, boo
   return ok;
 }
 
-void SysTranscript(const std::string& line) {
+void SysTranscript(const Text& line) {
   if (g_transcript == INVALID_HANDLE_VALUE) return;
-  const std::string text = line + "\r\n";
+  const Text text = line + "\r\n";
   DWORD written = 0;
   WriteFile(g_transcript, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-bool SysFileExists(const std::string& path) {
+bool SysFileExists(const Text& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool SysFolderExists(const std::string& path) {
+bool SysFolderExists(const Text& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // A read-only file (one copied from a CD, say) loses the attribute first.
-bool SysDeleteFile(const std::string& path, std::string* error) {
+bool SysDeleteFile(const Text& path, Text* error) {
   const DWORD attributes = Attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
     SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   return DeleteFileA(path.c_str()) || Fail(error);
 }
 
-bool SysRemoveFolder(const std::string& path, std::string* error) {
+bool SysRemoveFolder(const Text& path, Text* error) {
   return RemoveDirectoryA(path.c_str()) || Fail(error);
 }
 
-std::vector<std::string> SysFolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::string pattern = folder;
+std::vector<Text> SysFolderNames(const Text& folder) {
+  std::vector<Text> names;
+  Text pattern = folder;
   if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
+    const Text name = found.cFileName;
     if (name == "." || name == "..") continue;
     names.push_back((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? name + "\\" : name);
   } while (FindNextFileA(search, &found));
@@ -119,7 +121,7 @@ std::vector<std::string> SysFolderNames(const std::string& folder) {
 // is deleted there at the next start (at once where the system allows it).
 // With the temporary folder on another volume the file stays in place until
 // the next start, and the install folder with it.
-bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* error) {
+bool SysRemoveOwnFile(const Text& path, bool* atRestart, Text* error) {
   *atRestart = false;
   char temp[MAX_PATH];
   const DWORD length = GetTempPathA(sizeof temp, temp);
@@ -130,10 +132,10 @@ bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* err
         MoveFileExA(path.c_str(), moved, MOVEFILE_REPLACE_EXISTING)) {
       if (DeleteFileA(moved)) return true;
       if (MoveFileExA(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        SysTranscript(std::string("uninstaller moved to ") + moved +
+        SysTranscript(Text("uninstaller moved to ") + moved +
                       ", deleted at the next start");
       } else {
-        SysTranscript(std::string("uninstaller moved to ") + moved + ": " +
+        SysTranscript(Text("uninstaller moved to ") + moved + ": " +
                       ErrorText(GetLastError()));
       }
       return true;
@@ -144,11 +146,11 @@ bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* err
   return true;
 }
 
-bool SysRemoveFolderAtRestart(const std::string& path, std::string* error) {
+bool SysRemoveFolderAtRestart(const Text& path, Text* error) {
   return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) || Fail(error);
 }
 
-bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text) {
+bool SysReadMachineText(const Text& key, const Text& name, Text* text) {
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
     return false;
@@ -164,7 +166,7 @@ bool SysReadMachineText(const std::string& key, const std::string& name, std::st
   return true;
 }
 
-bool SysMachineKeyExists(const std::string& key) {
+bool SysMachineKeyExists(const Text& key) {
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
     return false;
@@ -172,7 +174,7 @@ bool SysMachineKeyExists(const std::string& key) {
   return true;
 }
 
-bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {
+bool SysDeleteMachineValue(const Text& key, const Text& name, Text* error) {
   HKEY handle = nullptr;
   LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &handle);
   if (result == ERROR_SUCCESS) {
@@ -184,26 +186,26 @@ bool SysDeleteMachineValue(const std::string& key, const std::string& name, std:
   return false;
 }
 
-bool SysDeleteMachineKey(const std::string& key, std::string* error) {
+bool SysDeleteMachineKey(const Text& key, Text* error) {
   const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
   if (result == ERROR_SUCCESS) return true;
   *error = ErrorText(static_cast<DWORD>(result));
   return false;
 }
 
-bool SysReadProfileText(const std::string& file, const std::string& section,
-                        const std::string& key, std::string* value) {
+bool SysReadProfileText(const Text& file, const Text& section,
+                        const Text& key, Text* value) {
   // A default no value can hold tells a missing value from an empty one.
   const char missing[] = "\x01";
   char text[1024];
   GetPrivateProfileStringA(section.c_str(), key.c_str(), missing, text, sizeof text, file.c_str());
-  if (std::string(text) == missing) return false;
+  if (Text(text) == missing) return false;
   *value = text;
   return true;
 }
 
-void SysDeleteProfileValue(const std::string& file, const std::string& section,
-                           const std::string& key) {
+void SysDeleteProfileValue(const Text& file, const Text& section,
+                           const Text& key) {
   WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str());
   char entries[8];
   if (GetPrivateProfileSectionA(section.c_str(), entries, sizeof entries, file.c_str()) == 0)
@@ -212,11 +214,11 @@ void SysDeleteProfileValue(const std::string& file, const std::string& section,
 
 // Empty: no section, and nothing but blanks and line breaks, so that a
 // comment a person wrote keeps the file.
-bool SysProfileIsEmpty(const std::string& file) {
-  std::string bytes;
+bool SysProfileIsEmpty(const Text& file) {
+  Text bytes;
   bool missing = false;
   if (!ReadWholeFile(file, 1u << 20, &bytes, &missing)) return missing;
-  return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
+  return bytes.find_first_not_of(" \t\r\n") == Text::npos;
 }
 
 }  // namespace uninstall

@@ -6,28 +6,30 @@
 
 namespace {
 
+using uninstall::Text;
+
 FakeSystem state;
 
-std::string Key(std::string path) {
+Text Key(Text path) {
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   std::transform(path.begin(), path.end(), path.begin(),
                  [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
   return path;
 }
 
-std::string Parent(const std::string& path) {
+Text Parent(const Text& path) {
   const size_t last = path.find_last_of('\\');
-  return last == std::string::npos || last < 3 ? std::string() : path.substr(0, last);
+  return last == Text::npos || last < 3 ? Text() : path.substr(0, last);
 }
 
-bool Fails(const std::string& path, std::string* error) {
+bool Fails(const Text& path, Text* error) {
   if (state.undeletable.count(Key(path)) == 0) return false;
   *error = "Access is denied.";
   return true;
 }
 
-std::map<std::string, std::string>* FindSection(const std::string& file,
-                                                const std::string& section) {
+std::map<Text, Text>* FindSection(const Text& file,
+                                                const Text& section) {
   auto found = state.profiles.find(Key(file));
   if (found == state.profiles.end()) return nullptr;
   auto each = std::find_if(found->second.begin(), found->second.end(),
@@ -40,44 +42,44 @@ std::map<std::string, std::string>* FindSection(const std::string& file,
 FakeSystem& System() { return state; }
 void ResetSystem() { state = FakeSystem(); }
 
-void AddFolder(const std::string& path) {
-  for (std::string folder = path; !folder.empty(); folder = Parent(folder)) {
+void AddFolder(const Text& path) {
+  for (Text folder = path; !folder.empty(); folder = Parent(folder)) {
     state.folders.insert(Key(folder));
     state.names[Key(folder)] = folder;
   }
 }
 
-void AddFile(const std::string& path) {
+void AddFile(const Text& path) {
   state.files.insert(Key(path));
   state.names[Key(path)] = path;
   AddFolder(Parent(path));
 }
 
-bool HasFile(const std::string& path) { return state.files.count(Key(path)) != 0; }
-bool HasFolder(const std::string& path) { return state.folders.count(Key(path)) != 0; }
+bool HasFile(const Text& path) { return state.files.count(Key(path)) != 0; }
+bool HasFolder(const Text& path) { return state.folders.count(Key(path)) != 0; }
 
-void SetMachineText(const std::string& key, const std::string& name, const std::string& text) {
+void SetMachineText(const Text& key, const Text& name, const Text& text) {
   state.keys[Key(key)][Key(name)] = text;
 }
-void AddMachineKey(const std::string& key) { state.keys[Key(key)]; }
-bool HasMachineKey(const std::string& key) { return state.keys.count(Key(key)) != 0; }
-std::string MachineText(const std::string& key, const std::string& name) {
-  std::string text;
-  return uninstall::SysReadMachineText(key, name, &text) ? text : std::string();
+void AddMachineKey(const Text& key) { state.keys[Key(key)]; }
+bool HasMachineKey(const Text& key) { return state.keys.count(Key(key)) != 0; }
+Text MachineText(const Text& key, const Text& name) {
+  Text text;
+  return uninstall::SysReadMachineText(key, name, &text) ? text : Text();
 }
-void EraseMachineValue(const std::string& key, const std::string& name) {
+void EraseMachineValue(const Text& key, const Text& name) {
   state.keys[Key(key)].erase(Key(name));
 }
-void EraseMachineKey(const std::string& key) { state.keys.erase(Key(key)); }
-void EraseFile(const std::string& path) { state.files.erase(Key(path)); }
-void EraseFolder(const std::string& path) { state.folders.erase(Key(path)); }
+void EraseMachineKey(const Text& key) { state.keys.erase(Key(key)); }
+void EraseFile(const Text& path) { state.files.erase(Key(path)); }
+void EraseFolder(const Text& path) { state.folders.erase(Key(path)); }
 
 namespace uninstall {
 
-bool SysFileExists(const std::string& path) { return HasFile(path); }
-bool SysFolderExists(const std::string& path) { return HasFolder(path); }
+bool SysFileExists(const Text& path) { return HasFile(path); }
+bool SysFolderExists(const Text& path) { return HasFolder(path); }
 
-bool SysDeleteFile(const std::string& path, std::string* error) {
+bool SysDeleteFile(const Text& path, Text* error) {
   if (Fails(path, error)) return false;
   if (state.files.erase(Key(path)) == 0) {
     *error = "The system cannot find the file specified.";
@@ -86,7 +88,7 @@ bool SysDeleteFile(const std::string& path, std::string* error) {
   return true;
 }
 
-bool SysRemoveFolder(const std::string& path, std::string* error) {
+bool SysRemoveFolder(const Text& path, Text* error) {
   if (Fails(path, error)) return false;
   if (!SysFolderNames(path).empty()) {
     *error = "The directory is not empty.";
@@ -96,14 +98,14 @@ bool SysRemoveFolder(const std::string& path, std::string* error) {
   return true;
 }
 
-std::vector<std::string> SysFolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  const std::string prefix = Key(folder) + "\\";
-  for (const std::set<std::string>* set : {&state.files, &state.folders}) {
-    for (const std::string& path : *set) {
+std::vector<Text> SysFolderNames(const Text& folder) {
+  std::vector<Text> names;
+  const Text prefix = Key(folder) + "\\";
+  for (const std::set<Text>* set : {&state.files, &state.folders}) {
+    for (const Text& path : *set) {
       if (path.compare(0, prefix.size(), prefix) == 0 &&
-          path.find('\\', prefix.size()) == std::string::npos) {
-        const std::string& made = state.names[path];
+          path.find('\\', prefix.size()) == Text::npos) {
+        const Text& made = state.names[path];
         names.push_back(made.substr(made.size() - (path.size() - prefix.size())) +
                         (set == &state.folders ? "\\" : ""));
       }
@@ -112,7 +114,7 @@ std::vector<std::string> SysFolderNames(const std::string& folder) {
   return names;
 }
 
-bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* error) {
+bool SysRemoveOwnFile(const Text& path, bool* atRestart, Text* error) {
   if (Fails(path, error)) return false;
   *atRestart = state.ownFileAtRestart;
   if (*atRestart) {
@@ -123,13 +125,13 @@ bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* err
   return true;
 }
 
-bool SysRemoveFolderAtRestart(const std::string& path, std::string* error) {
+bool SysRemoveFolderAtRestart(const Text& path, Text* error) {
   if (Fails(path, error)) return false;
   state.atRestart.push_back(path);
   return true;
 }
 
-bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text) {
+bool SysReadMachineText(const Text& key, const Text& name, Text* text) {
   auto found = state.keys.find(Key(key));
   if (found == state.keys.end()) return false;
   auto value = found->second.find(Key(name));
@@ -138,30 +140,30 @@ bool SysReadMachineText(const std::string& key, const std::string& name, std::st
   return true;
 }
 
-bool SysMachineKeyExists(const std::string& key) { return state.keys.count(Key(key)) != 0; }
+bool SysMachineKeyExists(const Text& key) { return state.keys.count(Key(key)) != 0; }
 
-bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {
+bool SysDeleteMachineValue(const Text& key, const Text& name, Text* error) {
   if (Fails(key + "\\" + name, error)) return false;
   state.keys[Key(key)].erase(Key(name));
   return true;
 }
 
-bool SysDeleteMachineKey(const std::string& key, std::string* error) {
+bool SysDeleteMachineKey(const Text& key, Text* error) {
   if (Fails(key, error)) return false;
   state.keys.erase(Key(key));
   return true;
 }
 
-bool SysReadProfileText(const std::string& file, const std::string& section,
-                        const std::string& key, std::string* value) {
+bool SysReadProfileText(const Text& file, const Text& section,
+                        const Text& key, Text* value) {
   auto* entries = FindSection(file, section);
   if (entries == nullptr || entries->count(key) == 0) return false;
   *value = entries->at(key);
   return true;
 }
 
-void SysDeleteProfileValue(const std::string& file, const std::string& section,
-                           const std::string& key) {
+void SysDeleteProfileValue(const Text& file, const Text& section,
+                           const Text& key) {
   auto* entries = FindSection(file, section);
   if (entries == nullptr) return;
   entries->erase(key);
@@ -171,11 +173,11 @@ void SysDeleteProfileValue(const std::string& file, const std::string& section,
                               [entries](const auto& each) { return &each.second == entries; }));
 }
 
-bool SysProfileIsEmpty(const std::string& file) {
+bool SysProfileIsEmpty(const Text& file) {
   auto found = state.profiles.find(Key(file));
   return found == state.profiles.end() || found->second.empty();
 }
 
-void SysTranscript(const std::string& line) { state.transcript.push_back(line); }
+void SysTranscript(const Text& line) { state.transcript.push_back(line); }
 
 }  // namespace uninstall

@@ -24,7 +24,7 @@ Roots SampleRoots() {
 
 struct PathCase {
   const char* name;
-  std::string path;
+  Text path;
   Verdict verdict;
 };
 
@@ -133,7 +133,7 @@ TEST(InstallFolder, GoesOnlyWhenItIsNoFolderOfTheSystems) {
 // The folders the copy made: the install folder and those above it only.
 struct FolderCase {
   const char* name;
-  std::string folder;
+  Text folder;
   Verdict verdict;
 };
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NameCase {
   const char* name;
-  std::string text;
+  Text text;
   Verdict verdict;
 };
 
@@ -191,11 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CommandCase {
   const char* name;
-  std::string line;
+  Text line;
   bool ok;
   bool quiet;
-  std::string transcript;
-  std::string problem;
+  Text transcript;
+  Text problem;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
@@ -204,7 +204,7 @@ class CommandLineTest : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLineTest, TakesQuietAndTranscriptOnly) {
   Options options;
-  std::string problem;
+  Text problem;
   EXPECT_EQ(ParseCommandLine(GetParam().line, &options, &problem), GetParam().ok);
   EXPECT_EQ(problem, GetParam().problem);
   if (GetParam().ok) {
@@ -244,11 +244,11 @@ TEST(RecordReader, ReadsWhatSetupWrites) {
       "[logon]\r\nname=Display Utility\r\ncommand=\"C:\\Program Files\\U\\disptray.exe\"\r\n"
       "[entry]\r\nkey=Display Utility\r\n",
       &record);
-  EXPECT_EQ(record.files, (std::vector<std::string>{"C:\\Util\\dispcpl.exe",
+  EXPECT_EQ(record.files, (std::vector<Text>{"C:\\Util\\dispcpl.exe",
                                                     "C:\\windows\\disptray.ini"}));
-  EXPECT_EQ(record.folders, std::vector<std::string>{"C:\\Util"});
+  EXPECT_EQ(record.folders, std::vector<Text>{"C:\\Util"});
   EXPECT_EQ(record.group, "Display Utility");
-  EXPECT_EQ(record.items, (std::vector<std::string>{"Display Control Panel", "Read Me"}));
+  EXPECT_EQ(record.items, (std::vector<Text>{"Display Control Panel", "Read Me"}));
   EXPECT_EQ(record.logonName, "Display Utility");
   EXPECT_EQ(record.logonCommand, "\"C:\\Program Files\\U\\disptray.exe\"");
   EXPECT_EQ(record.entryKey, "Display Utility");
@@ -261,10 +261,10 @@ TEST(RecordReader, SetsAsideWhatItCannotRead) {
       "stray=1\n; a comment\n\n[FILES]\n 1 = C:\\a.exe \nno equals here\n[other]\nx=1\n"
       "[Group]\nNAME=G\n",
       &record);
-  EXPECT_EQ(record.files, std::vector<std::string>{"C:\\a.exe"});
+  EXPECT_EQ(record.files, std::vector<Text>{"C:\\a.exe"});
   EXPECT_EQ(record.group, "G");
   EXPECT_EQ(record.unreadable,
-            (std::vector<std::string>{"line 1: stray=1", "line 6: no equals here"}));
+            (std::vector<Text>{"line 1: stray=1", "line 6: no equals here"}));
 }
 
 TEST(RecordReader, AnEmptyRecordListsNothing) {

@@ -15,14 +15,14 @@
 namespace uninstall {
 namespace {
 
-const std::string kInstall = "C:\\Program Files\\Display Utility";
-const std::string kPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
-const std::string kUserPrograms = "C:\\users\\me\\Start Menu\\Programs";
-const std::string kGroupFolder = kPrograms + "\\Display Utility";
-const std::string kLog = "C:\\windows\\wemsetup.log";
-const std::string kRun = kRunKeyPath;
-const std::string kEntry = std::string(kUninstallKeyPath) + "\\Display Utility";
-const std::string kTray = "\"" + kInstall + "\\disptray.exe\"";
+const Text kInstall = "C:\\Program Files\\Display Utility";
+const Text kPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+const Text kUserPrograms = "C:\\users\\me\\Start Menu\\Programs";
+const Text kGroupFolder = kPrograms + "\\Display Utility";
+const Text kLog = "C:\\windows\\wemsetup.log";
+const Text kRun = kRunKeyPath;
+const Text kEntry = Text(kUninstallKeyPath) + "\\Display Utility";
+const Text kTray = "\"" + kInstall + "\\disptray.exe\"";
 
 Place SamplePlace() {
   Place place;
@@ -65,7 +65,7 @@ void MakePristineSystem() {
 
 void MakeInstalledSystem() {
   MakePristineSystem();
-  for (const std::string& file : SampleRecord().files) AddFile(file);
+  for (const Text& file : SampleRecord().files) AddFile(file);
   AddFile(kInstall + "\\wemunins.exe");
   AddFile(kInstall + "\\wemunins.ini");
   AddFile(kGroupFolder + "\\Display Control Panel.lnk");
@@ -79,10 +79,10 @@ void MakeInstalledSystem() {
 }
 
 // Everything in the double, as comparable lines.
-std::vector<std::string> Snapshot() {
-  std::vector<std::string> lines;
-  for (const std::string& file : System().files) lines.push_back("file " + file);
-  for (const std::string& folder : System().folders) lines.push_back("folder " + folder);
+std::vector<Text> Snapshot() {
+  std::vector<Text> lines;
+  for (const Text& file : System().files) lines.push_back("file " + file);
+  for (const Text& folder : System().folders) lines.push_back("folder " + folder);
   for (const auto& key : System().keys) {
     lines.push_back("key " + key.first);
     for (const auto& value : key.second) lines.push_back("value " + key.first + " " + value.first);
@@ -97,30 +97,30 @@ std::vector<std::string> Snapshot() {
   return lines;
 }
 
-bool Said(const std::string& line) {
+bool Said(const Text& line) {
   const auto& transcript = System().transcript;
   return std::find(transcript.begin(), transcript.end(), line) != transcript.end();
 }
 
-std::string TranscriptText() {
-  std::string text;
-  for (const std::string& line : System().transcript) text += line + "\n";
+Text TranscriptText() {
+  Text text;
+  for (const Text& line : System().transcript) text += line + "\n";
   return text;
 }
 
-std::vector<std::string> PristineSnapshot() {
+std::vector<Text> PristineSnapshot() {
   MakePristineSystem();
   return Snapshot();
 }
 
 TEST(RemoveInstallation, RemovesEverythingSetupMadeInOrderAndNothingElse) {
-  const std::vector<std::string> pristine = PristineSnapshot();
+  const std::vector<Text> pristine = PristineSnapshot();
   MakeInstalledSystem();
   const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
   EXPECT_EQ(Snapshot(), pristine);
   EXPECT_EQ(outcome.ExitStatus(), kExitDone);
   EXPECT_EQ(System().transcript,
-            (std::vector<std::string>{
+            (std::vector<Text>{
                 "file removed " + kInstall + "\\dispcpl.exe",
                 "file removed " + kInstall + "\\readme.txt",
                 "file removed C:\\windows\\disptray.ini",
@@ -143,7 +143,7 @@ TEST(RemoveInstallation, RemovesEverythingSetupMadeInOrderAndNothingElse) {
 struct GoneCase {
   const char* name;
   void (*remove)();
-  std::string line;  // what the transcript says about the missing part
+  Text line;  // what the transcript says about the missing part
 };
 
 void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
@@ -151,7 +151,7 @@ void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
 class PartGoneTest : public testing::TestWithParam<GoneCase> {};
 
 TEST_P(PartGoneTest, RemovesWhatIsLeftWithoutAnError) {
-  const std::vector<std::string> pristine = PristineSnapshot();
+  const std::vector<Text> pristine = PristineSnapshot();
   MakeInstalledSystem();
   GetParam().remove();
   const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RemoveInstallation, ASecondRunFindsEverythingGoneAndEndsCleanly) {
   MakeInstalledSystem();
   RemoveInstallation(SampleRecord(), SamplePlace());
-  const std::vector<std::string> after = Snapshot();
+  const std::vector<Text> after = Snapshot();
   System().transcript.clear();
   const Outcome again = RemoveInstallation(SampleRecord(), SamplePlace());
   EXPECT_EQ(again.ExitStatus(), kExitDone);
@@ -233,7 +233,7 @@ TEST(RemoveInstallation, APersonsFileKeepsItsFolder) {
   EXPECT_FALSE(HasFile(kInstall + "\\dispcpl.exe"));
   EXPECT_FALSE(HasFile(kInstall + "\\wemunins.exe"));
   EXPECT_FALSE(HasFile(kInstall + "\\wemunins.ini"));
-  EXPECT_EQ(outcome.kept, (std::vector<std::string>{kGroupFolder + "\\My Link.lnk",
+  EXPECT_EQ(outcome.kept, (std::vector<Text>{kGroupFolder + "\\My Link.lnk",
                                                     kInstall + "\\my notes.txt"}));
   EXPECT_TRUE(Said("kept " + kInstall + "\\my notes.txt: not installed by setup"));
   EXPECT_TRUE(Said("folder kept " + kInstall + "\\: it holds what setup did not install"));
@@ -272,9 +272,9 @@ TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
 TEST(RemoveInstallation, RemovesTheEmptyFoldersTheCopyMadeAboveTheInstallFolder) {
   MakeInstalledSystem();
   Place place = SamplePlace();
-  const std::string top = "C:\\Tools";
-  const std::string middle = top + "\\Display";
-  const std::string install = middle + "\\Utility";
+  const Text top = "C:\\Tools";
+  const Text middle = top + "\\Display";
+  const Text install = middle + "\\Utility";
   place.roots.install = install + "\\";
   place.record = install + "\\wemunins.ini";
   place.uninstaller = install + "\\wemunins.exe";
@@ -333,7 +333,7 @@ TEST(RemoveInstallation, AnOwnFileThatGoesAtTheNextStartTakesItsFolderAlong) {
   const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
   EXPECT_EQ(outcome.ExitStatus(), kExitRestartNeeded);
   EXPECT_EQ(System().atRestart,
-            (std::vector<std::string>{kInstall + "\\wemunins.exe", kInstall + "\\"}));
+            (std::vector<Text>{kInstall + "\\wemunins.exe", kInstall + "\\"}));
   EXPECT_TRUE(Said("folder removed at the next start " + kInstall + "\\"));
 }
 
