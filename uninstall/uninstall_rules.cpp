@@ -167,6 +167,13 @@ bool ParseCommandLine(std::string_view commandLine, Options* options, std::strin
   return problem->empty();
 }
 
+bool IsAttended(std::string_view commandLine) {
+  const std::string_view quiet = kQuietOption;
+  for (size_t at = 0; at + quiet.size() <= commandLine.size(); ++at)
+    if (SameText(commandLine.substr(at, quiet.size()), quiet)) return false;
+  return true;
+}
+
 void ParseRecord(std::string_view text, Record* record) {
   *record = Record();
   std::string section;
@@ -192,7 +199,9 @@ void ParseRecord(std::string_view text, Record* record) {
     }
     const std::string_view key = Trim(line.substr(0, equals));
     const std::string value(Trim(line.substr(equals + 1)));
-    if (SameText(section, kRecordFiles)) {
+    if (SameText(section, kRecordPlace)) {
+      if (SameText(key, kRecordUninstaller)) record->uninstaller = value;
+    } else if (SameText(section, kRecordFiles)) {
       record->files.push_back(value);
     } else if (SameText(section, kRecordFolders)) {
       record->folders.push_back(value);
@@ -202,8 +211,6 @@ void ParseRecord(std::string_view text, Record* record) {
     } else if (SameText(section, kRecordLogon)) {
       if (SameText(key, kRecordLogonName)) record->logonName = value;
       else if (SameText(key, kRecordLogonCommand)) record->logonCommand = value;
-    } else if (SameText(section, kRecordEntry) && SameText(key, kRecordEntryKey)) {
-      record->entryKey = value;
     }
   }
 }

@@ -37,10 +37,8 @@ void Refuse(const char* kind, const std::string& what, Verdict verdict, Outcome*
 void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
   for (const std::string& path : record.files) {
     const Verdict verdict = CheckRecordedFile(path, place.roots);
-    // The record and the uninstaller go last, after everything they name.
-    if (verdict == Verdict::kAllowed &&
-        (SameText(path, place.record) || SameText(path, place.uninstaller)))
-      continue;
+    // The uninstaller goes last, after everything the record names.
+    if (verdict == Verdict::kAllowed && SameText(path, place.uninstaller)) continue;
     if (verdict != Verdict::kAllowed) {
       Refuse("file", path, verdict, outcome);
     } else {
@@ -168,6 +166,7 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
     return;
   }
   std::string error;
+  // The record is a value of the entry, and goes with it.
   if (SysDeleteMachineKey(key, &error)) {
     Say("entry removed " + record.entryKey);
     ++outcome->removed;
@@ -177,9 +176,8 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
   }
 }
 
-// Last, the uninstaller's own traces: the record, its file, the folder.
+// Last, the uninstaller's own traces: its file, the folder.
 void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
-  RemoveFile("record", place.record, outcome);
   std::string error;
   bool atRestart = false;
   if (!SysFileExists(place.uninstaller)) {
@@ -244,6 +242,21 @@ void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcom
 }
 
 }  // namespace
+
+bool FindRecord(const std::string& uninstaller, Record* record) {
+  for (const std::string& name : SysMachineSubkeys(kUninstallKeyPath)) {
+    std::string bytes;
+    if (!SysReadMachineBytes(std::string(kUninstallKeyPath) + "\\" + name, kRecordValue, &bytes))
+      continue;
+    ParseRecord(bytes, record);
+    if (!record->uninstaller.empty() && SameText(record->uninstaller, uninstaller)) {
+      record->entryKey = name;
+      return true;
+    }
+  }
+  *record = Record();
+  return false;
+}
 
 int Outcome::ExitStatus() const {
   if (failed > 0 || refused > 0) return kExitFailed;

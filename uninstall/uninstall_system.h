@@ -26,6 +26,10 @@ bool SysRemoveFolderAtRestart(const std::string& path, std::string* error);
 // A string value: false when the key or the value is missing or not text.
 bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text);
 bool SysMachineKeyExists(const std::string& key);
+// The names of the keys directly below key; a binary value's bytes (false
+// when the key or the value is missing or not binary).
+std::vector<std::string> SysMachineSubkeys(const std::string& key);
+bool SysReadMachineBytes(const std::string& key, const std::string& name, std::string* bytes);
 bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error);
 bool SysDeleteMachineKey(const std::string& key, std::string* error);
 
@@ -36,6 +40,10 @@ bool SysReadProfileText(const std::string& file, const std::string& section,
 void SysDeleteProfileValue(const std::string& file, const std::string& section,
                            const std::string& key);
 bool SysProfileIsEmpty(const std::string& file);
+
+// The product's system-wide guard (record_format.h), held until the process
+// ends; false while setup or another uninstaller holds it.
+bool SysTakeInstallationGuard();
 
 // The transcript's lines are kept byte for byte: tools and people match on them.
 // One line of the transcript.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mssetup/core/transcript.h"
+#include "uninstall/record_format.h"
 #include "uninstall/uninstall_system.h"
 #include "uninstall/uninstall_win32.h"
 
@@ -70,7 +72,9 @@ bool ReadWholeFile(const std::string& path, DWORD limit, std::string* bytes, boo
 
 void SysTranscript(const std::string& line) {
   if (g_transcript == INVALID_HANDLE_VALUE) return;
-  const std::string text = line + "\r\n";
+  std::string text = line;
+  for (char& c : text) c = mssetup::TranscriptByte(c);
+  text += "\r\n";
   DWORD written = 0;
   WriteFile(g_transcript, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
@@ -171,6 +175,52 @@ bool SysMachineKeyExists(const std::string& key) {
     return false;
   RegCloseKey(handle);
   return true;
+}
+
+std::vector<std::string> SysMachineSubkeys(const std::string& key) {
+  std::vector<std::string> names;
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
+      ERROR_SUCCESS)
+    return names;
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD length = sizeof name;
+    const LONG result =
+        RegEnumKeyExA(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_MORE_DATA) continue;  // no name setup gives an entry
+    if (result != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  RegCloseKey(handle);
+  return names;
+}
+
+bool SysReadMachineBytes(const std::string& key, const std::string& name, std::string* bytes) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+    return false;
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  bool ok = RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, &size) ==
+                ERROR_SUCCESS &&
+            type == REG_BINARY;
+  if (ok) {
+    bytes->assign(size, '\0');
+    ok = size == 0 || (RegQueryValueExA(handle, name.c_str(), nullptr, &type,
+                                        reinterpret_cast<BYTE*>(&(*bytes)[0]), &size) ==
+                           ERROR_SUCCESS &&
+                       type == REG_BINARY);
+    bytes->resize(size);
+  }
+  RegCloseKey(handle);
+  return ok;
+}
+
+bool SysTakeInstallationGuard() {
+  // Held until the process ends. Access denied: another user's run made it.
+  HANDLE guard = CreateMutexA(nullptr, FALSE, kInstallationGuard);
+  return guard != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
 }
 
 bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {

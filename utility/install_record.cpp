@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "toolkit/guarded.h"
+#include "toolkit/setup_session.h"
 #include "toolkit/toolkit_api.h"
 #include "uninstall/record_format.h"
 #include "utility/utility_install.h"
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr size_t kCommandSize = MAX_PATH + 2;  // a path and its quotes
+// The uninstaller's name while it is copied, as the copy engine names its
+// temporary files.
+constexpr char kStagedUninstallerName[] = "~wemunins.tmp";
 
 // A file of the install folder: DestDir ends with a backslash. A path that
 // does not fit is never used cut: setup stops at the failure screen.
@@ -26,7 +30,10 @@ void InstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
 
 // The uninstaller ships beside setup.exe (not in a /srcdir folder): it is
 // copied from there, since the medium may be gone when it runs. Without it
-// the medium is damaged, and setup stops at the failure screen.
+// the medium is damaged, and setup stops at the failure screen. Like every
+// payload file it is copied under a temporary name and then renamed over
+// the working one, so that a full disk or a killed run never leaves a cut
+// uninstaller under its name.
 void CopyUninstaller(void) {
   char source[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, source, sizeof source);
@@ -40,49 +47,79 @@ void CopyUninstaller(void) {
     FailBecause("The path of the uninstaller on the medium is too long.");
 
   char destination[MAX_PATH];
+  char staged[MAX_PATH];
   InstallFolderPath(kUninstallerName, destination);
-  if (!CopyFileA(source, destination, FALSE))
+  InstallFolderPath(kStagedUninstallerName, staged);
+  if (!CopyFileA(source, staged, FALSE)) {
+    DeleteFileA(staged);
     FailBecause("The uninstaller ", source, " cannot be copied to the install folder.");
-}
-
-// One value of the record; a record that cannot be written whole would let
-// the uninstaller leave files behind, so setup stops instead.
-void WriteRecordValue(const char* section, const char* key, const char* value,
-                      const char* record) {
-  if (!WritePrivateProfileStringA(section, key, value, record))
-    FailBecause("The install record ", record, " cannot be written.");
-}
-
-void WriteNumbered(const char* section, int number, const char* value, const char* record) {
-  char key[16];
-  (void)std::snprintf(key, sizeof key, "%d", number);
-  WriteRecordValue(section, key, value, record);
-}
-
-// The copied files as a section of numbered paths, written in one call: a
-// call per file rewrites the growing file each time (a thousand files took
-// seconds under Wine).
-void WriteCopiedFiles(const char* record) {
-  const unsigned short length = ListLength(kCopiedFilesList);
-  if (length == 0) return;
-  constexpr size_t kLineSize = 8 + MAX_PATH;  // "65535=", a path and its NUL
-  char* lines = static_cast<char*>(std::malloc(length * kLineSize + 1));
-  if (lines == nullptr) FailBecause("The install record ", record, " cannot be written.");
-  size_t used = 0;
-  for (int index = 1; index <= length; ++index) {
-    char path[MAX_PATH];
-    ReadListItem(kCopiedFilesList, index, path, sizeof path);
-    const int written = std::snprintf(lines + used, kLineSize, "%d=%s", index, path);
-    used += static_cast<size_t>(written > 0 ? written : 0) + 1;
   }
-  lines[used] = '\0';  // the empty string that ends the list
-  const BOOL written = WritePrivateProfileSectionA(kRecordFiles, lines, record);
-  std::free(lines);
-  if (!written) FailBecause("The install record ", record, " cannot be written.");
+  if (!MoveFileExA(staged, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(staged);
+    FailBecause("The uninstaller ", destination, " cannot be put in place.");
+  }
 }
 
-// The folders setup made for this installation: those an earlier run into
-// the same folder recorded (a run over an installation makes none, yet they
+// The record's text, grown on the heap (a run may copy thousands of files).
+// It is written in one registry call, so it is whole or not there at all.
+struct RecordText {
+  char* bytes;
+  size_t used;
+  size_t size;
+};
+
+// The entry's key while setup makes it and its record is not written yet.
+const char* CreatedEntry = nullptr;
+
+void FailRecord(HKEY key) {
+  RegCloseKey(key);
+  if (CreatedEntry != nullptr) RegDeleteKeyA(HKEY_LOCAL_MACHINE, CreatedEntry);
+  FailBecause("The install record cannot be written, so the installation could not be removed.");
+}
+
+void Append(RecordText* text, const char* part, HKEY key) {
+  const size_t length = std::strlen(part);
+  if (text->used + length + 1 > text->size) {
+    const size_t size = (text->used + length + 1) * 2;
+    char* grown = static_cast<char*>(std::realloc(text->bytes, size));
+    if (grown == nullptr) {
+      std::free(text->bytes);
+      FailRecord(key);
+    }
+    text->bytes = grown;
+    text->size = size;
+  }
+  std::memcpy(text->bytes + text->used, part, length + 1);
+  text->used += length;
+}
+
+void AppendSection(RecordText* text, const char* section, HKEY key) {
+  Append(text, "[", key);
+  Append(text, section, key);
+  Append(text, "]\r\n", key);
+}
+
+// A value holding a line break would end its line early and add another:
+// such a value is never recorded.
+void AppendValue(RecordText* text, const char* name, const char* value, HKEY key) {
+  if (std::strpbrk(value, "\r\n") != nullptr) {
+    std::free(text->bytes);
+    FailRecord(key);
+  }
+  Append(text, name, key);
+  Append(text, "=", key);
+  Append(text, value, key);
+  Append(text, "\r\n", key);
+}
+
+void AppendNumbered(RecordText* text, int number, const char* value, HKEY key) {
+  char name[16];
+  (void)std::snprintf(name, sizeof name, "%d", number);
+  AppendValue(text, name, value, key);
+}
+
+// The folders setup made for this installation: those an earlier run under
+// the same entry recorded (a run over an installation makes none, yet they
 // are still setup's), then those this copy made. At most kMaxMadeFolders,
 // far more than a path's new folders can be.
 constexpr int kMaxMadeFolders = 32;
@@ -91,68 +128,117 @@ struct MadeFolders {
   int count;
 };
 
-void AddMadeFolder(MadeFolders* folders, const char* path) {
+void AddMadeFolder(MadeFolders* folders, const char* path, size_t length) {
+  if (length == 0 || length >= MAX_PATH) return;
   for (int index = 0; index < folders->count; ++index)
-    if (std::strcmp(folders->paths[index], path) == 0) return;
+    if (std::strlen(folders->paths[index]) == length &&
+        std::memcmp(folders->paths[index], path, length) == 0)
+      return;
   if (folders->count == kMaxMadeFolders) return;
-  (void)std::snprintf(folders->paths[folders->count++], MAX_PATH, "%s", path);
+  std::memcpy(folders->paths[folders->count], path, length);
+  folders->paths[folders->count++][length] = '\0';
 }
 
-void CollectMadeFolders(const char* record, MadeFolders* folders) {
-  folders->count = 0;
-  for (int number = 1; number <= kMaxMadeFolders; ++number) {
-    char key[16];
-    char path[MAX_PATH];
-    (void)std::snprintf(key, sizeof key, "%d", number);
-    const DWORD length =
-        GetPrivateProfileStringA(kRecordFolders, key, "", path, sizeof path, record);
-    if (length == 0 || length >= sizeof path - 1) break;
-    AddMadeFolder(folders, path);
+// The [folders] values of the record an earlier run left in this entry.
+void CollectEarlierFolders(HKEY key, MadeFolders* folders) {
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, kRecordValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_BINARY || size == 0)
+    return;
+  char* bytes = static_cast<char*>(std::malloc(size));
+  if (bytes == nullptr) return;
+  if (RegQueryValueExA(key, kRecordValue, nullptr, &type, reinterpret_cast<BYTE*>(bytes),
+                       &size) == ERROR_SUCCESS) {
+    bool inFolders = false;
+    for (size_t start = 0; start < size;) {
+      size_t end = start;
+      while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+      const char* line = bytes + start;
+      const size_t length = end - start;
+      if (length > 0 && line[0] == '[') {
+        inFolders = length == sizeof kRecordFolders + 1 &&
+                    std::memcmp(line + 1, kRecordFolders, sizeof kRecordFolders - 1) == 0;
+      } else if (inFolders) {
+        const char* equals = static_cast<const char*>(std::memchr(line, '=', length));
+        if (equals != nullptr)
+          AddMadeFolder(folders, equals + 1, length - static_cast<size_t>(equals + 1 - line));
+      }
+      start = end + 1;
+    }
   }
+  std::free(bytes);
+}
+
+void CollectMadeFolders(HKEY key, MadeFolders* folders) {
+  folders->count = 0;
+  CollectEarlierFolders(key, folders);
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
     ReadListItem(kCreatedFoldersList, index, path, sizeof path);
-    AddMadeFolder(folders, path);
+    AddMadeFolder(folders, path, std::strlen(path));
   }
 }
 
-void WriteRecord(const char* logonCommand) {
-  char record[MAX_PATH];
-  InstallFolderPath(kRecordName, record);
+// The whole record into the entry's key, in one write. A record of an
+// earlier installation under this entry is replaced by it.
+void WriteRecord(HKEY key, const char* logonCommand) {
   static MadeFolders folders;  // 8 KB: off the stack
-  CollectMadeFolders(record, &folders);
-  // A record left by an earlier installation into this folder is replaced.
-  static const char* const kSections[] = {kRecordFiles, kRecordFolders, kRecordGroup,
-                                          kRecordLogon, kRecordEntry};
-  for (const char* section : kSections) WriteRecordValue(section, nullptr, nullptr, record);
+  CollectMadeFolders(key, &folders);
+  RecordText text = {nullptr, 0, 0};
+  char uninstaller[MAX_PATH];
+  InstallFolderPath(kUninstallerName, uninstaller);
+  AppendSection(&text, kRecordPlace, key);
+  AppendValue(&text, kRecordUninstaller, uninstaller, key);
 
-  WriteCopiedFiles(record);
+  const unsigned short copied = ListLength(kCopiedFilesList);
+  if (copied > 0) AppendSection(&text, kRecordFiles, key);
+  for (int index = 1; index <= copied; ++index) {
+    char path[MAX_PATH];
+    ReadListItem(kCopiedFilesList, index, path, sizeof path);
+    AppendNumbered(&text, index, path, key);
+  }
+  if (folders.count > 0) AppendSection(&text, kRecordFolders, key);
   for (int index = 0; index < folders.count; ++index)
-    WriteNumbered(kRecordFolders, index + 1, folders.paths[index], record);
+    AppendNumbered(&text, index + 1, folders.paths[index], key);
 
-  WriteRecordValue(kRecordGroup, kRecordGroupName, SetupState.GroupName, record);
+  AppendSection(&text, kRecordGroup, key);
+  AppendValue(&text, kRecordGroupName, SetupState.GroupName, key);
   for (int item = 0; item < SetupState.ItemCount; ++item) {
-    char key[16];
-    (void)std::snprintf(key, sizeof key, "%s%d", kRecordItemPrefix, item + 1);
-    WriteRecordValue(kRecordGroup, key, SetupState.ItemNames[item], record);
+    char name[16];
+    (void)std::snprintf(name, sizeof name, "%s%d", kRecordItemPrefix, item + 1);
+    AppendValue(&text, name, SetupState.ItemNames[item], key);
   }
-
   if (logonCommand[0] != '\0') {
-    WriteRecordValue(kRecordLogon, kRecordLogonName, SetupState.GroupName, record);
-    WriteRecordValue(kRecordLogon, kRecordLogonCommand, logonCommand, record);
+    AppendSection(&text, kRecordLogon, key);
+    AppendValue(&text, kRecordLogonName, SetupState.GroupName, key);
+    AppendValue(&text, kRecordLogonCommand, logonCommand, key);
   }
-  WriteRecordValue(kRecordEntry, kRecordEntryKey, SetupState.GroupName, record);
+  const LONG written = RegSetValueExA(key, kRecordValue, 0, REG_BINARY,
+                                      reinterpret_cast<const BYTE*>(text.bytes),
+                                      static_cast<DWORD>(text.used));
+  std::free(text.bytes);
+  if (written != ERROR_SUCCESS) FailRecord(key);
+}
+
+// A value of the entry that is not written leaves an entry the programs list
+// cannot use: setup stops.
+void FailEntry(HKEY key) {
+  RegCloseKey(key);
+  FailBecause("The installed-programs entry cannot be written.");
 }
 
 void SetText(HKEY key, const char* name, const char* text) {
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                 static_cast<DWORD>(std::strlen(text) + 1));
+  if (RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                     static_cast<DWORD>(std::strlen(text) + 1)) != ERROR_SUCCESS)
+    FailEntry(key);
 }
 
 void SetNumber(HKEY key, const char* name, DWORD number) {
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                 sizeof number);
+  if (RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                     sizeof number) != ERROR_SUCCESS)
+    FailEntry(key);
 }
 
 // An optional symbol as a value of the entry: left out when empty.
@@ -195,9 +281,10 @@ void FormIconPath(char (&path)[MAX_PATH]) {
   InstallFolderPath(kUninstallerName, path);
 }
 
-// The installed-programs entry under the group's name. Without the right to
-// make it there is no entry, and setup goes on, as for the logon value.
-void MakeUninstallEntry(void) {
+// The installed-programs entry under the group's name, with the record in
+// it. Only an administrator can make it; without it the installation could
+// not be removed, and setup stops at the failure screen.
+void MakeUninstallEntry(const char* logonCommand) {
   char keyPath[sizeof kUninstallKeyPath + kPathTextSize];
   const int formed = std::snprintf(keyPath, sizeof keyPath, "%s\\%s", kUninstallKeyPath,
                                    SetupState.GroupName);
@@ -219,9 +306,17 @@ void MakeUninstallEntry(void) {
   if (displayName[0] == '\0') ReadSymbol("APP_TITLE", displayName, kTextReadBound);
 
   HKEY key = nullptr;
+  DWORD disposition = 0;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
+                      KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, &disposition) !=
+      ERROR_SUCCESS)
+    FailBecause("The installed-programs entry ", SetupState.GroupName,
+                " cannot be made, so the installation could not be removed.");
+  // The record first: an entry without it would remove nothing. A key made
+  // now that does not get its record is taken away again.
+  CreatedEntry = disposition == REG_CREATED_NEW_KEY ? keyPath : nullptr;
+  WriteRecord(key, logonCommand);
+  CreatedEntry = nullptr;
   SetText(key, "DisplayName", displayName);
   SetSymbolText(key, "DisplayVersion", "APP_VERSION");
   SetSymbolText(key, "Publisher", "APP_PUBLISHER");
@@ -232,13 +327,30 @@ void MakeUninstallEntry(void) {
   SetNumber(key, "NoRepair", 1);
   SetText(key, "UninstallString", command);
   SetText(key, "QuietUninstallString", quietCommand);
+  // On the disk before setup reports the installation done.
+  if (RegFlushKey(key) != ERROR_SUCCESS) FailRecord(key);
   RegCloseKey(key);
 }
 
 }  // namespace
 
+void TakeInstallationGuard(void) {
+  // Held until the process ends, when the system lets it go.
+  HANDLE guard = CreateMutexA(nullptr, FALSE, kInstallationGuard);
+  // Access denied: another user's run made it.
+  if (guard != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) return;
+  AddTranscriptLine("setup stopped: another installation or removal of the display utility is "
+                    "in progress");
+  char unattended[kOptionTextSize];
+  ReadSymbol(kUnattendedSymbol, unattended, kOptionReadBound);
+  if (unattended[0] != '1')
+    DoMsgBox("Another installation or removal of the display utility is in progress. Wait "
+             "until it has finished, then run Setup again.",
+             "Display Adapter Setup", MB_OK | MB_ICONINFORMATION);
+  LeaveSetup(kExitAnotherInstallation);
+}
+
 void RecordInstallation(const char* logonCommand) {
   CopyUninstaller();
-  WriteRecord(logonCommand);
-  MakeUninstallEntry();
+  MakeUninstallEntry(logonCommand);
 }

@@ -12,3 +12,7 @@ void InstallUtilityFiles(void);
 // `logonCommand` is not empty, the entry) and makes the installed-programs
 // entry.
 void RecordInstallation(const char* logonCommand);
+// Takes the product's system-wide guard before anything changes; while
+// another setup or the uninstaller holds it, ends the run at once with
+// kExitAnotherInstallation, telling a person why (the transcript always).
+void TakeInstallationGuard(void);

@@ -9,7 +9,11 @@
 namespace {
 
 std::map<std::string, std::string> files;  // upper-cased path -> bytes
-FakeResetHook resetFiles([] { files.clear(); });
+std::string failing;                       // upper-cased path whose writes fail
+FakeResetHook resetFiles([] {
+  files.clear();
+  failing.clear();
+});
 
 std::string Key(const std::string& path) {
   std::string key = path;
@@ -19,6 +23,8 @@ std::string Key(const std::string& path) {
 }
 
 }  // namespace
+
+void FakeFilesFailWritesTo(const std::string& path) { failing = Key(path); }
 
 void FakeFilesPut(const std::string& path, const std::string& bytes) { files[Key(path)] = bytes; }
 
@@ -41,6 +47,39 @@ BOOL WINAPI CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfEx
     FakeSetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  if (Key(newFileName) == failing) {
+    // A full disk: Windows leaves what it had written under the new name.
+    files[Key(newFileName)] = source->second.substr(0, source->second.size() / 2);
+    FakeSetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
   files[Key(newFileName)] = source->second;
+  return TRUE;
+}
+
+BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  RecordCall("MoveFileExA", {ArgText(existingFileName), ArgText(newFileName), ArgHex(flags)});
+  auto source = files.find(Key(existingFileName));
+  if (source == files.end()) {
+    FakeSetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (Key(newFileName) == failing ||
+      ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && FakeFilesExists(newFileName))) {
+    FakeSetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const std::string bytes = source->second;
+  files.erase(source);
+  files[Key(newFileName)] = bytes;
+  return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR fileName) {
+  RecordCall("DeleteFileA", {ArgText(fileName)});
+  if (files.erase(Key(fileName)) == 0) {
+    FakeSetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
   return TRUE;
 }

@@ -14,6 +14,7 @@ int DriverChoiceCancelled = 0;
 
 void BuildUtilityFileList(void) { RecordCall("BuildUtilityFileList"); }
 void InstallUtilityFiles(void) { RecordCall("InstallUtilityFiles"); }
+void TakeInstallationGuard(void) { RecordCall("TakeInstallationGuard"); }
 
 // Records the answer as "answered INF/MODEL", or "asks" when the user chooses.
 int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer) {

@@ -56,10 +56,20 @@ void AddFile(const std::string& path) {
 bool HasFile(const std::string& path) { return state.files.count(Key(path)) != 0; }
 bool HasFolder(const std::string& path) { return state.folders.count(Key(path)) != 0; }
 
+void AddMachineKey(const std::string& key) {
+  state.keys[Key(key)];
+  if (state.keyNames.count(Key(key)) == 0) state.keyNames[Key(key)] = key;
+}
+
 void SetMachineText(const std::string& key, const std::string& name, const std::string& text) {
+  AddMachineKey(key);
   state.keys[Key(key)][Key(name)] = text;
 }
-void AddMachineKey(const std::string& key) { state.keys[Key(key)]; }
+
+void SetMachineBytes(const std::string& key, const std::string& name, const std::string& bytes) {
+  AddMachineKey(key);
+  state.binaries[Key(key)][Key(name)] = bytes;
+}
 bool HasMachineKey(const std::string& key) { return state.keys.count(Key(key)) != 0; }
 std::string MachineText(const std::string& key, const std::string& name) {
   std::string text;
@@ -68,7 +78,10 @@ std::string MachineText(const std::string& key, const std::string& name) {
 void EraseMachineValue(const std::string& key, const std::string& name) {
   state.keys[Key(key)].erase(Key(name));
 }
-void EraseMachineKey(const std::string& key) { state.keys.erase(Key(key)); }
+void EraseMachineKey(const std::string& key) {
+  state.keys.erase(Key(key));
+  state.binaries.erase(Key(key));
+}
 void EraseFile(const std::string& path) { state.files.erase(Key(path)); }
 void EraseFolder(const std::string& path) { state.folders.erase(Key(path)); }
 
@@ -140,6 +153,28 @@ bool SysReadMachineText(const std::string& key, const std::string& name, std::st
 
 bool SysMachineKeyExists(const std::string& key) { return state.keys.count(Key(key)) != 0; }
 
+std::vector<std::string> SysMachineSubkeys(const std::string& key) {
+  std::vector<std::string> names;
+  const std::string prefix = Key(key) + "\\";
+  for (const auto& each : state.keys) {
+    if (each.first.compare(0, prefix.size(), prefix) == 0 &&
+        each.first.find('\\', prefix.size()) == std::string::npos)
+      names.push_back(state.keyNames[each.first].substr(prefix.size()));
+  }
+  return names;
+}
+
+bool SysReadMachineBytes(const std::string& key, const std::string& name, std::string* bytes) {
+  auto found = state.binaries.find(Key(key));
+  if (found == state.binaries.end() || state.keys.count(Key(key)) == 0) return false;
+  auto value = found->second.find(Key(name));
+  if (value == found->second.end()) return false;
+  *bytes = value->second;
+  return true;
+}
+
+bool SysTakeInstallationGuard() { return !state.guardHeld; }
+
 bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {
   if (Fails(key + "\\" + name, error)) return false;
   state.keys[Key(key)].erase(Key(name));
@@ -148,7 +183,7 @@ bool SysDeleteMachineValue(const std::string& key, const std::string& name, std:
 
 bool SysDeleteMachineKey(const std::string& key, std::string* error) {
   if (Fails(key, error)) return false;
-  state.keys.erase(Key(key));
+  EraseMachineKey(key);
   return true;
 }
 

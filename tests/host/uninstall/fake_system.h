@@ -14,6 +14,9 @@ struct FakeSystem {
   std::set<std::string> folders;
   std::map<std::string, std::string> names;  // upper-cased -> as made
   std::map<std::string, std::map<std::string, std::string>> keys;  // upper-cased key -> value -> text
+  std::map<std::string, std::map<std::string, std::string>> binaries;  // the same, binary values
+  std::map<std::string, std::string> keyNames;  // upper-cased key -> as made
+  bool guardHeld = false;  // another run holds the installation guard
   // file -> sections in order -> entries
   std::map<std::string, std::vector<std::pair<std::string, std::map<std::string, std::string>>>>
       profiles;
@@ -32,6 +35,7 @@ bool HasFile(const std::string& path);
 bool HasFolder(const std::string& path);
 // HKLM keys and their string values, names in any case.
 void SetMachineText(const std::string& key, const std::string& name, const std::string& text);
+void SetMachineBytes(const std::string& key, const std::string& name, const std::string& bytes);
 void AddMachineKey(const std::string& key);
 bool HasMachineKey(const std::string& key);
 std::string MachineText(const std::string& key, const std::string& name);  // "" when absent

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/host/uninstall/fake_system.h"
 #include "uninstall/record_format.h"
+#include "uninstall/uninstall_system.h"
 
 namespace uninstall {
 namespace {
@@ -31,7 +33,6 @@ Place SamplePlace() {
   place.roots.fonts = "C:\\windows\\Fonts";
   place.roots.commonPrograms = kPrograms;
   place.roots.userPrograms = kUserPrograms;
-  place.record = kInstall + "\\wemunins.ini";
   place.uninstaller = kInstall + "\\wemunins.exe";
   place.installLog = kLog;
   return place;
@@ -67,7 +68,7 @@ void MakeInstalledSystem() {
   MakePristineSystem();
   for (const std::string& file : SampleRecord().files) AddFile(file);
   AddFile(kInstall + "\\wemunins.exe");
-  AddFile(kInstall + "\\wemunins.ini");
+  SetMachineBytes(kEntry, kRecordValue, "[place]\r\nuninstaller=" + kInstall + "\\wemunins.exe\r\n");
   AddFile(kGroupFolder + "\\Display Control Panel.lnk");
   AddFile(kGroupFolder + "\\Read Me.lnk");
   SetMachineText(kRun, "Display Utility", kTray);
@@ -131,7 +132,6 @@ TEST(RemoveInstallation, RemovesEverythingSetupMadeInOrderAndNothingElse) {
                 "logon removed Display Utility",
                 "log removed " + kLog,
                 "entry removed Display Utility",
-                "record removed " + kInstall + "\\wemunins.ini",
                 "uninstaller removed " + kInstall + "\\wemunins.exe",
                 "folder removed " + kInstall + "\\",
                 "driver kept: the display driver stays installed; remove it in Device Manager",
@@ -192,7 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    MakePristineSystem();
                    AddFile(kInstall + "\\wemunins.exe");
-                   AddFile(kInstall + "\\wemunins.ini");
                  },
                  "group gone Display Utility"},
         GoneCase{"TheInstallFolder",
@@ -232,7 +231,7 @@ TEST(RemoveInstallation, APersonsFileKeepsItsFolder) {
   EXPECT_TRUE(HasFile(kGroupFolder + "\\My Link.lnk"));
   EXPECT_FALSE(HasFile(kInstall + "\\dispcpl.exe"));
   EXPECT_FALSE(HasFile(kInstall + "\\wemunins.exe"));
-  EXPECT_FALSE(HasFile(kInstall + "\\wemunins.ini"));
+  EXPECT_FALSE(HasMachineKey(kEntry));
   EXPECT_EQ(outcome.kept, (std::vector<std::string>{kGroupFolder + "\\My Link.lnk",
                                                     kInstall + "\\my notes.txt"}));
   EXPECT_TRUE(Said("kept " + kInstall + "\\my notes.txt: not installed by setup"));
@@ -247,9 +246,7 @@ TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
   MakeInstalledSystem();
   Place place = SamplePlace();
   place.roots.install = "C:\\windows\\";
-  place.record = "C:\\windows\\wemunins.ini";
   place.uninstaller = "C:\\windows\\wemunins.exe";
-  AddFile(place.record);
   AddFile(place.uninstaller);
   Record record = SampleRecord();
   record.files = {"C:\\windows\\dispcpl.exe", "C:\\windows\\disptray.ini"};
@@ -258,7 +255,6 @@ TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
   const Outcome outcome = RemoveInstallation(record, place);
   EXPECT_FALSE(HasFile("C:\\windows\\dispcpl.exe"));
   EXPECT_FALSE(HasFile(place.uninstaller));
-  EXPECT_FALSE(HasFile(place.record));
   EXPECT_TRUE(HasFile("C:\\windows\\win.ini"));
   EXPECT_TRUE(HasFolder("C:\\windows"));
   EXPECT_TRUE(outcome.kept.empty());
@@ -276,9 +272,7 @@ TEST(RemoveInstallation, RemovesTheEmptyFoldersTheCopyMadeAboveTheInstallFolder)
   const std::string middle = top + "\\Display";
   const std::string install = middle + "\\Utility";
   place.roots.install = install + "\\";
-  place.record = install + "\\wemunins.ini";
   place.uninstaller = install + "\\wemunins.exe";
-  AddFile(place.record);
   AddFile(place.uninstaller);
   AddFile(top + "\\a person's.txt");
   Record record = SampleRecord();
@@ -321,8 +315,8 @@ TEST(RemoveInstallation, AFileThatCannotBeRemovedKeepsTheWayToTryAgain) {
   EXPECT_EQ(outcome.ExitStatus(), kExitFailed);
   EXPECT_TRUE(Said("file failed " + kInstall + "\\dispcpl.exe: Access is denied."));
   EXPECT_TRUE(HasFile(kInstall + "\\wemunins.exe"));
-  EXPECT_TRUE(HasFile(kInstall + "\\wemunins.ini"));
-  EXPECT_TRUE(HasMachineKey(kEntry));
+  std::string bytes;
+  EXPECT_TRUE(SysReadMachineBytes(kEntry, kRecordValue, &bytes));
   EXPECT_FALSE(HasFile(kInstall + "\\readme.txt"));
   EXPECT_TRUE(Said("uninstall result 1603"));
 }
@@ -365,6 +359,76 @@ TEST(RemoveInstallation, RefusesRecordLinesOutsideTheFoldersSetupWroteTo) {
   EXPECT_TRUE(Said("entry refused ..\\..\\Run: not a valid file name"));
   EXPECT_TRUE(Said("record refused line 9: garbage"));
 }
+
+// The record is found only in an installed-programs entry, by the path of
+// the uninstaller it names; the entry is the key it was found in, never one
+// the record names. A file in the install folder is never read.
+struct FindCase {
+  const char* name;
+  std::function<void()> plant;  // over the installed system
+  bool found;
+  std::string entryKey;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
+class FindRecordTest : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindRecordTest, FindsTheRecordOfThisUninstallerOnly) {
+  MakeInstalledSystem();
+  GetParam().plant();
+  Record record;
+  EXPECT_EQ(FindRecord(kInstall + "\\wemunins.exe", &record), GetParam().found);
+  EXPECT_EQ(record.entryKey, GetParam().entryKey);
+  if (GetParam().found) {
+    EXPECT_TRUE(SameText(record.uninstaller, kInstall + "\\wemunins.exe"));
+  }
+}
+
+const std::string kOtherEntry = std::string(kUninstallKeyPath) + "\\Other Program";
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, FindRecordTest,
+    testing::Values(
+        FindCase{"InItsOwnEntry", [] {}, true, "Display Utility"},
+        FindCase{"AnyCaseOfThePath",
+                 [] {
+                   SetMachineBytes(kEntry, kRecordValue,
+                                   "[PLACE]\r\nUninstaller=c:\\program files\\display "
+                                   "utility\\WEMUNINS.EXE\r\n");
+                 },
+                 true, "Display Utility"},
+        FindCase{"AnotherEntryNamingAnotherUninstaller",
+                 [] {
+                   EraseMachineKey(kEntry);
+                   SetMachineBytes(kOtherEntry, kRecordValue,
+                                   "[place]\r\nuninstaller=C:\\Other\\wemunins.exe\r\n");
+                 },
+                 false, ""},
+        FindCase{"ARecordThatNamesAnotherEntryIsFoundInItsOwn",
+                 [] {
+                   SetMachineBytes(kEntry, kRecordValue,
+                                   "[place]\r\nuninstaller=" + kInstall +
+                                       "\\wemunins.exe\r\n[entry]\r\nkey=Other Program\r\n");
+                 },
+                 true, "Display Utility"},
+        FindCase{"AFileInTheInstallFolderIsNeverRead",
+                 [] {
+                   EraseMachineKey(kEntry);
+                   AddFile(kInstall + "\\wemunins.ini");
+                 },
+                 false, ""},
+        FindCase{"ATextValueIsNoRecord",
+                 [] {
+                   EraseMachineKey(kEntry);
+                   SetMachineText(kEntry, kRecordValue,
+                                  "[place]\r\nuninstaller=" + kInstall + "\\wemunins.exe\r\n");
+                 },
+                 false, ""},
+        FindCase{"NoUninstallerLine",
+                 [] { SetMachineBytes(kEntry, kRecordValue, "[files]\r\n1=C:\\x.exe\r\n"); },
+                 false, ""}),
+    [](const testing::TestParamInfo<FindCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace uninstall
