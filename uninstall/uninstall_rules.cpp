@@ -202,7 +202,10 @@ void ParseRecord(std::string_view text, Record* record) {
     if (SameText(section, kRecordPlace)) {
       if (SameText(key, kRecordUninstaller)) record->uninstaller = value;
     } else if (SameText(section, kRecordFiles)) {
-      record->files.push_back(value);
+      const size_t bar = value.find('|');
+      record->files.push_back(std::string(Trim(std::string_view(value).substr(0, bar))));
+      record->identities.push_back(bar == std::string::npos ? std::string()
+                                                            : std::string(Trim(value.substr(bar + 1))));
     } else if (SameText(section, kRecordFolders)) {
       record->folders.push_back(value);
     } else if (SameText(section, kRecordGroup)) {

@@ -32,12 +32,15 @@ bool ParseCommandLine(std::string_view commandLine, Options* options, std::strin
 // deployment command never waits for a person.
 bool IsAttended(std::string_view commandLine);
 
-// The install record (uninstall/record_format.h) as read. Values are taken
+// The install record (uninstall/record_format.h) as read. A file's value is
+// its path, then "|" and its identity (uninstall/file_identity.h) when setup
+// could take it; "|" is in no path. Values are taken
 // as written, quotes included; a line that is not a section, a key=value
 // entry, a comment or blank goes to `unreadable` with its number.
 struct Record {
   std::string uninstaller;  // the path of the uninstaller this record belongs to
   std::vector<std::string> files;
+  std::vector<std::string> identities;  // each file's, "" when the record has none
   std::vector<std::string> folders;  // outermost first, as the copy made them
   std::string group;
   std::vector<std::string> items;

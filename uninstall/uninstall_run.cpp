@@ -13,20 +13,36 @@ constexpr char kLogFolderKey[] = "path";
 
 void Say(const std::string& line) { SysTranscript(line); }
 
-// One file that setup made: removed, already gone, or failed.
-void RemoveFile(const char* kind, const std::string& path, Outcome* outcome) {
+// One file that setup made: removed, already gone, kept because it is no
+// longer what setup made (named, like a person's file), or failed.
+void RemoveFile(const char* kind, const std::string& path, const std::string& identity,
+                Outcome* outcome) {
   if (!SysFileExists(path)) {
     Say(std::string(kind) + " gone " + path);
     return;
   }
   std::string error;
-  if (SysDeleteFile(path, &error)) {
-    Say(std::string(kind) + " removed " + path);
-    ++outcome->removed;
-  } else {
-    Say(std::string(kind) + " failed " + path + ": " + error);
-    ++outcome->failed;
+  switch (SysRemoveFile(path, identity, &error)) {
+    case Removal::kRemoved:
+      Say(std::string(kind) + " removed " + path);
+      ++outcome->removed;
+      return;
+    case Removal::kGone:
+      Say(std::string(kind) + " gone " + path);
+      return;
+    case Removal::kChanged:
+      Say(std::string(kind) + " kept " + path + ": changed since setup");
+      outcome->kept.push_back(path);
+      return;
+    case Removal::kLink:
+      Say(std::string(kind) + " kept " + path + ": a link, not what setup made");
+      outcome->kept.push_back(path);
+      return;
+    case Removal::kFailed:
+      break;
   }
+  Say(std::string(kind) + " failed " + path + ": " + error);
+  ++outcome->failed;
 }
 
 void Refuse(const char* kind, const std::string& what, Verdict verdict, Outcome* outcome) {
@@ -35,14 +51,17 @@ void Refuse(const char* kind, const std::string& what, Verdict verdict, Outcome*
 }
 
 void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
-  for (const std::string& path : record.files) {
+  for (size_t index = 0; index < record.files.size(); ++index) {
+    const std::string& path = record.files[index];
+    const std::string identity =
+        index < record.identities.size() ? record.identities[index] : std::string();
     const Verdict verdict = CheckRecordedFile(path, place.roots);
     // The uninstaller goes last, after everything the record names.
     if (verdict == Verdict::kAllowed && SameText(path, place.uninstaller)) continue;
     if (verdict != Verdict::kAllowed) {
       Refuse("file", path, verdict, outcome);
     } else {
-      RemoveFile("file", path, outcome);
+      RemoveFile("file", path, identity, outcome);
     }
   }
 }
@@ -54,6 +73,10 @@ bool RemoveFolderIfEmpty(const char* kind, const std::string& folder, Outcome* o
   if (!names.empty()) {
     for (const std::string& name : names) {
       const std::string path = Join(folder, name);
+      // A file of setup's kept because it changed is named already.
+      bool named = false;
+      for (const std::string& kept : outcome->kept) named = named || SameText(kept, path);
+      if (named) continue;
       Say("kept " + path + ": not installed by setup");
       outcome->kept.push_back(path);
     }
@@ -92,7 +115,7 @@ void RemoveGroup(const Record& record, const Place& place, Outcome* outcome) {
         Refuse("item", item, itemVerdict, outcome);
         continue;
       }
-      RemoveFile("link", Join(folder, item + ".lnk"), outcome);
+      RemoveFile("link", Join(folder, item + ".lnk"), std::string(), outcome);
     }
     RemoveFolderIfEmpty("group", folder, outcome);
   }
@@ -147,7 +170,7 @@ void RemoveLogValues(const Record& record, const Place& place, Outcome* outcome)
     }
   }
   if (SysProfileIsEmpty(place.installLog)) {
-    RemoveFile("log", place.installLog, outcome);
+    RemoveFile("log", place.installLog, std::string(), outcome);
   } else {
     Say("log kept " + place.installLog + ": it holds other values");
   }

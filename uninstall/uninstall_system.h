@@ -11,7 +11,14 @@ namespace uninstall {
 
 bool SysFileExists(const std::string& path);  // a file, not a folder
 bool SysFolderExists(const std::string& path);
-bool SysDeleteFile(const std::string& path, std::string* error);
+// A file removed only while it is the one expected: opened without
+// following links, a link (a reparse point, or a name with more than one
+// link to its file) is left alone, and with `identity` set
+// (uninstall/file_identity.h) the opened file must have that identity; a
+// shell link (.lnk) must be one. What is deleted is what was opened and
+// checked, never a link's target.
+enum class Removal { kRemoved, kGone, kChanged, kLink, kFailed };
+Removal SysRemoveFile(const std::string& path, const std::string& identity, std::string* error);
 bool SysRemoveFolder(const std::string& path, std::string* error);  // an empty one
 // The names in a folder, "." and ".." left out; a folder's name ends in "\".
 std::vector<std::string> SysFolderNames(const std::string& folder);

@@ -10,6 +10,7 @@
 #include "toolkit/guarded.h"
 #include "toolkit/setup_session.h"
 #include "toolkit/toolkit_api.h"
+#include "uninstall/file_identity.h"
 #include "uninstall/record_format.h"
 #include "utility/utility_install.h"
 
@@ -195,9 +196,17 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   const unsigned short copied = ListLength(kCopiedFilesList);
   if (copied > 0) AppendSection(&text, kRecordFiles, key);
   for (int index = 1; index <= copied; ++index) {
-    char path[MAX_PATH];
-    ReadListItem(kCopiedFilesList, index, path, sizeof path);
-    AppendNumbered(&text, index, path, key);
+    // The path, then what identifies the file: the uninstaller removes it
+    // only while it is still this one.
+    char line[MAX_PATH + 1 + kFileIdentitySize];
+    ReadListItem(kCopiedFilesList, index, line, MAX_PATH);
+    char identity[kFileIdentitySize];
+    if (FileIdentityOf(line, identity)) {
+      const size_t length = std::strlen(line);
+      line[length] = '|';
+      std::memcpy(line + length + 1, identity, std::strlen(identity) + 1);
+    }
+    AppendNumbered(&text, index, line, key);
   }
   if (folders.count > 0) AppendSection(&text, kRecordFolders, key);
   for (int index = 0; index < folders.count; ++index)

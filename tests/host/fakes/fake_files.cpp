@@ -1,8 +1,11 @@
 #include "tests/host/fakes/fake_files.h"
 
+#include <cstdio>
+#include <functional>
 #include <map>
 
 #include "platform/platform.h"
+#include "uninstall/file_identity.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
 
@@ -82,4 +85,16 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
     return FALSE;
   }
   return TRUE;
+}
+
+// The host's stand-in for the identity setup records: the size and the
+// bytes' own text, so a changed file has another one.
+bool FileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
+  RecordCall("FileIdentityOf", {ArgText(path)});
+  auto found = files.find(Key(path));
+  if (found == files.end()) return false;
+  const std::string text = std::to_string(found->second.size()) + " host " +
+                           std::to_string(std::hash<std::string>()(found->second));
+  std::snprintf(identity, sizeof identity, "%s", text.c_str());
+  return true;
 }

@@ -54,6 +54,17 @@ void AddFile(const std::string& path) {
 }
 
 bool HasFile(const std::string& path) { return state.files.count(Key(path)) != 0; }
+
+std::string IdentityOf(const std::string& path) {
+  auto found = state.identities.find(Key(path));
+  return found != state.identities.end() ? found->second : "id " + Key(path);
+}
+
+void SetIdentity(const std::string& path, const std::string& identity) {
+  state.identities[Key(path)] = identity;
+}
+
+void MakeLink(const std::string& path) { state.links.insert(Key(path)); }
 bool HasFolder(const std::string& path) { return state.folders.count(Key(path)) != 0; }
 
 void AddMachineKey(const std::string& key) {
@@ -90,13 +101,13 @@ namespace uninstall {
 bool SysFileExists(const std::string& path) { return HasFile(path); }
 bool SysFolderExists(const std::string& path) { return HasFolder(path); }
 
-bool SysDeleteFile(const std::string& path, std::string* error) {
-  if (Fails(path, error)) return false;
-  if (state.files.erase(Key(path)) == 0) {
-    *error = "The system cannot find the file specified.";
-    return false;
-  }
-  return true;
+Removal SysRemoveFile(const std::string& path, const std::string& identity, std::string* error) {
+  if (!HasFile(path)) return Removal::kGone;
+  if (state.links.count(Key(path)) != 0) return Removal::kLink;
+  if (!identity.empty() && identity != IdentityOf(path)) return Removal::kChanged;
+  if (Fails(path, error)) return Removal::kFailed;
+  state.files.erase(Key(path));
+  return Removal::kRemoved;
 }
 
 bool SysRemoveFolder(const std::string& path, std::string* error) {

@@ -21,6 +21,8 @@ struct FakeSystem {
   std::map<std::string, std::vector<std::pair<std::string, std::map<std::string, std::string>>>>
       profiles;
   std::set<std::string> undeletable;  // paths whose deletion fails
+  std::map<std::string, std::string> identities;  // upper-cased path -> identity; none: "id PATH"
+  std::set<std::string> links;        // upper-cased paths that are links to other files
   bool ownFileAtRestart = false;      // the own file can only go at the next start
   std::vector<std::string> atRestart;
   std::vector<std::string> transcript;
@@ -32,6 +34,10 @@ void ResetSystem();
 void AddFile(const std::string& path);   // and its folders
 void AddFolder(const std::string& path); // and its parents
 bool HasFile(const std::string& path);
+// What identifies the file now, as the system would tell it.
+std::string IdentityOf(const std::string& path);
+void SetIdentity(const std::string& path, const std::string& identity);
+void MakeLink(const std::string& path);  // the file at path becomes a link
 bool HasFolder(const std::string& path);
 // HKLM keys and their string values, names in any case.
 void SetMachineText(const std::string& key, const std::string& name, const std::string& text);

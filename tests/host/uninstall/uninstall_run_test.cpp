@@ -360,6 +360,66 @@ TEST(RemoveInstallation, RefusesRecordLinesOutsideTheFoldersSetupWroteTo) {
   EXPECT_TRUE(Said("record refused line 9: garbage"));
 }
 
+// A recorded file goes only while it is still the one setup installed: its
+// identity as recorded, and no link in its place. Otherwise it stays and is
+// named; that is no failure.
+struct IdentityCase {
+  const char* name;
+  std::function<void(const std::string& path)> change;
+  bool recorded;       // the record holds the file's identity
+  bool removed;
+  std::string line;    // the transcript's line, PATH for the path
+  bool kept;           // named among what stays
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
+
+class IdentityTest : public testing::TestWithParam<IdentityCase> {};
+
+TEST_P(IdentityTest, RemovesAFileOnlyWhileItIsTheOneSetupInstalled) {
+  MakeInstalledSystem();
+  Record record = SampleRecord();
+  for (const std::string& file : record.files)
+    record.identities.push_back(GetParam().recorded ? IdentityOf(file) : std::string());
+  const std::string path = record.files[0];
+  GetParam().change(path);
+  const Outcome outcome = RemoveInstallation(record, SamplePlace());
+  EXPECT_EQ(HasFile(path), !GetParam().removed);
+  std::string line = GetParam().line;
+  line.replace(line.find("PATH"), 4, path);
+  EXPECT_TRUE(Said(line)) << TranscriptText();
+  EXPECT_EQ(std::count(outcome.kept.begin(), outcome.kept.end(), path), GetParam().kept ? 1 : 0);
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+  // The other files go either way.
+  EXPECT_FALSE(HasFile(record.files[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identity, IdentityTest,
+    testing::Values(
+        IdentityCase{"Unchanged", [](const std::string&) {}, true, true, "file removed PATH",
+                     false},
+        IdentityCase{"Changed",
+                     [](const std::string& path) { SetIdentity(path, "12 changed"); }, true,
+                     false, "file kept PATH: changed since setup", true},
+        IdentityCase{"ReplacedByALink", [](const std::string& path) { MakeLink(path); }, true,
+                     false, "file kept PATH: a link, not what setup made", true},
+        IdentityCase{"ALinkWithoutARecordedIdentity",
+                     [](const std::string& path) { MakeLink(path); }, false, false,
+                     "file kept PATH: a link, not what setup made", true},
+        IdentityCase{"Gone", [](const std::string& path) { EraseFile(path); }, true, true,
+                     "file gone PATH", false},
+        IdentityCase{"NoIdentityRecorded", [](const std::string&) {}, false, true,
+                     "file removed PATH", false}),
+    [](const testing::TestParamInfo<IdentityCase>& param) { return param.param.name; });
+
+TEST(RecordReader, TakesEachFilesIdentityAfterItsPath) {
+  Record record;
+  ParseRecord("[files]\r\n1=C:\\Util\\a.exe|12 0000-01 ab\r\n2=C:\\Util\\b.exe\r\n", &record);
+  EXPECT_EQ(record.files, (std::vector<std::string>{"C:\\Util\\a.exe", "C:\\Util\\b.exe"}));
+  EXPECT_EQ(record.identities, (std::vector<std::string>{"12 0000-01 ab", ""}));
+}
+
 // The record is found only in an installed-programs entry, by the path of
 // the uninstaller it names; the entry is the key it was found in, never one
 // the record names. A file in the install folder is never read.

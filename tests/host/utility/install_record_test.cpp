@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "setup/setup_state.h"
+#include "uninstall/file_identity.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_files.h"
 #include "tests/host/fakes/fake_kernel.h"
@@ -98,6 +99,22 @@ TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
             "[program group]\r\nname=Display Utility\r\n"
             "[install directory]\r\npath=C:\\Util\\\r\n");
   EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+// Each copied file that is there is recorded with what identifies it.
+TEST_F(RecordTest, RecordsEachCopiedFilesIdentityAfterItsPath) {
+  FakeFilesPut("C:\\Util\\dispcpl.exe", "MZ utility");
+  ASSERT_EQ(Install(), -1);
+  char identity[kFileIdentitySize];
+  ASSERT_TRUE(FileIdentityOf("C:\\Util\\dispcpl.exe", identity));
+  EXPECT_NE(RecordText().find("\r\n1=C:\\Util\\dispcpl.exe|" + std::string(identity) +
+                              "\r\n2=C:\\WINNT\\disptray.ini\r\n"),
+            std::string::npos)
+      << RecordText();
+  FakeFilesPut("C:\\Util\\dispcpl.exe", "MZ changed");
+  char changed[kFileIdentitySize];
+  ASSERT_TRUE(FileIdentityOf("C:\\Util\\dispcpl.exe", changed));
+  EXPECT_STRNE(identity, changed);
 }
 
 // Many files go into the record in one write, numbered in the copy's order,
