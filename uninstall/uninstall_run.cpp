@@ -60,6 +60,10 @@ void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
     if (verdict == Verdict::kAllowed && SameText(path, place.uninstaller)) continue;
     if (verdict != Verdict::kAllowed) {
       Refuse("file", path, verdict, outcome);
+    } else if (identity.empty()) {
+      // Without it, nothing tells the file setup installed from another.
+      Say("file kept " + path + ": no identity recorded");
+      outcome->kept.push_back(path);
     } else {
       RemoveFile("file", path, identity, outcome);
     }

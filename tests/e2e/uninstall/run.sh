@@ -20,6 +20,8 @@
 #   planted      a record planted in the install folder by a user, naming
 #                system files, StartUp, another program's value and entry:
 #                never read, nothing of it touched, pristine again
+#   links        file links to system files planted in place of installed
+#                files and a group link: kept, their targets byte-identical
 #   busy         while an attended setup runs, the uninstaller and a second
 #                setup end with 1618 and change nothing
 #   race         two setups started together, three times: one installs,
@@ -35,7 +37,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted busy race)
+  planted links busy race)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -206,8 +208,8 @@ part_quiet() {
   size=$(entry_value EstimatedSize)
   if [ -n "$size" ] && [ $((size)) -gt 0 ]; then pass "entry EstimatedSize = $((size)) KB"; else
     fail "entry EstimatedSize = '$size'"; fi
-  if record_text | grep -qxF '6=C:\windows\Fonts\dispfont.txt'; then
-    pass "the record in the entry lists the copied files"
+  if record_text | grep -q '^6=C:\\windows\\Fonts\\dispfont\.txt|[0-9]* [0-9a-f-]* [0-9a-f]\{64\}$'; then
+    pass "the record in the entry lists the copied files with their identities"
   else
     fail "the record does not list the fonts file: $(record_text | head -n 12 | tr '\n' ';')"
   fi
@@ -441,6 +443,46 @@ part_planted() {
   wine_in "$PREFIX" "$WINE" reg delete "$run_key" /v Other /f >/dev/null 2>&1
   rm -f "$planted"
   rmdir "$(c_path "$PREFIX" "$DEST")"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Links planted by a user before the uninstall, in place of what setup
+# installed: file links to system files in the install folder, in the
+# Windows directory and in the group. The uninstaller keeps each (named) and
+# never deletes or changes what they point at.
+part_links() {
+  install_utility links
+  local drive=$PREFIX/drive_c dest group sums=$WORK/targets.sha
+  dest=$(c_path "$PREFIX" "$DEST")
+  group="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/$GROUP"
+  (cd "$drive/windows" && sha256sum win.ini regedit.exe system.ini) >"$sums"
+  ln -sf "$drive/windows/win.ini" "$dest/dispcpl.exe"
+  ln -sf "$drive/windows/regedit.exe" "$group/Read Me.lnk"
+  ln -sf "$drive/windows/system.ini" "$drive/windows/disptray.ini"
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  if (cd "$drive/windows" && sha256sum -c --quiet "$sums"); then
+    pass "win.ini, regedit.exe and system.ini are byte-identical"
+  else
+    fail "a link's target changed or went"
+  fi
+  local line
+  for line in "${DEST}dispcpl.exe" 'C:\windows\disptray.ini'; do
+    if tr -d '\r' <"$UN_TRANSCRIPT" | grep -qE "^file kept $(printf '%s' "$line" | sed 's/[\\.]/\\&/g'): "; then
+      pass "kept and named: $line"
+    else
+      fail "not kept: $line"
+    fi
+  done
+  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q '^link kept .*Read Me\.lnk: '; then
+    pass "the planted group link is kept and named"
+  else
+    fail "the planted group link was not kept"
+  fi
+  # Without the planted links, the prefix is the pristine one.
+  rm -f "$dest/dispcpl.exe" "$group/Read Me.lnk" "$drive/windows/disptray.ini"
+  rmdir "$dest" "$group"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }

@@ -38,6 +38,17 @@ Place SamplePlace() {
   return place;
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return text;
+}
+
+// Each file's identity, as setup takes it from the file it copied.
+void Identify(Record* record) {
+  record->identities.clear();
+  for (const std::string& file : record->files) record->identities.push_back("id " + Upper(file));
+}
+
 Record SampleRecord() {
   Record record;
   record.files = {kInstall + "\\dispcpl.exe", kInstall + "\\readme.txt",
@@ -48,6 +59,7 @@ Record SampleRecord() {
   record.logonName = "Display Utility";
   record.logonCommand = kTray;
   record.entryKey = "Display Utility";
+  Identify(&record);
   return record;
 }
 
@@ -250,6 +262,7 @@ TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
   AddFile(place.uninstaller);
   Record record = SampleRecord();
   record.files = {"C:\\windows\\dispcpl.exe", "C:\\windows\\disptray.ini"};
+  Identify(&record);
   record.folders.clear();  // the Windows directory was there before
   AddFile("C:\\windows\\dispcpl.exe");
   const Outcome outcome = RemoveInstallation(record, place);
@@ -277,6 +290,7 @@ TEST(RemoveInstallation, RemovesTheEmptyFoldersTheCopyMadeAboveTheInstallFolder)
   AddFile(top + "\\a person's.txt");
   Record record = SampleRecord();
   record.files = {install + "\\dispcpl.exe"};
+  Identify(&record);
   AddFile(record.files[0]);
   record.folders = {top, middle, install, "C:\\Program Files"};
   const Outcome outcome = RemoveInstallation(record, place);
@@ -379,8 +393,7 @@ class IdentityTest : public testing::TestWithParam<IdentityCase> {};
 TEST_P(IdentityTest, RemovesAFileOnlyWhileItIsTheOneSetupInstalled) {
   MakeInstalledSystem();
   Record record = SampleRecord();
-  for (const std::string& file : record.files)
-    record.identities.push_back(GetParam().recorded ? IdentityOf(file) : std::string());
+  if (!GetParam().recorded) record.identities.assign(record.files.size(), std::string());
   const std::string path = record.files[0];
   GetParam().change(path);
   const Outcome outcome = RemoveInstallation(record, SamplePlace());
@@ -390,8 +403,8 @@ TEST_P(IdentityTest, RemovesAFileOnlyWhileItIsTheOneSetupInstalled) {
   EXPECT_TRUE(Said(line)) << TranscriptText();
   EXPECT_EQ(std::count(outcome.kept.begin(), outcome.kept.end(), path), GetParam().kept ? 1 : 0);
   EXPECT_EQ(outcome.ExitStatus(), kExitDone);
-  // The other files go either way.
-  EXPECT_FALSE(HasFile(record.files[1]));
+  // The other files go whenever their identity is recorded.
+  EXPECT_EQ(HasFile(record.files[1]), !GetParam().recorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -406,11 +419,11 @@ INSTANTIATE_TEST_SUITE_P(
                      false, "file kept PATH: a link, not what setup made", true},
         IdentityCase{"ALinkWithoutARecordedIdentity",
                      [](const std::string& path) { MakeLink(path); }, false, false,
-                     "file kept PATH: a link, not what setup made", true},
+                     "file kept PATH: no identity recorded", true},
         IdentityCase{"Gone", [](const std::string& path) { EraseFile(path); }, true, true,
                      "file gone PATH", false},
-        IdentityCase{"NoIdentityRecorded", [](const std::string&) {}, false, true,
-                     "file removed PATH", false}),
+        IdentityCase{"NoIdentityRecorded", [](const std::string&) {}, false, false,
+                     "file kept PATH: no identity recorded", true}),
     [](const testing::TestParamInfo<IdentityCase>& param) { return param.param.name; });
 
 TEST(RecordReader, TakesEachFilesIdentityAfterItsPath) {
