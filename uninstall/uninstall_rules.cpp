@@ -97,6 +97,14 @@ bool InSystemFolder(std::string_view folder, const Roots& roots) {
   return false;
 }
 
+// System32, SysWOW64 or Sysnative of the Windows directory itself.
+bool InSystemFolderItself(std::string_view folder, const Roots& roots) {
+  if (roots.windows.empty()) return false;
+  for (const char* system : {"System32", "SysWOW64", "Sysnative"})
+    if (SameFolder(folder, Join(roots.windows, system))) return true;
+  return false;
+}
+
 // The roots that are set, in one list.
 std::vector<std::string_view> RootKeys(const Roots& roots) {
   std::vector<std::string_view> keys;
@@ -223,7 +231,10 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
   if (StartsWithText(path, "\\\\.\\") || StartsWithText(path, "\\\\?\\") ||
       StartsWithText(path, "\\??\\"))
     return Verdict::kDeviceName;
-  if (path.find('/') != std::string_view::npos) return Verdict::kNotFullPath;
+  // A "/" of its own; the second byte of a double-byte character may have
+  // its code.
+  for (size_t at = 0; at < path.size(); at += mssetup::CharLength(path, at))
+    if (path[at] == '/' && mssetup::CharLength(path, at) == 1) return Verdict::kNotFullPath;
   const std::vector<std::string_view> parts = Components(path);
   if (std::any_of(parts.begin(), parts.end(),
                   [](std::string_view part) { return part == "." || part == ".."; }))
@@ -241,7 +252,11 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
   const std::string folderText(folder);
   if (!mssetup::IsValidDir(folderText.c_str()) || !mssetup::IsValidFileName(name))
     return Verdict::kBadName;
-  if (InSystemFolder(folder, roots) || InSystemFolder(path, roots)) return Verdict::kSystemFolder;
+  // The install folder itself may lie in a system folder: the folder screen
+  // lets setup install there, and what it put there goes again.
+  if ((InSystemFolder(folder, roots) || InSystemFolder(path, roots)) &&
+      !(SameFolder(folder, roots.install) && !InSystemFolderItself(folder, roots)))
+    return Verdict::kSystemFolder;
   const std::vector<std::string_view> keys = RootKeys(roots);
   // A root itself (the fonts folder inside the Windows directory) is no file.
   const auto isRoot = [&keys](std::string_view text) {

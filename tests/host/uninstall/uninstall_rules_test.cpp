@@ -103,6 +103,34 @@ TEST(SafetyRule, ARootTheSystemDidNotGiveMatchesNothing) {
   EXPECT_EQ(CheckRecordedFile("C:\\x.exe", roots), Verdict::kAllowed);
 }
 
+// Setup may install into a folder inside System32 (the folder screen lets
+// it): what it put there goes again, the rest of System32 never does.
+TEST(SafetyRule, AnInstallFolderInsideSystem32IsSetupsOwn) {
+  Roots roots = SampleRoots();
+  roots.install = "C:\\windows\\System32\\Display Utility\\";
+  EXPECT_EQ(CheckRecordedFile("C:\\windows\\System32\\Display Utility\\dispcpl.exe", roots),
+            Verdict::kAllowed);
+  EXPECT_EQ(CheckRecordedFile("C:\\windows\\System32\\kernel32.dll", roots),
+            Verdict::kSystemFolder);
+  EXPECT_EQ(CheckRecordedFile("C:\\windows\\System32\\Display Utility\\sub\\x.dll", roots),
+            Verdict::kSystemFolder);
+  // System32 itself is never the install folder's equal.
+  roots.install = "C:\\windows\\System32\\";
+  EXPECT_EQ(CheckRecordedFile("C:\\windows\\System32\\kernel32.dll", roots),
+            Verdict::kSystemFolder);
+}
+
+// Under code page 932 a "/" may follow a lead byte as its second byte: such
+// a folder, which the folder screen takes, is no "/" separator.
+TEST(SafetyRule, ASlashAfterALeadByteIsPartOfTheCharacter) {
+  mssetup::SetLeadByteTest([](unsigned char byte) { return byte >= 0x81 && byte <= 0x9F; });
+  Roots roots;
+  roots.install = "C:\\Util\x83/\\";
+  EXPECT_EQ(CheckRecordedFile("C:\\Util\x83/\\x.exe", roots), Verdict::kAllowed);
+  EXPECT_EQ(CheckRecordedFile("C:\\Util/x.exe", roots), Verdict::kNotFullPath);
+  mssetup::SetLeadByteTest(nullptr);
+}
+
 // On a double-byte code page, 0x83 0x5C is one character, not a backslash:
 // "C:\Util<0x83 0x5C>x.exe" is not a file in C:\Util.
 TEST(SafetyRule, ASecondByteWithTheBackslashsCodeIsNoSeparator) {
