@@ -187,7 +187,10 @@ int Uninstall(HINSTANCE instance, bool attended, const std::string& transcript) 
   if (!place.roots.windows.empty()) SetCurrentDirectoryA(place.roots.windows.c_str());
 
   uninstall::Record record;
-  if (!uninstall::FindRecord(self, &record)) {
+  uninstall::Outcome finished;
+  if (!uninstall::FindRecord(self, &record) && uninstall::FinishRemoval(place, &finished))
+    return finished.ExitStatus();
+  if (record.uninstaller.empty()) {
     // Removed before, or never installed from here: nothing to do.
     uninstall::SysTranscript("record missing for " + self + ": nothing to remove");
     uninstall::SysTranscript("uninstall result 0");

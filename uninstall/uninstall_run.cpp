@@ -290,6 +290,18 @@ int Outcome::ExitStatus() const {
   return atRestart ? kExitRestartNeeded : kExitDone;
 }
 
+bool FinishRemoval(const Place& place, Outcome* outcome) {
+  const std::vector<std::string> names = SysFolderNames(place.roots.install);
+  if (names.size() != 1 || !SameText(Join(place.roots.install, names[0]), place.uninstaller) ||
+      !IsRemovableInstallFolder(place.roots.install, place.roots))
+    return false;
+  Say("record missing for " + place.uninstaller +
+      ": the removal had ended but for the uninstaller and its folder");
+  RemoveSelfAndFolder(place, outcome);
+  Say("uninstall result " + std::to_string(outcome->ExitStatus()));
+  return true;
+}
+
 Outcome RemoveInstallation(const Record& record, const Place& place) {
   Outcome outcome;
   for (const std::string& line : record.unreadable) {

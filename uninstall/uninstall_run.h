@@ -38,4 +38,10 @@ bool FindRecord(const std::string& uninstaller, Record* record);
 
 Outcome RemoveInstallation(const Record& record, const Place& place);
 
+// Without a record, an uninstaller alone in its folder is what a removal
+// stopped after the entry (and the record in it) went has left: it removes
+// itself and the folder, and the job is done. False, with nothing done, when
+// anything else is in the folder.
+bool FinishRemoval(const Place& place, Outcome* outcome);
+
 }  // namespace uninstall

@@ -22,6 +22,9 @@
 #                never read, nothing of it touched, pristine again
 #   links        file links to system files planted in place of installed
 #                files and a group link: kept, their targets byte-identical
+#   killed       the states a kill of the uninstaller leaves (some files
+#                gone; the entry gone, the uninstaller alone): run again,
+#                pristine
 #   busy         while an attended setup runs, the uninstaller and a second
 #                setup end with 1618 and change nothing
 #   race         two setups started together, three times: one installs,
@@ -37,7 +40,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links busy race)
+  planted links killed busy race)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -483,6 +486,27 @@ part_links() {
   # Without the planted links, the prefix is the pristine one.
   rm -f "$dest/dispcpl.exe" "$group/Read Me.lnk" "$drive/windows/disptray.ini"
   rmdir "$dest" "$group"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# The uninstaller stopped part way, in the two states a kill leaves: after
+# some files (the entry and its record still there), and after the entry and
+# its record went (the uninstaller alone in its folder). Run again, it
+# finishes the job: the pristine prefix.
+part_killed() {
+  install_utility killed
+  rm -f "$(c_path "$PREFIX" "${DEST}dispcpl.exe")" "$(c_path "$PREFIX" 'C:\windows\disptray.ini')"
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line "file gone ${DEST}dispcpl.exe"
+  # The state a kill right after the entry leaves: the uninstaller put back
+  # alone into its folder, no record anywhere.
+  mkdir -p "$(c_path "$PREFIX" "$DEST")"
+  cp "$BUILD/medium/disk/wemunins.exe" "$(c_path "$PREFIX" "$UNINSTALLER")"
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line "uninstaller removed $UNINSTALLER"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }

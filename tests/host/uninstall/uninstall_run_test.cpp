@@ -224,6 +224,33 @@ TEST(RemoveInstallation, ASecondRunFindsEverythingGoneAndEndsCleanly) {
   EXPECT_TRUE(Said("uninstall result 0"));
 }
 
+// Stopped after the entry and its record went: a second run finds no record
+// and, alone in its folder, removes itself and the folder. With anything
+// else in the folder it does nothing.
+TEST(RemoveInstallation, AnUninstallerLeftAloneFinishesTheJob) {
+  const std::vector<std::string> pristine = PristineSnapshot();
+  MakeInstalledSystem();
+  Record record;
+  ASSERT_TRUE(FindRecord(kInstall + "\\wemunins.exe", &record));
+  RemoveInstallation(SampleRecord(), SamplePlace());
+  // As a removal stopped right after the entry leaves it.
+  AddFile(kInstall + "\\wemunins.exe");
+  System().transcript.clear();
+  EXPECT_FALSE(FindRecord(kInstall + "\\wemunins.exe", &record));
+  Outcome outcome;
+  ASSERT_TRUE(FinishRemoval(SamplePlace(), &outcome));
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+  EXPECT_EQ(Snapshot(), pristine);
+  EXPECT_TRUE(Said("uninstall result 0"));
+
+  AddFile(kInstall + "\\wemunins.exe");
+  AddFile(kInstall + "\\my notes.txt");
+  const std::vector<std::string> before = Snapshot();
+  Outcome none;
+  EXPECT_FALSE(FinishRemoval(SamplePlace(), &none));
+  EXPECT_EQ(Snapshot(), before);
+}
+
 // What a person changed or added stays, and the transcript says so.
 TEST(RemoveInstallation, AChangedLogonValueStays) {
   MakeInstalledSystem();
