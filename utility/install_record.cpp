@@ -131,10 +131,11 @@ struct MadeFolders {
 
 void AddMadeFolder(MadeFolders* folders, const char* path, size_t length) {
   if (length == 0 || length >= MAX_PATH) return;
-  for (int index = 0; index < folders->count; ++index)
+  for (int index = 0; index < folders->count; ++index) {
     if (std::strlen(folders->paths[index]) == length &&
         std::memcmp(folders->paths[index], path, length) == 0)
       return;
+  }
   if (folders->count == kMaxMadeFolders) return;
   std::memcpy(folders->paths[folders->count], path, length);
   folders->paths[folders->count++][length] = '\0';
@@ -318,9 +319,10 @@ void MakeUninstallEntry(const char* logonCommand) {
   DWORD disposition = 0;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, &disposition) !=
-      ERROR_SUCCESS)
+      ERROR_SUCCESS) {
     FailBecause("The installed-programs entry ", SetupState.GroupName,
                 " cannot be made, so the installation could not be removed.");
+  }
   // The record first: an entry without it would remove nothing. A key made
   // now that does not get its record is taken away again.
   CreatedEntry = disposition == REG_CREATED_NEW_KEY ? keyPath : nullptr;
@@ -352,10 +354,11 @@ void TakeInstallationGuard(void) {
                     "in progress");
   char unattended[kOptionTextSize];
   ReadSymbol(kUnattendedSymbol, unattended, kOptionReadBound);
-  if (unattended[0] != '1')
+  if (unattended[0] != '1') {
     DoMsgBox("Another installation or removal of the display utility is in progress. Wait "
              "until it has finished, then run Setup again.",
              "Display Adapter Setup", MB_OK | MB_ICONINFORMATION);
+  }
   LeaveSetup(kExitAnotherInstallation);
 }
 

@@ -113,6 +113,7 @@ def main():
     sample = (place + b'[files]\r\n1=C:\\Program Files\\Display Utility\\dispcpl.exe|id '
               b'C:\\PROGRAM FILES\\DISPLAY UTILITY\\DISPCPL.EXE\r\n'
               b'2=C:\\windows\\disptray.ini|id C:\\WINDOWS\\DISPTRAY.INI\r\n'
+              b'3=C:\\windows\\win.ini|id C:\\WINDOWS\\WIN.INI\r\n'
               b'[folders]\r\n1=C:\\Program Files\\Display Utility\r\n'
               b'[group]\r\nname=Display Utility\r\nitem1=Read Me\r\n'
               b'[logon]\r\nname=Other\r\ncommand=C:\\other.exe\r\n')

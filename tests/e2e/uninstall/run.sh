@@ -96,7 +96,7 @@ install_utility() {
 
 # The install record as the entry holds it (a binary value), as text.
 record_text() {
-  wine_query "$OEM_CODEPAGE" reg query "${1:-$ENTRY_KEY}" /v WemuninsRecord |
+  wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" /v WemuninsRecord |
     sed -n 's/^    WemuninsRecord    REG_BINARY    \(.*\)$/\1/p' | xxd -r -p | tr -d '\r'
 }
 

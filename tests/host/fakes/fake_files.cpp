@@ -95,6 +95,6 @@ bool FileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
   if (found == files.end()) return false;
   const std::string text = std::to_string(found->second.size()) + " host " +
                            std::to_string(std::hash<std::string>()(found->second));
-  std::snprintf(identity, sizeof identity, "%s", text.c_str());
+  (void)std::snprintf(identity, sizeof identity, "%s", text.c_str());
   return true;
 }
