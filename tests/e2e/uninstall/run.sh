@@ -25,6 +25,8 @@
 #   killed       the states a kill of the uninstaller leaves (some files
 #                gone; the entry gone, the uninstaller alone): run again,
 #                pristine
+#   fulldisk     the install folder on a small drive that is full when the
+#                uninstaller is copied: 1603 with the reason, no cut file
 #   busy         while an attended setup runs, the uninstaller and a second
 #                setup end with 1618 and change nothing
 #   race         two setups started together, three times: one installs,
@@ -40,7 +42,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed busy race)
+  planted links killed fulldisk busy race)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -509,6 +511,42 @@ part_killed() {
   expect_un_line "uninstaller removed $UNINSTALLER"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
+}
+
+# A full disk while the uninstaller is copied: the install folder on a small
+# drive (tmpfs, 240 KB) that takes the utility's files but not the
+# uninstaller after them. Setup fails with the reason (1603); no cut
+# uninstaller under its name, no temporary file, no entry and no record.
+part_fulldisk() {
+  fresh_prefix fulldisk "$here/small_drive.ini" 'E:\Util\'
+  mkdir -p "$WORK/small"
+  if ! mount -t tmpfs -o size=240k tmpfs "$WORK/small"; then
+    fail "no small drive: mounting a tmpfs needs root"
+    return
+  fi
+  wine_map_drive "$PREFIX" e "$WORK/small"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  if tr -d '\r' <"$TRANSCRIPT" | grep -qF 'The uninstaller D:\SETUP\wemunins.exe cannot be copied to the install folder.'; then
+    pass "setup failed with the reason: the uninstaller cannot be copied"
+  else
+    fail "no reason for the failed copy in the transcript"
+  fi
+  if [ -f "$WORK/small/Util/dispcpl.exe" ]; then pass "the utility's files fitted the drive"; else
+    fail "the drive did not take the utility's files: the test needs a larger drive"; fi
+  if [ ! -e "$WORK/small/Util/wemunins.exe" ] && [ ! -e "$WORK/small/Util/~wemunins.tmp" ]; then
+    pass "no cut uninstaller and no temporary file on the full drive"
+  else
+    fail "left on the full drive: $(ls "$WORK/small/Util" | tr '\n' ' ')"
+  fi
+  if wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" >/dev/null 2>&1 &&
+    [ -n "$(wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY")" ]; then
+    fail "an entry was made for an installation without its uninstaller"
+  else
+    pass "no installed-programs entry, no record"
+  fi
+  wine_stop "$PREFIX"
+  umount "$WORK/small"
 }
 
 # While a setup runs (attended, at its first screen), the uninstaller and a
