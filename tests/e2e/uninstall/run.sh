@@ -537,7 +537,7 @@ part_fulldisk() {
   if [ ! -e "$WORK/small/Util/wemunins.exe" ] && [ ! -e "$WORK/small/Util/~wemunins.tmp" ]; then
     pass "no cut uninstaller and no temporary file on the full drive"
   else
-    fail "left on the full drive: $(ls "$WORK/small/Util" | tr '\n' ' ')"
+    fail "left on the full drive: $(find "$WORK/small/Util" -maxdepth 1 -name '*wemunins*' | tr '\n' ' ')"
   fi
   if wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" >/dev/null 2>&1 &&
     [ -n "$(wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY")" ]; then
