@@ -11,6 +11,7 @@
 #include "toolkit/setup_session.h"
 #include "toolkit/toolkit_api.h"
 #include "uninstall/file_identity.h"
+#include "uninstall/folder_protection.h"
 #include "uninstall/record_format.h"
 #include "utility/utility_install.h"
 
@@ -362,7 +363,19 @@ void TakeInstallationGuard(void) {
   LeaveSetup(kExitAnotherInstallation);
 }
 
+// The folders this copy made, before the uninstaller goes into them.
+void ProtectMadeFolders(void) {
+  const unsigned short made = ListLength(kCreatedFoldersList);
+  for (int index = 1; index <= made; ++index) {
+    char path[MAX_PATH];
+    ReadListItem(kCreatedFoldersList, index, path, sizeof path);
+    if (!ProtectFolder(path))
+      FailBecause("The folder ", path, " cannot be made safe from changes by other users.");
+  }
+}
+
 void RecordInstallation(const char* logonCommand) {
+  ProtectMadeFolders();
   CopyUninstaller();
   MakeUninstallEntry(logonCommand);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "uninstall/file_identity.h"
+#include "uninstall/folder_protection.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
 
@@ -13,9 +14,11 @@ namespace {
 
 std::map<std::string, std::string> files;  // upper-cased path -> bytes
 std::string failing;                       // upper-cased path whose writes fail
+bool protectFails = false;
 FakeResetHook resetFiles([] {
   files.clear();
   failing.clear();
+  protectFails = false;
 });
 
 std::string Key(const std::string& path) {
@@ -97,4 +100,11 @@ bool FileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
                            std::to_string(std::hash<std::string>()(found->second));
   (void)std::snprintf(identity, sizeof identity, "%s", text.c_str());
   return true;
+}
+
+void FakeFilesFailProtection(bool fail) { protectFails = fail; }
+
+bool ProtectFolder(const char* path) {
+  RecordCall("ProtectFolder", {ArgText(path)});
+  return !protectFails;
 }

@@ -101,6 +101,26 @@ TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
   EXPECT_EQ(FakeRegistryOpenHandles(), 0);
 }
 
+// The folders the copy made are protected before the uninstaller goes into
+// them; one that cannot be fails the run before anything is recorded.
+TEST_F(RecordTest, ProtectsTheFoldersTheCopyMadeFirst) {
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Tools", "C:\\Tools\\Util"};
+  SetDestDir("C:\\Tools\\Util\\");
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(CallTexts({"ProtectFolder", "CopyFileA"}),
+            (std::vector<std::string>{
+                "ProtectFolder(C:\\Tools)", "ProtectFolder(C:\\Tools\\Util)",
+                "CopyFileA(D:\\SETUP\\wemunins.exe,C:\\Tools\\Util\\~wemunins.tmp,0)"}));
+
+  SetUp();
+  FakeFilesFailProtection(true);
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+            "The folder C:\\Util cannot be made safe from changes by other users.");
+  EXPECT_FALSE(FakeFilesExists("C:\\Util\\wemunins.exe"));
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
 // Each copied file that is there is recorded with what identifies it.
 TEST_F(RecordTest, RecordsEachCopiedFilesIdentityAfterItsPath) {
   FakeFilesPut("C:\\Util\\dispcpl.exe", "MZ utility");
