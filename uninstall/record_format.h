@@ -3,7 +3,8 @@
 // entry under HKEY_LOCAL_MACHINE, where only administrators can change it,
 // and written in one call, so it is always whole (docs/uninstall.md):
 //
-//   [place]           uninstaller=C:\Program Files\Display Utility\wemunins.exe
+//   [place]           uninstaller=C:\Program Files\Display Utility\wemunins.exe,
+//                     folder=C:\Old Place (an earlier installation's, elsewhere)
 //   [files]           1=C:\Program Files\Display Utility\dispcpl.exe ...
 //   [folders]         1=C:\Program Files\Display Utility (made by the copy)
 //   [group]           name=Display Utility, item1=Display Control Panel ...
@@ -18,6 +19,9 @@ constexpr char kRecordValue[] = "WemuninsRecord";
 
 constexpr char kRecordPlace[] = "place";
 constexpr char kRecordUninstaller[] = "uninstaller";
+// An earlier installation's folder under the same entry, elsewhere: its
+// files are carried into this record and go with this uninstall.
+constexpr char kRecordInstallFolder[] = "folder";
 constexpr char kRecordFiles[] = "files";
 constexpr char kRecordFolders[] = "folders";
 constexpr char kRecordGroup[] = "group";

@@ -181,7 +181,7 @@ int Uninstall(HINSTANCE instance, bool attended, const std::string& transcript) 
     uninstall::SysTranscript("uninstall failed: the program's own path is not known");
     return uninstall::kExitFailed;
   }
-  const uninstall::Place place = FindPlace(self);
+  uninstall::Place place = FindPlace(self);
   uninstall::SysTranscript("uninstall started " + self);
   // A program started from its own folder would keep that folder in use.
   if (!place.roots.windows.empty()) SetCurrentDirectoryA(place.roots.windows.c_str());
@@ -199,6 +199,8 @@ int Uninstall(HINSTANCE instance, bool attended, const std::string& transcript) 
                   "Remove", MB_OK | MB_ICONINFORMATION);
     return uninstall::kExitDone;
   }
+  // Earlier installations under this entry, elsewhere, go with this one.
+  place.roots.earlier = record.installFolders;
   const std::string name = DisplayName(record);
 
   if (attended && !ConfirmRemoval(instance, name, place.roots.install)) {

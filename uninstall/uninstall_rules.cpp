@@ -111,6 +111,8 @@ std::vector<std::string_view> RootKeys(const Roots& roots) {
   for (const std::string* root : {&roots.install, &roots.windows, &roots.fonts,
                                   &roots.commonPrograms, &roots.userPrograms})
     if (!root->empty()) keys.push_back(FolderKey(*root));
+  for (const std::string& folder : roots.earlier)
+    if (!folder.empty()) keys.push_back(FolderKey(folder));
   return keys;
 }
 
@@ -209,6 +211,7 @@ void ParseRecord(std::string_view text, Record* record) {
     const std::string value(Trim(line.substr(equals + 1)));
     if (SameText(section, kRecordPlace)) {
       if (SameText(key, kRecordUninstaller)) record->uninstaller = value;
+      if (SameText(key, kRecordInstallFolder)) record->installFolders.push_back(value);
     } else if (SameText(section, kRecordFiles)) {
       const size_t bar = value.find('|');
       record->files.push_back(std::string(Trim(std::string_view(value).substr(0, bar))));
@@ -282,9 +285,10 @@ Verdict CheckRecordedFolder(std::string_view folder, const Roots& roots) {
   const Verdict asPath = CheckRecordedFile(folder, Roots());
   if (asPath != Verdict::kOutside && asPath != Verdict::kAllowed) return asPath;
   if (!IsRemovableInstallFolder(folder, roots)) return Verdict::kSystemFolder;
-  if (roots.install.empty() || !IsWithin(FolderKey(roots.install), folder))
-    return Verdict::kOutside;
-  return Verdict::kAllowed;
+  if (!roots.install.empty() && IsWithin(FolderKey(roots.install), folder)) return Verdict::kAllowed;
+  for (const std::string& earlier : roots.earlier)
+    if (!earlier.empty() && IsWithin(FolderKey(earlier), folder)) return Verdict::kAllowed;
+  return Verdict::kOutside;
 }
 
 Verdict CheckShellName(std::string_view name) {

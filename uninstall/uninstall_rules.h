@@ -39,6 +39,7 @@ bool IsAttended(std::string_view commandLine);
 // entry, a comment or blank goes to `unreadable` with its number.
 struct Record {
   std::string uninstaller;  // the path of the uninstaller this record belongs to
+  std::vector<std::string> installFolders;  // earlier installations' folders under this entry
   std::vector<std::string> files;
   std::vector<std::string> identities;  // each file's, "" when the record has none
   std::vector<std::string> folders;  // outermost first, as the copy made them
@@ -56,6 +57,7 @@ void ParseRecord(std::string_view text, Record* record);
 // own), the Windows directory, its fonts folder and the Programs folders.
 struct Roots {
   std::string install;
+  std::vector<std::string> earlier;  // earlier install folders the record names
   std::string windows;
   std::string fonts;
   std::string commonPrograms;

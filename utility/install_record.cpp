@@ -125,6 +125,8 @@ void AppendNumbered(RecordText* text, int number, const char* value, HKEY key) {
 // are still setup's), then those this copy made. At most kMaxMadeFolders,
 // far more than a path's new folders can be.
 constexpr int kMaxMadeFolders = 32;
+// Files of earlier installations under this entry carried into the record.
+constexpr int kMaxCarriedFiles = 4096;
 struct MadeFolders {
   char paths[kMaxMadeFolders][MAX_PATH];
   int count;
@@ -142,61 +144,151 @@ void AddMadeFolder(MadeFolders* folders, const char* path, size_t length) {
   folders->paths[folders->count++][length] = '\0';
 }
 
-// The [folders] values of the record an earlier run left in this entry.
-void CollectEarlierFolders(HKEY key, MadeFolders* folders) {
+// The record an earlier installation left in this entry, on the heap;
+// nullptr when there is none.
+char* ReadEarlierRecord(HKEY key, DWORD* size) {
   DWORD type = REG_NONE;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, kRecordValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      type != REG_BINARY || size == 0)
-    return;
-  char* bytes = static_cast<char*>(std::malloc(size));
-  if (bytes == nullptr) return;
-  if (RegQueryValueExA(key, kRecordValue, nullptr, &type, reinterpret_cast<BYTE*>(bytes),
-                       &size) == ERROR_SUCCESS) {
-    bool inFolders = false;
-    for (size_t start = 0; start < size;) {
-      size_t end = start;
-      while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-      const char* line = bytes + start;
-      const size_t length = end - start;
-      if (length > 0 && line[0] == '[') {
-        inFolders = length == sizeof kRecordFolders + 1 &&
-                    std::memcmp(line + 1, kRecordFolders, sizeof kRecordFolders - 1) == 0;
-      } else if (inFolders) {
-        const char* equals = static_cast<const char*>(std::memchr(line, '=', length));
-        if (equals != nullptr)
-          AddMadeFolder(folders, equals + 1, length - static_cast<size_t>(equals + 1 - line));
-      }
-      start = end + 1;
-    }
-  }
+  *size = 0;
+  if (RegQueryValueExA(key, kRecordValue, nullptr, &type, nullptr, size) != ERROR_SUCCESS ||
+      type != REG_BINARY || *size == 0)
+    return nullptr;
+  char* bytes = static_cast<char*>(std::malloc(*size));
+  if (bytes != nullptr &&
+      RegQueryValueExA(key, kRecordValue, nullptr, &type, reinterpret_cast<BYTE*>(bytes), size) ==
+          ERROR_SUCCESS)
+    return bytes;
   std::free(bytes);
+  return nullptr;
 }
 
-void CollectMadeFolders(HKEY key, MadeFolders* folders) {
-  folders->count = 0;
-  CollectEarlierFolders(key, folders);
+// A run of bytes of the earlier record.
+struct Span {
+  const char* at;
+  size_t length;
+};
+
+bool IsText(Span span, const char* text) {
+  return span.length == std::strlen(text) && std::memcmp(span.at, text, span.length) == 0;
+}
+
+// The same path, without regard to the case of ASCII letters.
+bool SamePath(Span span, const char* path) {
+  if (span.length != std::strlen(path)) return false;
+  for (size_t at = 0; at < span.length; ++at) {
+    char first = span.at[at];
+    char second = path[at];
+    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+    if (second >= 'a' && second <= 'z') second = static_cast<char>(second - 'a' + 'A');
+    if (first != second) return false;
+  }
+  return true;
+}
+
+// What a run into this entry keeps of the earlier installation, so that one
+// uninstall removes both: its files (a file skipped now, in use, stays
+// recorded), its folders, its uninstaller and its install folder when those
+// were elsewhere.
+struct Earlier {
+  MadeFolders folders;
+  MadeFolders installFolders;  // earlier install folders other than this one
+  Span files[kMaxCarriedFiles];
+  int fileCount;
+  char uninstaller[MAX_PATH];  // an earlier uninstaller elsewhere, "" when none
+};
+
+bool IsCopiedNow(Span path) {
+  const unsigned short copied = ListLength(kCopiedFilesList);
+  for (int index = 1; index <= copied; ++index) {
+    char now[MAX_PATH];
+    ReadListItem(kCopiedFilesList, index, now, sizeof now);
+    if (SamePath(path, now)) return true;
+  }
+  return false;
+}
+
+void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier) {
+  Span section = {"", 0};
+  for (size_t start = 0; start < size;) {
+    size_t end = start;
+    while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    const Span line = {bytes + start, end - start};
+    start = end + 1;
+    if (line.length >= 2 && line.at[0] == '[' && line.at[line.length - 1] == ']') {
+      section = {line.at + 1, line.length - 2};
+      continue;
+    }
+    const char* equals = static_cast<const char*>(std::memchr(line.at, '=', line.length));
+    if (equals == nullptr) continue;
+    const Span name = {line.at, static_cast<size_t>(equals - line.at)};
+    const Span value = {equals + 1, line.length - name.length - 1};
+    if (IsText(section, kRecordFolders)) {
+      AddMadeFolder(&earlier->folders, value.at, value.length);
+    } else if (IsText(section, kRecordFiles)) {
+      const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
+      const Span path = {value.at, bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
+      if (!IsCopiedNow(path) && earlier->fileCount < kMaxCarriedFiles)
+        earlier->files[earlier->fileCount++] = value;
+    } else if (IsText(section, kRecordPlace) && IsText(name, kRecordUninstaller) &&
+               !SamePath(value, uninstaller) && value.length < MAX_PATH) {
+      std::memcpy(earlier->uninstaller, value.at, value.length);
+      earlier->uninstaller[value.length] = '\0';
+      const char* last = std::strrchr(earlier->uninstaller, '\\');
+      if (last != nullptr)
+        AddMadeFolder(&earlier->installFolders, earlier->uninstaller,
+                      static_cast<size_t>(last - earlier->uninstaller));
+    } else if (IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder)) {
+      AddMadeFolder(&earlier->installFolders, value.at, value.length);
+    }
+  }
+}
+
+void AppendSpan(RecordText* text, Span span, HKEY key) {
+  char part[MAX_PATH + 1 + kFileIdentitySize];
+  if (span.length >= sizeof part) return;
+  std::memcpy(part, span.at, span.length);
+  part[span.length] = '\0';
+  Append(text, part, key);
+}
+
+// The whole record into the entry's key, in one write. A record of an
+// earlier installation under this entry is replaced by it, with what that
+// installation made carried over.
+void WriteRecord(HKEY key, const char* logonCommand) {
+  static Earlier earlier;  // off the stack
+  earlier.folders.count = 0;
+  earlier.installFolders.count = 0;
+  earlier.fileCount = 0;
+  earlier.uninstaller[0] = '\0';
+  char uninstaller[MAX_PATH];
+  InstallFolderPath(kUninstallerName, uninstaller);
+  DWORD earlierSize = 0;
+  char* earlierBytes = ReadEarlierRecord(key, &earlierSize);
+  if (earlierBytes != nullptr) TakeOverEarlier(earlierBytes, earlierSize, uninstaller, &earlier);
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
     ReadListItem(kCreatedFoldersList, index, path, sizeof path);
-    AddMadeFolder(folders, path, std::strlen(path));
+    AddMadeFolder(&earlier.folders, path, std::strlen(path));
   }
-}
 
-// The whole record into the entry's key, in one write. A record of an
-// earlier installation under this entry is replaced by it.
-void WriteRecord(HKEY key, const char* logonCommand) {
-  static MadeFolders folders;  // 8 KB: off the stack
-  CollectMadeFolders(key, &folders);
   RecordText text = {nullptr, 0, 0};
-  char uninstaller[MAX_PATH];
-  InstallFolderPath(kUninstallerName, uninstaller);
   AppendSection(&text, kRecordPlace, key);
   AppendValue(&text, kRecordUninstaller, uninstaller, key);
+  char thisFolder[MAX_PATH];
+  (void)std::snprintf(thisFolder, sizeof thisFolder, "%s", SetupState.DestDir);
+  const size_t folderLength = std::strlen(thisFolder);
+  if (folderLength > 0 && thisFolder[folderLength - 1] == '\\') thisFolder[folderLength - 1] = '\0';
+  for (int index = 0; index < earlier.installFolders.count; ++index) {
+    const char* folder = earlier.installFolders.paths[index];
+    if (!SamePath(Span{folder, std::strlen(folder)}, thisFolder))
+      AppendValue(&text, kRecordInstallFolder, folder, key);
+  }
 
   const unsigned short copied = ListLength(kCopiedFilesList);
-  if (copied > 0) AppendSection(&text, kRecordFiles, key);
+  const bool earlierUninstaller = earlier.uninstaller[0] != '\0';
+  if (copied > 0 || earlier.fileCount > 0 || earlierUninstaller)
+    AppendSection(&text, kRecordFiles, key);
+  int number = 0;
   for (int index = 1; index <= copied; ++index) {
     // The path, then what identifies the file: the uninstaller removes it
     // only while it is still this one.
@@ -208,11 +300,25 @@ void WriteRecord(HKEY key, const char* logonCommand) {
       line[length] = '|';
       std::memcpy(line + length + 1, identity, std::strlen(identity) + 1);
     }
-    AppendNumbered(&text, index, line, key);
+    AppendNumbered(&text, ++number, line, key);
   }
-  if (folders.count > 0) AppendSection(&text, kRecordFolders, key);
-  for (int index = 0; index < folders.count; ++index)
-    AppendNumbered(&text, index + 1, folders.paths[index], key);
+  for (int index = 0; index < earlier.fileCount; ++index) {
+    char name[16];
+    (void)std::snprintf(name, sizeof name, "%d=", ++number);
+    Append(&text, name, key);
+    AppendSpan(&text, earlier.files[index], key);
+    Append(&text, "\r\n", key);
+  }
+  char identity[kFileIdentitySize];
+  if (earlierUninstaller && FileIdentityOf(earlier.uninstaller, identity)) {
+    char line[MAX_PATH + 1 + kFileIdentitySize];
+    (void)std::snprintf(line, sizeof line, "%s|%s", earlier.uninstaller, identity);
+    AppendNumbered(&text, ++number, line, key);
+  }
+  std::free(earlierBytes);
+  if (earlier.folders.count > 0) AppendSection(&text, kRecordFolders, key);
+  for (int index = 0; index < earlier.folders.count; ++index)
+    AppendNumbered(&text, index + 1, earlier.folders.paths[index], key);
 
   AppendSection(&text, kRecordGroup, key);
   AppendValue(&text, kRecordGroupName, SetupState.GroupName, key);

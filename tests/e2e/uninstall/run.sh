@@ -25,6 +25,8 @@
 #   killed       the states a kill of the uninstaller leaves (some files
 #                gone; the entry gone, the uninstaller alone): run again,
 #                pristine
+#   twofolders   installed into one folder, then into another: one
+#                uninstall leaves the pristine prefix
 #   fulldisk     the install folder on a small drive that is full when the
 #                uninstaller is copied: 1603 with the reason, no cut file
 #   busy         while an attended setup runs, the uninstaller and a second
@@ -42,7 +44,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed fulldisk busy race)
+  planted links killed twofolders fulldisk busy race)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -509,6 +511,35 @@ part_killed() {
   run_uninstaller /quiet
   expect_uninstall_result 0
   expect_un_line "uninstaller removed $UNINSTALLER"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Installed into one folder, then again into another: the second record
+# carries the first installation, and one uninstall (the entry's command)
+# leaves the pristine prefix.
+part_twofolders() {
+  install_utility twofolders
+  local first=$DEST
+  to_ansi <"$here/second_folder.ini" >"$WORK/answers.ini"
+  DEST='C:\Other Place\Display Utility\'
+  UNINSTALLER="${DEST}wemunins.exe"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  if record_text | grep -qxF "folder=${first%\\}"; then
+    pass "the second record carries the first folder"
+  else
+    fail "the second record does not name the first folder: $(record_text | head -n 4 | tr '\n' ';')"
+  fi
+  local out=$WORK/runner.txt
+  (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$(dos_path "$RUNNER")" "Display Utility" \
+    QuietUninstallString >"$out" 2>&1) || true
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+  if grep -qF "exit status: 0" "$out"; then pass "one uninstall ended with 0"; else
+    fail "the uninstall: $(tr -d '\r' <"$out" | tr '\n' ';')"; fi
+  expect_absent "${first}dispcpl.exe"
+  expect_absent "${first}wemunins.exe"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }

@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordReader, ReadsWhatSetupWrites) {
   Record record;
   ParseRecord(
-      "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
+      "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\nfolder=C:\\Old\r\n"
       "[files]\r\n1=C:\\Util\\dispcpl.exe\r\n2=C:\\windows\\disptray.ini\r\n"
       "[folders]\r\n1=C:\\Util\r\n"
       "[group]\r\nname=Display Utility\r\nitem1=Display Control Panel\r\nitem2=Read Me\r\n"
@@ -289,6 +289,7 @@ TEST(RecordReader, ReadsWhatSetupWrites) {
       "[entry]\r\nkey=Another Program\r\n",
       &record);
   EXPECT_EQ(record.uninstaller, "C:\\Util\\wemunins.exe");
+  EXPECT_EQ(record.installFolders, std::vector<std::string>{"C:\\Old"});
   EXPECT_EQ(record.files, (std::vector<std::string>{"C:\\Util\\dispcpl.exe",
                                                     "C:\\windows\\disptray.ini"}));
   EXPECT_EQ(record.folders, std::vector<std::string>{"C:\\Util"});

@@ -251,6 +251,30 @@ TEST(RemoveInstallation, AnUninstallerLeftAloneFinishesTheJob) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// A record that carried an earlier installation in another folder: its
+// files, its uninstaller and the folder it made go with this uninstall.
+TEST(RemoveInstallation, AnEarlierInstallationElsewhereGoesWithIt) {
+  const std::vector<std::string> pristine = PristineSnapshot();
+  MakeInstalledSystem();
+  const std::string old = "C:\\Old Place";
+  AddFile(old + "\\dispcpl.exe");
+  AddFile(old + "\\wemunins.exe");
+  Record record = SampleRecord();
+  record.installFolders = {old};
+  record.files.push_back(old + "\\dispcpl.exe");
+  record.files.push_back(old + "\\wemunins.exe");
+  record.folders = {old, kInstall};
+  Identify(&record);
+  Place place = SamplePlace();
+  place.roots.earlier = record.installFolders;
+  const Outcome outcome = RemoveInstallation(record, place);
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone) << TranscriptText();
+  EXPECT_EQ(Snapshot(), pristine) << TranscriptText();
+  EXPECT_TRUE(Said("folder removed " + old));
+  // Without the record naming it, that folder is outside.
+  EXPECT_EQ(CheckRecordedFile(old + "\\dispcpl.exe", SamplePlace().roots), Verdict::kOutside);
+}
+
 // What a person changed or added stays, and the transcript says so.
 TEST(RemoveInstallation, AChangedLogonValueStays) {
   MakeInstalledSystem();

@@ -159,17 +159,34 @@ TEST_F(RecordTest, ManyCopiedFilesAreRecordedInOrderInOneWrite) {
   EXPECT_NE(RecordText().find(expected + "[folders]"), std::string::npos);
 }
 
-TEST_F(RecordTest, ARecordOfAnEarlierInstallationIsReplacedWhole) {
+// A later run under the same entry replaces the record, and carries over
+// what the earlier installation made that this run did not copy again (a
+// file skipped because it was in use, say), its uninstaller and its folder
+// when it was elsewhere: one uninstall removes both.
+TEST_F(RecordTest, ARecordOfAnEarlierInstallationIsCarriedIntoTheNewOne) {
+  FakeFilesPut("C:\\Old\\wemunins.exe", "MZ old uninstaller");
+  char oldIdentity[kFileIdentitySize];
+  ASSERT_TRUE(FileIdentityOf("C:\\Old\\wemunins.exe", oldIdentity));
   SetRecordText(
-      "[files]\r\n1=C:\\Util\\old.exe\r\n4=C:\\Util\\older.exe\r\n"
-      "[logon]\r\nname=Old\r\ncommand=C:\\Old\\tray.exe\r\n");
+      "[place]\r\nuninstaller=C:\\Old\\wemunins.exe\r\nfolder=C:\\Older\r\n"
+      "[files]\r\n1=C:\\Old\\old.exe|1 old\r\n4=C:\\Old\\in use.dll|2 in use\r\n"
+      "5=C:\\Util\\dispcpl.exe|3 replaced\r\n"
+      "[folders]\r\n1=C:\\Old\r\n"
+      "[group]\r\nname=Old Group\r\n[logon]\r\nname=Old\r\ncommand=C:\\Old\\tray.exe\r\n");
   SetupState.StartupFile[0] = '\0';
   ASSERT_EQ(Install(), -1);
-  const std::string text = RecordText();
-  EXPECT_EQ(text.find("old.exe"), std::string::npos) << text;
-  EXPECT_EQ(text.find("older.exe"), std::string::npos) << text;
-  EXPECT_EQ(text.find("[logon]"), std::string::npos) << text;
-  EXPECT_NE(text.find("3=C:\\WINNT\\Fonts\\dispfont.txt"), std::string::npos) << text;
+  EXPECT_EQ(RecordText(),
+            "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\nfolder=C:\\Old\r\n"
+            "folder=C:\\Older\r\n"
+            "[files]\r\n"
+            "1=C:\\Util\\dispcpl.exe\r\n"
+            "2=C:\\WINNT\\disptray.ini\r\n"
+            "3=C:\\WINNT\\Fonts\\dispfont.txt\r\n"
+            "4=C:\\Old\\old.exe|1 old\r\n"
+            "5=C:\\Old\\in use.dll|2 in use\r\n"
+            "6=C:\\Old\\wemunins.exe|" + std::string(oldIdentity) + "\r\n"
+            "[folders]\r\n1=C:\\Old\r\n2=C:\\Util\r\n"
+            "[group]\r\nname=Display Utility\r\nitem1=Read Me\r\nitem2=Display Control Panel\r\n");
 }
 
 // A run over an earlier installation makes no folder: the folders the first
@@ -368,6 +385,10 @@ TEST_F(RecordTest, AFailureAtEachWriteLeavesTheEarlierRecordOrTheNewOneWhole) {
   ASSERT_EQ(Install(), -1);
   const std::string whole = RecordText();
   const int writes = FakeRegistrySetValueCount();
+  SetUp();
+  SetRecordText(earlier);
+  ASSERT_EQ(Install(), -1);
+  const std::string wholeOverEarlier = RecordText();
   ASSERT_GE(writes, 10);  // the logon value, the record and the entry's eight values
   for (int failing = 1; failing <= writes; ++failing) {
     for (const bool reinstall : {false, true}) {
@@ -394,7 +415,7 @@ TEST_F(RecordTest, AFailureAtEachWriteLeavesTheEarlierRecordOrTheNewOneWhole) {
       } else {
         EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
                   "The installed-programs entry cannot be written.");
-        EXPECT_EQ(record, whole);
+        EXPECT_EQ(record, reinstall ? wholeOverEarlier : whole);
       }
       EXPECT_EQ(FakeRegistryOpenHandles(), 0);
     }
