@@ -233,9 +233,10 @@ void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Ear
       std::memcpy(earlier->uninstaller, value.at, value.length);
       earlier->uninstaller[value.length] = '\0';
       const char* last = std::strrchr(earlier->uninstaller, '\\');
-      if (last != nullptr)
+      if (last != nullptr) {
         AddMadeFolder(&earlier->installFolders, earlier->uninstaller,
                       static_cast<size_t>(last - earlier->uninstaller));
+      }
     } else if (IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder)) {
       AddMadeFolder(&earlier->installFolders, value.at, value.length);
     }
