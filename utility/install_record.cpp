@@ -255,11 +255,10 @@ void AppendSpan(RecordText* text, Span span, HKEY key) {
 // earlier installation under this entry is replaced by it, with what that
 // installation made carried over.
 void WriteRecord(HKEY key, const char* logonCommand) {
-  static Earlier earlier;  // off the stack
-  earlier.folders.count = 0;
-  earlier.installFolders.count = 0;
-  earlier.fileCount = 0;
-  earlier.uninstaller[0] = '\0';
+  // 50 KB: on the heap, neither on the stack nor in the image's data.
+  Earlier* held = static_cast<Earlier*>(std::calloc(1, sizeof(Earlier)));
+  if (held == nullptr) FailRecord(key);
+  Earlier& earlier = *held;
   char uninstaller[MAX_PATH];
   InstallFolderPath(kUninstallerName, uninstaller);
   DWORD earlierSize = 0;
@@ -337,6 +336,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
                                       reinterpret_cast<const BYTE*>(text.bytes),
                                       static_cast<DWORD>(text.used));
   std::free(text.bytes);
+  std::free(held);
   if (written != ERROR_SUCCESS) FailRecord(key);
 }
 
