@@ -72,8 +72,18 @@ struct RecordText {
 
 // The entry's key while setup makes it and its record is not written yet.
 const char* CreatedEntry = nullptr;
+// What the record's writing holds on the heap, given back however it ends.
+void* RecordHeld[2] = {nullptr, nullptr};
+
+void ReleaseRecordHeld(void) {
+  for (void*& held : RecordHeld) {
+    std::free(held);
+    held = nullptr;
+  }
+}
 
 void FailRecord(HKEY key) {
+  ReleaseRecordHeld();
   RegCloseKey(key);
   if (CreatedEntry != nullptr) RegDeleteKeyA(HKEY_LOCAL_MACHINE, CreatedEntry);
   FailBecause("The install record cannot be written, so the installation could not be removed.");
@@ -257,12 +267,14 @@ void AppendSpan(RecordText* text, Span span, HKEY key) {
 void WriteRecord(HKEY key, const char* logonCommand) {
   // 50 KB: on the heap, neither on the stack nor in the image's data.
   Earlier* held = static_cast<Earlier*>(std::calloc(1, sizeof(Earlier)));
+  RecordHeld[0] = held;
   if (held == nullptr) FailRecord(key);
   Earlier& earlier = *held;
   char uninstaller[MAX_PATH];
   InstallFolderPath(kUninstallerName, uninstaller);
   DWORD earlierSize = 0;
   char* earlierBytes = ReadEarlierRecord(key, &earlierSize);
+  RecordHeld[1] = earlierBytes;
   if (earlierBytes != nullptr) TakeOverEarlier(earlierBytes, earlierSize, uninstaller, &earlier);
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
@@ -315,7 +327,6 @@ void WriteRecord(HKEY key, const char* logonCommand) {
     (void)std::snprintf(line, sizeof line, "%s|%s", earlier.uninstaller, identity);
     AppendNumbered(&text, ++number, line, key);
   }
-  std::free(earlierBytes);
   if (earlier.folders.count > 0) AppendSection(&text, kRecordFolders, key);
   for (int index = 0; index < earlier.folders.count; ++index)
     AppendNumbered(&text, index + 1, earlier.folders.paths[index], key);
@@ -336,7 +347,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
                                       reinterpret_cast<const BYTE*>(text.bytes),
                                       static_cast<DWORD>(text.used));
   std::free(text.bytes);
-  std::free(held);
+  ReleaseRecordHeld();
   if (written != ERROR_SUCCESS) FailRecord(key);
 }
 

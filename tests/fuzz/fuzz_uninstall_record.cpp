@@ -19,9 +19,9 @@
 
 namespace {
 
-const std::string kInstall = "C:\\Program Files\\Display Utility";
-const std::string kPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
-const std::string kUserPrograms = "C:\\users\\me\\Start Menu\\Programs";
+const std::string kInstall = kSampleInstall;
+const std::string kPrograms = kSamplePrograms;
+const std::string kUserPrograms = kSampleUserPrograms;
 const std::string kEntry = std::string(kUninstallKeyPath) + "\\Display Utility";
 const std::string kOtherEntry = std::string(kUninstallKeyPath) + "\\Other Program";
 
@@ -41,18 +41,6 @@ const std::vector<std::string> kForeign = {
     kPrograms + "\\Other Group\\Other.lnk",
     kUserPrograms + "\\Other.lnk",
     "C:\\boot.ini"};
-
-uninstall::Place MakePlace() {
-  uninstall::Place place;
-  place.roots.install = kInstall + "\\";
-  place.roots.windows = "C:\\windows";
-  place.roots.fonts = "C:\\windows\\Fonts";
-  place.roots.commonPrograms = kPrograms;
-  place.roots.userPrograms = kUserPrograms;
-  place.uninstaller = kInstall + "\\wemunins.exe";
-  place.installLog = "C:\\windows\\wemsetup.log";
-  return place;
-}
 
 void MakeSystem(const std::string& record) {
   ResetSystem();
@@ -83,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!found || record.entryKey == "Display Utility");
   FUZZ_CHECK(record.files.size() == record.identities.size());
   if (found) {
-    const uninstall::Outcome outcome = uninstall::RemoveInstallation(record, MakePlace());
+    const uninstall::Outcome outcome = uninstall::RemoveInstallation(record, SamplePlace());
     const int status = outcome.ExitStatus();
     FUZZ_CHECK(status == uninstall::kExitDone || status == uninstall::kExitRestartNeeded ||
                status == uninstall::kExitFailed);

@@ -406,6 +406,22 @@ part_cancel() {
   expect_entry UninstallString "\"$UNINSTALLER\""
 }
 
+# keep_system_sums NAME...: the checksums of these files of the Windows
+# directory, for expect_system_sums_kept.
+keep_system_sums() {
+  (cd "$PREFIX/drive_c/windows" && sha256sum "$@") >"$WORK/system.sha"
+}
+
+expect_system_sums_kept() {
+  local names
+  names=$(awk '{printf "%s ", $2}' "$WORK/system.sha")
+  if (cd "$PREFIX/drive_c/windows" && sha256sum -c --quiet "$WORK/system.sha"); then
+    pass "byte-identical still: $names"
+  else
+    fail "changed or gone: one of $names"
+  fi
+}
+
 # A record a user could write: a wemunins.ini planted in the install folder,
 # naming system files, the StartUp group, another program's logon value and
 # entry. The uninstaller never reads it: only what setup installed goes, the
@@ -424,15 +440,11 @@ part_planted() {
     printf '[group]\r\nname=StartUp\r\n[logon]\r\nname=Other\r\ncommand=C:\\other.exe\r\n'
     printf '[entry]\r\nkey=Other Program\r\n'
   } >"$planted"
-  local file sums=$WORK/system.sha
-  (cd "$PREFIX/drive_c/windows" && sha256sum win.ini regedit.exe) >"$sums"
+  local file
+  keep_system_sums win.ini regedit.exe
   run_uninstaller /quiet
   expect_uninstall_result 0
-  if (cd "$PREFIX/drive_c/windows" && sha256sum -c --quiet "$sums"); then
-    pass "win.ini and regedit.exe are byte-identical"
-  else
-    fail "a system file the planted record named changed"
-  fi
+  expect_system_sums_kept
   expect_un_line "kept ${DEST}wemunins.ini: not installed by setup"
   if wine_query "$OEM_CODEPAGE" reg query "$run_key" /v Other | grep -qF 'C:\other.exe'; then
     pass "another program's logon value stays"
@@ -460,20 +472,16 @@ part_planted() {
 # never deletes or changes what they point at.
 part_links() {
   install_utility links
-  local drive=$PREFIX/drive_c dest group sums=$WORK/targets.sha
+  local drive=$PREFIX/drive_c dest group
   dest=$(c_path "$PREFIX" "$DEST")
   group="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/$GROUP"
-  (cd "$drive/windows" && sha256sum win.ini regedit.exe system.ini) >"$sums"
+  keep_system_sums win.ini regedit.exe system.ini
   ln -sf "$drive/windows/win.ini" "$dest/dispcpl.exe"
   ln -sf "$drive/windows/regedit.exe" "$group/Read Me.lnk"
   ln -sf "$drive/windows/system.ini" "$drive/windows/disptray.ini"
   run_uninstaller /quiet
   expect_uninstall_result 0
-  if (cd "$drive/windows" && sha256sum -c --quiet "$sums"); then
-    pass "win.ini, regedit.exe and system.ini are byte-identical"
-  else
-    fail "a link's target changed or went"
-  fi
+  expect_system_sums_kept
   local line
   for line in "${DEST}dispcpl.exe" 'C:\windows\disptray.ini'; do
     if tr -d '\r' <"$UN_TRANSCRIPT" | grep -qE "^file kept $(printf '%s' "$line" | sed 's/[\\.]/\\&/g'): "; then

@@ -37,6 +37,18 @@ std::map<std::string, std::string>* FindSection(const std::string& file,
 
 }  // namespace
 
+uninstall::Place SamplePlace() {
+  uninstall::Place place;
+  place.roots.install = std::string(kSampleInstall) + "\\";
+  place.roots.windows = "C:\\windows";
+  place.roots.fonts = "C:\\windows\\Fonts";
+  place.roots.commonPrograms = kSamplePrograms;
+  place.roots.userPrograms = kSampleUserPrograms;
+  place.uninstaller = std::string(kSampleInstall) + "\\wemunins.exe";
+  place.installLog = "C:\\windows\\wemsetup.log";
+  return place;
+}
+
 FakeSystem& System() { return state; }
 void ResetSystem() { state = FakeSystem(); }
 

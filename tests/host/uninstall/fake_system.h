@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "uninstall/uninstall_run.h"
+
 struct FakeSystem {
   std::set<std::string> files;    // upper-cased keys in `names`
   std::set<std::string> folders;
@@ -27,6 +29,13 @@ struct FakeSystem {
   std::vector<std::string> atRestart;
   std::vector<std::string> transcript;
 };
+
+// The sample installation's folders, as the uninstaller finds them: the
+// install folder, the Windows directory, the Programs folders.
+constexpr char kSampleInstall[] = "C:\\Program Files\\Display Utility";  // no trailing backslash
+constexpr char kSamplePrograms[] = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
+constexpr char kSampleUserPrograms[] = "C:\\users\\me\\Start Menu\\Programs";
+uninstall::Place SamplePlace();
 
 FakeSystem& System();
 void ResetSystem();

@@ -17,26 +17,14 @@
 namespace uninstall {
 namespace {
 
-const std::string kInstall = "C:\\Program Files\\Display Utility";
-const std::string kPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
-const std::string kUserPrograms = "C:\\users\\me\\Start Menu\\Programs";
+const std::string kInstall = kSampleInstall;
+const std::string kPrograms = kSamplePrograms;
+const std::string kUserPrograms = kSampleUserPrograms;
 const std::string kGroupFolder = kPrograms + "\\Display Utility";
 const std::string kLog = "C:\\windows\\wemsetup.log";
 const std::string kRun = kRunKeyPath;
 const std::string kEntry = std::string(kUninstallKeyPath) + "\\Display Utility";
 const std::string kTray = "\"" + kInstall + "\\disptray.exe\"";
-
-Place SamplePlace() {
-  Place place;
-  place.roots.install = kInstall + "\\";
-  place.roots.windows = "C:\\windows";
-  place.roots.fonts = "C:\\windows\\Fonts";
-  place.roots.commonPrograms = kPrograms;
-  place.roots.userPrograms = kUserPrograms;
-  place.uninstaller = kInstall + "\\wemunins.exe";
-  place.installLog = kLog;
-  return place;
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
