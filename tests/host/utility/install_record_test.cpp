@@ -9,6 +9,7 @@
 
 #include "setup/setup_state.h"
 #include "uninstall/file_identity.h"
+#include "uninstall/record_format.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_files.h"
 #include "tests/host/fakes/fake_kernel.h"
@@ -99,6 +100,30 @@ TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
             "[program group]\r\nname=Display Utility\r\n"
             "[install directory]\r\npath=C:\\Util\\\r\n");
   EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+// While another setup or the uninstaller holds the product's guard, setup
+// ends at once with 1618: the reason in the transcript, a box only for a
+// person, nothing else done.
+TEST_F(RecordTest, AnotherInstallationInProgressEndsWith1618AndChangesNothing) {
+  for (const bool answered : {false, true}) {
+    SetUp();
+    Kernel().mutexes = {kInstallationGuard};
+    if (answered) Toolkit().symbols["STF_UNATTENDED"] = "1";
+    EXPECT_EQ(RunToExit([] { TakeInstallationGuard(); }), 1618) << answered;
+    EXPECT_EQ(Toolkit().transcript.front(),
+              "setup stopped: another installation or removal of the display utility is in "
+              "progress");
+    EXPECT_EQ(Toolkit().transcript.back(), "setup ended with exit status 1618");
+    EXPECT_EQ(CallsOf("DoMsgBox").size(), answered ? 0u : 1u) << answered;
+    for (const char* change : {"GrcCopyFilesInCopyList", "CopyFileA", "RegCreateKeyExA",
+                               "RegSetValueExA", "WritePrivateProfileStringA"})
+      EXPECT_TRUE(CallsOf(change).empty()) << change;
+  }
+  // Free: taken and held, and the run goes on.
+  SetUp();
+  EXPECT_EQ(RunToExit([] { TakeInstallationGuard(); }), -1);
+  EXPECT_EQ(Kernel().mutexes, std::vector<std::string>{kInstallationGuard});
 }
 
 // The folders the copy made are protected before the uninstaller goes into
