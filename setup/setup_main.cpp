@@ -216,6 +216,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   // A start that failed (a bad command line, an answer file that cannot be
   // used) is a failed run, for the script that started it.
   if (StartSetup(commandLine) <= 0) ExitProcess(kExitFailed);
+  TakeInstallationGuard();
 
   SizeFrameToScreen();
   SetGaugePosition(-1, -1);

@@ -17,6 +17,7 @@ constexpr int kExitDone = 0;              // removed; also when nothing was left
 constexpr int kExitRestartNeeded = 3010;  // removed, the last of it at the next start
 constexpr int kExitUserQuit = 1602;       // the person chose not to remove it
 constexpr int kExitFailed = 1603;         // something stays: a removal failed or was refused
+constexpr int kExitAnotherInstallation = 1618;  // setup or another removal was running
 
 // "/quiet" (nothing asked, nothing shown) and "/transcript FILE", in any case
 // and order; a value may be in double quotes. Anything else is refused with
@@ -26,18 +27,27 @@ struct Options {
   std::string transcript;  // empty: the default one in the temporary folder
 };
 bool ParseCommandLine(std::string_view commandLine, Options* options, std::string* problem);
+// Whether the run may show a box: a command line with /quiet anywhere, in
+// any case, shows nothing, even one that is not understood, so a mistyped
+// deployment command never waits for a person.
+bool IsAttended(std::string_view commandLine);
 
-// The install record (uninstall/record_format.h) as read. Values are taken
+// The install record (uninstall/record_format.h) as read. A file's value is
+// its path, then "|" and its identity (uninstall/file_identity.h) when setup
+// could take it; "|" is in no path. Values are taken
 // as written, quotes included; a line that is not a section, a key=value
 // entry, a comment or blank goes to `unreadable` with its number.
 struct Record {
+  std::string uninstaller;  // the path of the uninstaller this record belongs to
+  std::vector<std::string> installFolders;  // earlier installations' folders under this entry
   std::vector<std::string> files;
+  std::vector<std::string> identities;  // each file's, "" when the record has none
   std::vector<std::string> folders;  // outermost first, as the copy made them
   std::string group;
   std::vector<std::string> items;
   std::string logonName;
   std::string logonCommand;
-  std::string entryKey;
+  std::string entryKey;  // the entry's own key, where the record was found; not read from it
   std::vector<std::string> unreadable;  // "line N: TEXT"
 };
 void ParseRecord(std::string_view text, Record* record);
@@ -47,6 +57,7 @@ void ParseRecord(std::string_view text, Record* record);
 // own), the Windows directory, its fonts folder and the Programs folders.
 struct Roots {
   std::string install;
+  std::vector<std::string> earlier;  // earlier install folders the record names
   std::string windows;
   std::string fonts;
   std::string commonPrograms;

@@ -11,7 +11,14 @@ namespace uninstall {
 
 bool SysFileExists(const std::string& path);  // a file, not a folder
 bool SysFolderExists(const std::string& path);
-bool SysDeleteFile(const std::string& path, std::string* error);
+// A file removed only while it is the one expected: opened without
+// following links, a link (a reparse point, or a name with more than one
+// link to its file) is left alone, and with `identity` set
+// (uninstall/file_identity.h) the opened file must have that identity; a
+// shell link (.lnk) must be one. What is deleted is what was opened and
+// checked, never a link's target.
+enum class Removal { kRemoved, kGone, kChanged, kLink, kFailed };
+Removal SysRemoveFile(const std::string& path, const std::string& identity, std::string* error);
 bool SysRemoveFolder(const std::string& path, std::string* error);  // an empty one
 // The names in a folder, "." and ".." left out; a folder's name ends in "\".
 std::vector<std::string> SysFolderNames(const std::string& folder);
@@ -26,6 +33,10 @@ bool SysRemoveFolderAtRestart(const std::string& path, std::string* error);
 // A string value: false when the key or the value is missing or not text.
 bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text);
 bool SysMachineKeyExists(const std::string& key);
+// The names of the keys directly below key; a binary value's bytes (false
+// when the key or the value is missing or not binary).
+std::vector<std::string> SysMachineSubkeys(const std::string& key);
+bool SysReadMachineBytes(const std::string& key, const std::string& name, std::string* bytes);
 bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error);
 bool SysDeleteMachineKey(const std::string& key, std::string* error);
 
@@ -36,6 +47,10 @@ bool SysReadProfileText(const std::string& file, const std::string& section,
 void SysDeleteProfileValue(const std::string& file, const std::string& section,
                            const std::string& key);
 bool SysProfileIsEmpty(const std::string& file);
+
+// The product's system-wide guard (record_format.h), held until the process
+// ends; false while setup or another uninstaller holds it.
+bool SysTakeInstallationGuard();
 
 // The transcript's lines are kept byte for byte: tools and people match on them.
 // One line of the transcript.

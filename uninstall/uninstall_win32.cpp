@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "mssetup/core/transcript.h"
+#include "uninstall/file_identity_win32.h"
+#include "uninstall/record_format.h"
 #include "uninstall/uninstall_system.h"
 #include "uninstall/uninstall_win32.h"
 
@@ -70,7 +73,9 @@ bool ReadWholeFile(const std::string& path, DWORD limit, std::string* bytes, boo
 
 void SysTranscript(const std::string& line) {
   if (g_transcript == INVALID_HANDLE_VALUE) return;
-  const std::string text = line + "\r\n";
+  std::string text = line;
+  for (char& c : text) c = mssetup::TranscriptByte(c);
+  text += "\r\n";
   DWORD written = 0;
   WriteFile(g_transcript, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
@@ -85,12 +90,90 @@ bool SysFolderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// A read-only file (one copied from a CD, say) loses the attribute first.
-bool SysDeleteFile(const std::string& path, std::string* error) {
-  const DWORD attributes = Attributes(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  return DeleteFileA(path.c_str()) || Fail(error);
+namespace {
+
+// A shell link file begins with its header's size and class identifier.
+bool IsShellLinkFile(HANDLE file) {
+  static const BYTE kHeader[] = {0x4C, 0, 0, 0, 0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0,
+                                 0, 0, 0, 0x46};
+  BYTE start[sizeof kHeader];
+  DWORD got = 0;
+  return ReadFile(file, start, sizeof start, &got, nullptr) && got == sizeof start &&
+         memcmp(start, kHeader, sizeof kHeader) == 0;
+}
+
+bool EndsWithLnk(const std::string& path) {
+  if (path.size() < 4) return false;
+  const char* end = path.c_str() + path.size() - 4;
+  return end[0] == '.' && (end[1] | 0x20) == 'l' && (end[2] | 0x20) == 'n' &&
+         (end[3] | 0x20) == 'k';
+}
+
+// What was opened is the file setup made: no link, and the expected one.
+uninstall::Removal CheckOpened(HANDLE file, const std::string& path, const std::string& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return uninstall::Removal::kFailed;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1)
+    return uninstall::Removal::kLink;
+  if (!identity.empty()) {
+    char now[kFileIdentitySize];
+    if (!ReadFileIdentity(file, now) || identity != now) return uninstall::Removal::kChanged;
+  } else if (EndsWithLnk(path) && !IsShellLinkFile(file)) {
+    return uninstall::Removal::kChanged;
+  }
+  return uninstall::Removal::kRemoved;
+}
+
+// SetFileInformationByHandle's classes and records used here (Windows Vista
+// and later; looked up at run time, the build targets XP).
+constexpr int kFileBasicInfo = 0;
+constexpr int kFileDispositionInfo = 4;
+struct BasicInfo {
+  LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
+  DWORD attributes;
+};
+struct DispositionInfo {
+  BOOLEAN deleteFile;
+};
+using SetInformationCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+
+// The opened file itself is deleted once its handle closes; a read-only one
+// (copied from a CD, say) loses the attribute first. Before Vista the
+// checked path is deleted by name.
+bool DeleteOpened(HANDLE file, const std::string& path) {
+  const auto setInformation = reinterpret_cast<SetInformationCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool readOnly = GetFileInformationByHandle(file, &info) &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (setInformation == nullptr) {
+    if (readOnly) SetFileAttributesA(path.c_str(), info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+    return DeleteFileA(path.c_str()) != FALSE;
+  }
+  if (readOnly) {
+    BasicInfo basic = {};
+    basic.attributes = (info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
+    setInformation(file, kFileBasicInfo, &basic, sizeof basic);
+  }
+  DispositionInfo disposition = {TRUE};
+  return setInformation(file, kFileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+}  // namespace
+
+Removal SysRemoveFile(const std::string& path, const std::string& identity, std::string* error) {
+  HANDLE file = OpenWithoutFollowing(path.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Removal::kGone;
+    *error = ErrorText(code);
+    return Removal::kFailed;
+  }
+  Removal result = CheckOpened(file, path, identity);
+  if (result == Removal::kRemoved && !DeleteOpened(file, path)) result = Removal::kFailed;
+  if (result == Removal::kFailed) *error = ErrorText(GetLastError());
+  CloseHandle(file);
+  return result;
 }
 
 bool SysRemoveFolder(const std::string& path, std::string* error) {
@@ -171,6 +254,52 @@ bool SysMachineKeyExists(const std::string& key) {
     return false;
   RegCloseKey(handle);
   return true;
+}
+
+std::vector<std::string> SysMachineSubkeys(const std::string& key) {
+  std::vector<std::string> names;
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
+      ERROR_SUCCESS)
+    return names;
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD length = sizeof name;
+    const LONG result =
+        RegEnumKeyExA(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_MORE_DATA) continue;  // no name setup gives an entry
+    if (result != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  RegCloseKey(handle);
+  return names;
+}
+
+bool SysReadMachineBytes(const std::string& key, const std::string& name, std::string* bytes) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+    return false;
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  bool ok = RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, &size) ==
+                ERROR_SUCCESS &&
+            type == REG_BINARY;
+  if (ok) {
+    bytes->assign(size, '\0');
+    ok = size == 0 || (RegQueryValueExA(handle, name.c_str(), nullptr, &type,
+                                        reinterpret_cast<BYTE*>(&(*bytes)[0]), &size) ==
+                           ERROR_SUCCESS &&
+                       type == REG_BINARY);
+    bytes->resize(size);
+  }
+  RegCloseKey(handle);
+  return ok;
+}
+
+bool SysTakeInstallationGuard() {
+  // Held until the process ends. Access denied: another user's run made it.
+  HANDLE guard = CreateMutexA(nullptr, FALSE, kInstallationGuard);
+  return guard != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
 }
 
 bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {

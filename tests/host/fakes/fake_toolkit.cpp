@@ -240,6 +240,7 @@ INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
   RecordCall("GrcCopyFilesInCopyList",
              {instance == FakeFrameInstance() ? "instance" : ArgPtr(instance)});
   state.copies.push_back(state.copyList);
+  if (state.onCopy) state.onCopy();
   return state.copyResult;
 }
 

@@ -37,6 +37,9 @@ struct FakeToolkitState {
   // When set, FValidDir answers with this rule instead (the toolkit's own).
   std::function<bool(const char*)> validDirRule;
   int copyResult = 0;
+  // When set, called by each copy, before it returns copyResult: what the
+  // copy made (files, the copied-files list) for the doubles that read it.
+  std::function<void()> onCopy;
   // Operation name -> the 1-based numbers of its calls that fail.
   std::map<std::string, std::set<int>> failingCalls;
 

@@ -77,8 +77,8 @@ TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARes
     if (order.empty() || order.back() != name) order.push_back(name);
   EXPECT_EQ(order, (std::vector<std::string>{
                        "GrcCopyFilesInCopyList", "FCreateProgManGroup", "FCreateProgManItem",
-                       "WritePrivateProfileStringA", "RegSetValueExA",
-                       // the install record, then the installed-programs entry
+                       // the install log, the logon value, then the installed-programs
+                       // entry with the install record
                        "WritePrivateProfileStringA", "RegSetValueExA", "SetupDiCallClassInstaller",
                        "SetupDiCreateDeviceInfoA", "SetupDiCallClassInstaller", "RegSetValueExA",
                        "SetupPromptReboot", "ExitProcess"}));

@@ -37,14 +37,16 @@ TEST_F(SetupFlow, StartUpSequence) {
   User().screenHeight = 1024;
   ASSERT_EQ(RunSetup("/answers \"a b.ini\""), static_cast<int>(kExitRestartNeeded));
   const Strings start = CallTexts();
-  ASSERT_GE(start.size(), 11u);
+  ASSERT_GE(start.size(), 12u);
   // The DLL search is restricted before the toolkit, the first DLL that is
   // not the system's, is called.
   EXPECT_THAT(
-      Strings(start.begin(), start.begin() + 11),
+      Strings(start.begin(), start.begin() + 12),
       ElementsAre("RestrictDllSearch()", "GetModuleFileNameA(<null>,256)",
                   "InitializeFrame(/answers \"a b.ini\")",
-                  "FInitializeInstall(instance,frame)", "GetSystemMetrics(0)",
+                  "FInitializeInstall(instance,frame)",
+                  // one installation at a time, before anything changes
+                  "TakeInstallationGuard()", "GetSystemMetrics(0)",
                   "GetSystemMetrics(1)", "SetWindowPos(frame,<null>,0,0,1280,1024,0x4)",
                   "ProSetPos(-1,-1)", "SetSizeCheckMode(0)", "FOpenInf(D:\\SETUP\\setupNT.ini,1,0)",
                   "CbGetSymbolValue(APP_BITMAP,255)"));

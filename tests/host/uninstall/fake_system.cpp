@@ -37,6 +37,18 @@ std::map<std::string, std::string>* FindSection(const std::string& file,
 
 }  // namespace
 
+uninstall::Place SamplePlace() {
+  uninstall::Place place;
+  place.roots.install = std::string(kSampleInstall) + "\\";
+  place.roots.windows = "C:\\windows";
+  place.roots.fonts = "C:\\windows\\Fonts";
+  place.roots.commonPrograms = kSamplePrograms;
+  place.roots.userPrograms = kSampleUserPrograms;
+  place.uninstaller = std::string(kSampleInstall) + "\\wemunins.exe";
+  place.installLog = "C:\\windows\\wemsetup.log";
+  return place;
+}
+
 FakeSystem& System() { return state; }
 void ResetSystem() { state = FakeSystem(); }
 
@@ -54,12 +66,33 @@ void AddFile(const std::string& path) {
 }
 
 bool HasFile(const std::string& path) { return state.files.count(Key(path)) != 0; }
+
+std::string IdentityOf(const std::string& path) {
+  auto found = state.identities.find(Key(path));
+  return found != state.identities.end() ? found->second : "id " + Key(path);
+}
+
+void SetIdentity(const std::string& path, const std::string& identity) {
+  state.identities[Key(path)] = identity;
+}
+
+void MakeLink(const std::string& path) { state.links.insert(Key(path)); }
 bool HasFolder(const std::string& path) { return state.folders.count(Key(path)) != 0; }
 
+void AddMachineKey(const std::string& key) {
+  state.keys[Key(key)];
+  if (state.keyNames.count(Key(key)) == 0) state.keyNames[Key(key)] = key;
+}
+
 void SetMachineText(const std::string& key, const std::string& name, const std::string& text) {
+  AddMachineKey(key);
   state.keys[Key(key)][Key(name)] = text;
 }
-void AddMachineKey(const std::string& key) { state.keys[Key(key)]; }
+
+void SetMachineBytes(const std::string& key, const std::string& name, const std::string& bytes) {
+  AddMachineKey(key);
+  state.binaries[Key(key)][Key(name)] = bytes;
+}
 bool HasMachineKey(const std::string& key) { return state.keys.count(Key(key)) != 0; }
 std::string MachineText(const std::string& key, const std::string& name) {
   std::string text;
@@ -68,7 +101,10 @@ std::string MachineText(const std::string& key, const std::string& name) {
 void EraseMachineValue(const std::string& key, const std::string& name) {
   state.keys[Key(key)].erase(Key(name));
 }
-void EraseMachineKey(const std::string& key) { state.keys.erase(Key(key)); }
+void EraseMachineKey(const std::string& key) {
+  state.keys.erase(Key(key));
+  state.binaries.erase(Key(key));
+}
 void EraseFile(const std::string& path) { state.files.erase(Key(path)); }
 void EraseFolder(const std::string& path) { state.folders.erase(Key(path)); }
 
@@ -77,13 +113,13 @@ namespace uninstall {
 bool SysFileExists(const std::string& path) { return HasFile(path); }
 bool SysFolderExists(const std::string& path) { return HasFolder(path); }
 
-bool SysDeleteFile(const std::string& path, std::string* error) {
-  if (Fails(path, error)) return false;
-  if (state.files.erase(Key(path)) == 0) {
-    *error = "The system cannot find the file specified.";
-    return false;
-  }
-  return true;
+Removal SysRemoveFile(const std::string& path, const std::string& identity, std::string* error) {
+  if (!HasFile(path)) return Removal::kGone;
+  if (state.links.count(Key(path)) != 0) return Removal::kLink;
+  if (!identity.empty() && identity != IdentityOf(path)) return Removal::kChanged;
+  if (Fails(path, error)) return Removal::kFailed;
+  state.files.erase(Key(path));
+  return Removal::kRemoved;
 }
 
 bool SysRemoveFolder(const std::string& path, std::string* error) {
@@ -140,6 +176,28 @@ bool SysReadMachineText(const std::string& key, const std::string& name, std::st
 
 bool SysMachineKeyExists(const std::string& key) { return state.keys.count(Key(key)) != 0; }
 
+std::vector<std::string> SysMachineSubkeys(const std::string& key) {
+  std::vector<std::string> names;
+  const std::string prefix = Key(key) + "\\";
+  for (const auto& each : state.keys) {
+    if (each.first.compare(0, prefix.size(), prefix) == 0 &&
+        each.first.find('\\', prefix.size()) == std::string::npos)
+      names.push_back(state.keyNames[each.first].substr(prefix.size()));
+  }
+  return names;
+}
+
+bool SysReadMachineBytes(const std::string& key, const std::string& name, std::string* bytes) {
+  auto found = state.binaries.find(Key(key));
+  if (found == state.binaries.end() || state.keys.count(Key(key)) == 0) return false;
+  auto value = found->second.find(Key(name));
+  if (value == found->second.end()) return false;
+  *bytes = value->second;
+  return true;
+}
+
+bool SysTakeInstallationGuard() { return !state.guardHeld; }
+
 bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {
   if (Fails(key + "\\" + name, error)) return false;
   state.keys[Key(key)].erase(Key(name));
@@ -148,7 +206,7 @@ bool SysDeleteMachineValue(const std::string& key, const std::string& name, std:
 
 bool SysDeleteMachineKey(const std::string& key, std::string* error) {
   if (Fails(key, error)) return false;
-  state.keys.erase(Key(key));
+  EraseMachineKey(key);
   return true;
 }
 
