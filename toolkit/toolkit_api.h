@@ -76,8 +76,8 @@ VOID WINAPI AddTranscriptLine(LPCSTR line);
 // buffer of the given size (empty when not named), and the restart answer
 // (*restart: one of the kRestart... values below). FALSE, with empty texts,
 // when an argument is null or a text and its NUL do not fit: nothing is cut.
-BOOL WINAPI FGetRunAnswers(BOOL* answered, LPSTR driverInf, UINT driverInfSize,
-                           LPSTR driverModel, UINT driverModelSize, INT* restart);
+BOOL WINAPI FGetRunAnswers(BOOL* answered, LPSTR driverInf, UINT driverInfSize, LPSTR driverModel,
+                           UINT driverModelSize, INT* restart);
 
 #ifdef __cplusplus
 }

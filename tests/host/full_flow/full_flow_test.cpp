@@ -196,9 +196,10 @@ TEST_F(FullFlowTest, APersonsRunWithAnsweredSymbolsShowsTheSelectionAndThePrompt
     for (const auto& [name, value] : c.symbols) Toolkit().symbols[name] = value;
     EXPECT_EQ(RunSetup(), 3010) << c.name;
     // The selection (DIF_SELECTDEVICE), then the installation on the device.
-    EXPECT_EQ(CallTexts({"SetupDiCallClassInstaller"}),
-              (std::vector<std::string>{"SetupDiCallClassInstaller(0x1,set1,<null>)",
-                                        "SetupDiCallClassInstaller(0x2,set1,ROOT\\LEGACY_VGASVC\\0000)"}))
+    EXPECT_EQ(
+        CallTexts({"SetupDiCallClassInstaller"}),
+        (std::vector<std::string>{"SetupDiCallClassInstaller(0x1,set1,<null>)",
+                                  "SetupDiCallClassInstaller(0x2,set1,ROOT\\LEGACY_VGASVC\\0000)"}))
         << c.name;
     ASSERT_EQ(FakeSetupSelections().size(), 1u) << c.name;
     EXPECT_TRUE(FakeSetupSelections()[0].shown) << c.name;

@@ -328,8 +328,9 @@ TEST_F(RunState, TheRunAnswersFitTheirBuffersOrNoneIsGiven) {
     bool given;
     int restart;
   };
+  // "wemdisp.inf" and "WEM Display" are 11 characters each.
   const Case cases[] = {
-      {"both fit exactly", "Restart = yes", 12, 12, true, kRestartYes},  // "wemdisp.inf", "WEM Display"
+      {"both fit exactly", "Restart = yes", 12, 12, true, kRestartYes},
       {"no Restart line", "", 12, 12, true, kRestartNotAnswered},
       {"Restart = no", "Restart = NO", 200, 200, true, kRestartNo},
       {"INF one short", "Restart = yes", 11, 12, false, kRestartNotAnswered},

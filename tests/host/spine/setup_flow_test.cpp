@@ -64,13 +64,13 @@ TEST_F(SetupFlow, ReadsTheConfigurationInOrderWithItsBounds) {
     if (call.args[0] != "DLGEVENT" && call.args[0] != "EditTextOut")
       reads.push_back(call.args[0] + "/" + call.args[1]);
   }
-  EXPECT_THAT(reads,
-              ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
-                          "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
-                          "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
-                          "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255",
-                          "APP_STARTUP/255", "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10",
-                          "STF_SRCDIR/255"));
+  EXPECT_THAT(
+      reads,
+      ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
+                  "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
+                  "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
+                  "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255", "APP_STARTUP/255",
+                  "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10", "STF_SRCDIR/255"));
   // Whether the run is answered comes from the toolkit's session, not a symbol.
   EXPECT_THAT(CallTexts({"FGetRunAnswers"}), ElementsAre("FGetRunAnswers(255,255)"));
   EXPECT_EQ(SetupState.ItemCount, 2);
@@ -382,11 +382,10 @@ TEST_F(SetupFlow, TheRunsAnswersComeFromTheSessionNotFromItsSymbols) {
     const char* restartLine;
     UINT exit;
   };
-  const std::map<std::string, std::string> fileSymbols = {
-      {"STF_UNATTENDED", "1"},
-      {"STF_ANSWER_DRIVER_INF", "vga.inf"},
-      {"STF_ANSWER_DRIVER_MODEL", "VGA"},
-      {"STF_ANSWER_RESTART", "YES"}};
+  const std::map<std::string, std::string> fileSymbols = {{"STF_UNATTENDED", "1"},
+                                                          {"STF_ANSWER_DRIVER_INF", "vga.inf"},
+                                                          {"STF_ANSWER_DRIVER_MODEL", "VGA"},
+                                                          {"STF_ANSWER_RESTART", "YES"}};
   const Case cases[] = {
       {"a person's run with answered symbols",
        "",
