@@ -423,6 +423,31 @@ TEST_F(SetupFlow, TheRunsAnswersComeFromTheSessionNotFromItsSymbols) {
   }
 }
 
+// The session's driver answer fits its 255-byte field with the NUL, or the
+// run ends through the failure screen before the driver path.
+TEST_F(SetupFlow, ADriverAnswerTooLongForItsFieldEndsSetup) {
+  struct Case {
+    size_t infLength, modelLength;
+    bool fits;
+  };
+  for (const Case c : {Case{254, 254, true}, Case{255, 1, false}, Case{1, 255, false}}) {
+    SetUp();
+    Toolkit().runAnswers = {true, std::string(c.infLength, 'i'), std::string(c.modelLength, 'm'),
+                            kRestartNo};
+    ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
+    EXPECT_EQ(RunSetup("/answers a.ini"),
+              static_cast<int>(c.fits ? kExitRestartNeeded : kExitFailed))
+        << c.infLength << "/" << c.modelLength;
+    EXPECT_EQ(CallNames({"InstallDisplayDriver"}).size(), c.fits ? 1u : 0u)
+        << c.infLength << "/" << c.modelLength;
+    EXPECT_EQ(FailureExitActive, c.fits ? 0 : 1) << c.infLength << "/" << c.modelLength;
+    if (!c.fits) {
+      EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+                "The answer file's driver is named too long for its field.");
+    }
+  }
+}
+
 TEST_F(SetupFlow, SourceDirIsReadAgainBeforeTheDriver) {
   ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
   Toolkit().symbols["STF_SRCDIR"] = "E:\\MEDIUM\\";
