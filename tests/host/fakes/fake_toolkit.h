@@ -27,9 +27,19 @@ struct CopyListEntry {
   std::string destDir;
 };
 
+// What the toolkit's session answers FGetRunAnswers: the run's answers as
+// the command line and the answer file gave them, apart from the symbols.
+struct RunAnswers {
+  bool answered = false;
+  std::string driverInf;
+  std::string driverModel;
+  INT restart = 0;  // kRestartNotAnswered
+};
+
 struct FakeToolkitState {
   // Script.
   int initializeFrameResult = 1;
+  RunAnswers runAnswers;
   std::map<std::string, std::string> symbols;
   std::map<std::string, std::vector<std::string>> lists;
   std::map<int, std::vector<DialogAnswer>> answers;  // per dialog, in showing order
