@@ -494,9 +494,10 @@ void TakeInstallationGuard(void) {
   AddTranscriptLine(
       "setup stopped: another installation or removal of the display utility is "
       "in progress");
-  char unattended[kOptionTextSize];
-  ReadSymbol(kUnattendedSymbol, unattended, kOptionReadBound);
-  if (unattended[0] != '1') {
+  char driverInf[kPathTextSize];
+  char driverModel[kPathTextSize];
+  INT restart = 0;
+  if (!ReadRunAnswers(driverInf, driverModel, kTextReadBound, &restart)) {
     DoMsgBox(
         "Another installation or removal of the display utility is in progress. Wait "
         "until it has finished, then run Setup again.",

@@ -108,7 +108,7 @@ TEST_F(RecordTest, AnotherInstallationInProgressEndsWith1618AndChangesNothing) {
   for (const bool answered : {false, true}) {
     SetUp();
     Kernel().mutexes = {kInstallationGuard};
-    if (answered) Toolkit().symbols["STF_UNATTENDED"] = "1";
+    Toolkit().runAnswers.answered = answered;
     EXPECT_EQ(RunToExit([] { TakeInstallationGuard(); }), 1618) << answered;
     EXPECT_EQ(Toolkit().transcript.front(),
               "setup stopped: another installation or removal of the display utility is in "
