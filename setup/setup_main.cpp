@@ -117,12 +117,6 @@ void ChooseComponents(void) {
   if (DriverWithheld()) SetupState.InstallDriver = 0;
 }
 
-bool IsAnsweredRun(void) {
-  char unattended[kOptionTextSize];
-  ReadSymbol(kUnattendedSymbol, unattended, kOptionReadBound);
-  return unattended[0] == '1';
-}
-
 // The transcript's path for a message, or empty when it does not fit: it is
 // only told, never used.
 void ReadTranscriptPath(LPSTR path, UINT size) {
@@ -150,9 +144,10 @@ void TellDriverNotInstalled(const DriverOutcome& outcome) {
 }
 
 // The installed driver needs a restart (the device installer was told so).
-// A person is asked; an answered run does what the answer file says, and by
-// default does not restart. 0 when the restart has begun, else 3010.
-UINT RestartForTheDriver(bool answered) {
+// A person is asked; an answered run does what the answer file says
+// (restart: FGetRunAnswers' answer), and by default does not restart. 0 when
+// the restart has begun, else 3010.
+UINT RestartForTheDriver(bool answered, INT restart) {
   if (!answered) {
     AddTranscriptLine("restart needed: asked");
     const INT chosen = SetupPromptReboot(nullptr, HwndFrame(), FALSE);
@@ -163,10 +158,8 @@ UINT RestartForTheDriver(bool answered) {
     AddTranscriptLine("restart needed: not done, the user chose to restart later");
     return kExitRestartNeeded;
   }
-  char restart[kOptionTextSize];
-  ReadSymbol(kAnswerRestartSymbol, restart, kOptionReadBound);
-  if (std::strcmp(restart, kAnswerYes) != 0) {
-    AddTranscriptLine(restart[0] != '\0'
+  if (restart != kRestartYes) {
+    AddTranscriptLine(restart == kRestartNo
                           ? "restart needed: not done, the answer file says Restart = no"
                           : "restart needed: not done, the answer file gives no Restart");
     return kExitRestartNeeded;
@@ -184,13 +177,12 @@ UINT RestartForTheDriver(bool answered) {
 // when it was not installed otherwise.
 UINT InstallDriverAndOfferRestart(void) {
   ReadSymbol(kSourceDirSymbol, SetupState.SourceDir, kTextReadBound);
-  const bool answered = IsAnsweredRun();
   char infName[kPathTextSize];
   char model[kPathTextSize];
+  INT restart = kRestartNotAnswered;
+  const bool answered = ReadRunAnswers(infName, model, kTextReadBound, &restart);
   DriverAnswer answer = {infName, model};
   if (answered) {
-    ReadSymbol(kAnswerDriverInfSymbol, infName, kTextReadBound);
-    ReadSymbol(kAnswerDriverModelSymbol, model, kTextReadBound);
     char line[2 * kPathTextSize + 32];
     (void)FormatText(line, sizeof line, "driver answered: %s / %s",
                      infName[0] != '\0' ? infName : "(none)", model[0] != '\0' ? model : "(none)");
@@ -203,7 +195,7 @@ UINT InstallDriverAndOfferRestart(void) {
     return outcome.cancelled ? kExitUserQuit : kExitFailed;
   }
   AddTranscriptLine("driver installed");
-  return RestartForTheDriver(answered);
+  return RestartForTheDriver(answered, restart);
 }
 
 }  // namespace
@@ -216,6 +208,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   // A start that failed (a bad command line, an answer file that cannot be
   // used) is a failed run, for the script that started it.
   if (StartSetup(commandLine) <= 0) ExitProcess(kExitFailed);
+  TakeInstallationGuard();
 
   SizeFrameToScreen();
   SetGaugePosition(-1, -1);

@@ -34,6 +34,12 @@ void AppendListItem(LPCSTR list, LPCSTR value);
 unsigned short ListLength(LPCSTR list);
 LPSTR ReadListItem(LPCSTR list, int index, LPSTR buffer, int size);
 
+// The run's answers, from the toolkit's session (FGetRunAnswers), never from
+// a symbol: true for an answered run. The driver the answer file names goes
+// into driverInf and driverModel (size bytes each; empty when none is named)
+// and the restart answer into *restart; answers that do not fit end setup.
+bool ReadRunAnswers(LPSTR driverInf, LPSTR driverModel, int size, INT* restart);
+
 // Frame, INF, copy and groups.
 void SetFrameBitmap(LPCSTR library, int bitmapId);
 void OpenSetupInf(LPCSTR path);

@@ -17,6 +17,14 @@ void OpenSetupInf(LPCSTR path) {
     FailBecause("The setup information file ", path, " cannot be opened.");
 }
 
+bool ReadRunAnswers(LPSTR driverInf, LPSTR driverModel, int size, INT* restart) {
+  BOOL answered = FALSE;
+  if (size <= 0 || !FGetRunAnswers(&answered, driverInf, static_cast<UINT>(size), driverModel,
+                                   static_cast<UINT>(size), restart))
+    FailBecause("The answer file's driver is named too long for its field.");
+  return answered != FALSE;
+}
+
 void SetFrameTitle(LPCSTR title) { SetWindowTextA(HwndFrame(), title); }
 
 void SetGaugePosition(int x, int y) { ProSetPos(x, y); }

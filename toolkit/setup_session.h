@@ -15,6 +15,7 @@ constexpr UINT kExitDone = 0;              // installed, or nothing to do
 constexpr UINT kExitRestartNeeded = 3010;  // installed; a restart is needed and was not done
 constexpr UINT kExitUserQuit = 1602;       // the user quit
 constexpr UINT kExitFailed = 1603;         // failed
+constexpr UINT kExitAnotherInstallation = 1618;  // another installation was in progress
 
 // The status FailureExit ends with: kExitFailed, or kExitUserQuit when what
 // stopped setup was the user's own cancel (of the copy).

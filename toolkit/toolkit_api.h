@@ -70,11 +70,27 @@ BOOL WINAPI FCreateProgManItem(LPCSTR group, LPCSTR title, LPCSTR commandLine, I
 // ended. Nothing happens when no transcript is open.
 VOID WINAPI AddTranscriptLine(LPCSTR line);
 
+// The answers of the run (MSCOMSTF), from the toolkit's session itself, never
+// from a symbol: whether an answer file was given (*answered), and what its
+// [Setup] section says: the driver's INF file name and model, each into its
+// buffer of the given size (empty when not named), and the restart answer
+// (*restart: one of the kRestart... values below). FALSE, with empty texts,
+// when an argument is null or a text and its NUL do not fit: nothing is cut.
+BOOL WINAPI FGetRunAnswers(BOOL* answered, LPSTR driverInf, UINT driverInfSize, LPSTR driverModel,
+                           UINT driverModelSize, INT* restart);
+
 #ifdef __cplusplus
 }
 
+// FGetRunAnswers' restart answer: no Restart line (or no answer file),
+// Restart = yes, Restart = no.
+constexpr INT kRestartNotAnswered = 0;
+constexpr INT kRestartYes = 1;
+constexpr INT kRestartNo = 2;
+
 // The run's own state, as symbols that the toolkit sets when it starts
-// (docs/answer-file.md):
+// (docs/answer-file.md), for the dialog library and for tools; the program
+// itself takes the answers from FGetRunAnswers:
 // - STF_SRCDIR: the medium's folder, or the /srcdir folder, with a trailing
 //   backslash; a setup information file may not define it.
 // - STF_TRANSCRIPT: the transcript's path; empty when none could be written.

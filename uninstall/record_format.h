@@ -1,19 +1,27 @@
-// The install record: what setup made, written by setup into the install
-// folder beside the uninstaller, read by the uninstaller. An INI file in the
-// ANSI code page (docs/uninstall.md):
+// The install record: what setup made, read by the uninstaller. INI text in
+// the ANSI code page, kept as one binary value of the installed-programs
+// entry under HKEY_LOCAL_MACHINE, where only administrators can change it,
+// and written in one call, so it is always whole (docs/uninstall.md):
 //
+//   [place]           uninstaller=C:\Program Files\Display Utility\wemunins.exe,
+//                     folder=C:\Old Place (an earlier installation's, elsewhere)
 //   [files]           1=C:\Program Files\Display Utility\dispcpl.exe ...
 //   [folders]         1=C:\Program Files\Display Utility (made by the copy)
 //   [group]           name=Display Utility, item1=Display Control Panel ...
 //   [logon]           name=Display Utility, command="C:\...\disptray.exe"
-//   [entry]           key=Display Utility
 //
 // Setup's own install log "wemsetup.log" is not changed by it.
 #pragma once
 
 constexpr char kUninstallerName[] = "wemunins.exe";
-constexpr char kRecordName[] = "wemunins.ini";
+// The value of the entry that holds the record.
+constexpr char kRecordValue[] = "WemuninsRecord";
 
+constexpr char kRecordPlace[] = "place";
+constexpr char kRecordUninstaller[] = "uninstaller";
+// An earlier installation's folder under the same entry, elsewhere: its
+// files are carried into this record and go with this uninstall.
+constexpr char kRecordInstallFolder[] = "folder";
 constexpr char kRecordFiles[] = "files";
 constexpr char kRecordFolders[] = "folders";
 constexpr char kRecordGroup[] = "group";
@@ -22,8 +30,6 @@ constexpr char kRecordItemPrefix[] = "item";
 constexpr char kRecordLogon[] = "logon";
 constexpr char kRecordLogonName[] = "name";
 constexpr char kRecordLogonCommand[] = "command";
-constexpr char kRecordEntry[] = "entry";
-constexpr char kRecordEntryKey[] = "key";
 
 // Where the two registry parts live, under HKEY_LOCAL_MACHINE.
 constexpr char kRunKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -31,3 +37,7 @@ constexpr char kUninstallKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 
 // The uninstaller's option for a run that asks nothing.
 constexpr char kQuietOption[] = "/quiet";
+
+// One installation or removal of the product at a time, in every session:
+// a second one ends at once with kExitAnotherInstallation.
+constexpr char kInstallationGuard[] = "Global\\Display Utility installation";

@@ -20,7 +20,6 @@ using uninstall::Text;
 
 constexpr char kTranscriptName[] = "wemunins-transcript.txt";
 constexpr char kInstallLogName[] = "wemsetup.log";
-constexpr DWORD kRecordLimit = 16u << 20;  // far above any record setup writes
 constexpr size_t kKeptShown = 5;           // files a person added, named in the summary
 
 // DLLs load from System32 only, never from the folder the program was
@@ -76,7 +75,6 @@ uninstall::Place FindPlace(const Text& self) {
   }
   place.roots.commonPrograms = ShellFolder(CSIDL_COMMON_PROGRAMS);
   place.roots.userPrograms = ShellFolder(CSIDL_PROGRAMS);
-  place.record = place.roots.install + kRecordName;
   return place;
 }
 
@@ -177,46 +175,41 @@ void ShowSummary(const Text& name, const uninstall::Outcome& outcome,
   MessageBoxA(nullptr, text.c_str(), ("Remove " + name).c_str(), style);
 }
 
-int Uninstall(HINSTANCE instance, const uninstall::Options& options, const Text& transcript) {
+int Uninstall(HINSTANCE instance, bool attended, const Text& transcript) {
   const Text self = ModulePath();
   if (self.empty()) {
     uninstall::SysTranscript("uninstall failed: the program's own path is not known");
     return uninstall::kExitFailed;
   }
-  const uninstall::Place place = FindPlace(self);
+  uninstall::Place place = FindPlace(self);
   uninstall::SysTranscript("uninstall started " + self);
   // A program started from its own folder would keep that folder in use.
   if (!place.roots.windows.empty()) SetCurrentDirectoryA(place.roots.windows.c_str());
 
-  Text bytes;
-  bool missing = false;
-  if (!uninstall::ReadWholeFile(place.record, kRecordLimit, &bytes, &missing)) {
-    if (!missing) {
-      uninstall::SysTranscript("record failed " + place.record + ": it cannot be read");
-      if (!options.quiet)
-        MessageBoxA(nullptr, ("The install record " + place.record + " cannot be read.").c_str(),
-                    "Remove", MB_OK | MB_ICONWARNING);
-      return uninstall::kExitFailed;
-    }
+  uninstall::Record record;
+  uninstall::Outcome finished;
+  if (!uninstall::FindRecord(self, &record) && uninstall::FinishRemoval(place, &finished))
+    return finished.ExitStatus();
+  if (record.uninstaller.empty()) {
     // Removed before, or never installed from here: nothing to do.
-    uninstall::SysTranscript("record missing " + place.record + ": nothing to remove");
+    uninstall::SysTranscript("record missing for " + self + ": nothing to remove");
     uninstall::SysTranscript("uninstall result 0");
-    if (!options.quiet)
+    if (attended)
       MessageBoxA(nullptr, "There is nothing to remove: this folder holds no installation.",
                   "Remove", MB_OK | MB_ICONINFORMATION);
     return uninstall::kExitDone;
   }
-  uninstall::Record record;
-  uninstall::ParseRecord(bytes, &record);
+  // Earlier installations under this entry, elsewhere, go with this one.
+  place.roots.earlier = record.installFolders;
   const Text name = DisplayName(record);
 
-  if (!options.quiet && !ConfirmRemoval(instance, name, place.roots.install)) {
+  if (attended && !ConfirmRemoval(instance, name, place.roots.install)) {
     uninstall::SysTranscript("uninstall cancelled");
     uninstall::SysTranscript("uninstall result " + DecimalText(uninstall::kExitUserQuit));
     return uninstall::kExitUserQuit;
   }
   const uninstall::Outcome outcome = uninstall::RemoveInstallation(record, place);
-  if (!options.quiet) ShowSummary(name, outcome, transcript);
+  if (attended) ShowSummary(name, outcome, transcript);
   return outcome.ExitStatus();
 }
 
@@ -230,19 +223,37 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   Text problem;
   const bool understood = uninstall::ParseCommandLine(commandLine, &options, &problem);
   const Text transcript = TranscriptPath(options);
-  if (!transcript.empty()) uninstall::OpenTranscript(transcript);
+  const bool transcribed = !transcript.empty() && uninstall::OpenTranscript(transcript);
+  const bool attended = uninstall::IsAttended(commandLine);
   int status = uninstall::kExitFailed;
   if (!understood) {
     uninstall::SysTranscript("uninstall refused the command line: " + problem);
-    // A mistyped deployment command must not wait for a person: only a
-    // command line without /quiet anywhere shows the reason.
-    if (Text(commandLine).find(kQuietOption) == Text::npos)
+    if (attended)
       MessageBoxA(nullptr, ("The uninstaller does not understand its command line: " + problem +
                             ".\n\nIt takes /quiet and /transcript FILE.")
                                .c_str(),
                   "Remove", MB_OK | MB_ICONWARNING);
+  } else if (!transcribed) {
+    // A removal nobody could follow afterwards does not start.
+    if (attended)
+      MessageBoxA(nullptr, ("The uninstaller cannot write its transcript " + transcript +
+                            ". Nothing was removed.")
+                               .c_str(),
+                  "Remove", MB_OK | MB_ICONWARNING);
+  } else if (!uninstall::SysTakeInstallationGuard()) {
+    uninstall::SysTranscript(
+        "uninstall stopped: another installation or removal of the display utility is in "
+        "progress");
+    uninstall::SysTranscript("uninstall result " +
+                             DecimalText(uninstall::kExitAnotherInstallation));
+    status = uninstall::kExitAnotherInstallation;
+    if (attended)
+      MessageBoxA(nullptr,
+                  "Another installation or removal of the display utility is in progress. "
+                  "Wait until it has finished, then remove it again.",
+                  "Remove", MB_OK | MB_ICONINFORMATION);
   } else {
-    status = Uninstall(instance, options, transcript);
+    status = Uninstall(instance, attended, transcript);
   }
   uninstall::CloseTranscript();
   return status;

@@ -82,12 +82,22 @@ bool InSystemFolder(std::string_view folder, const Roots& roots) {
   return false;
 }
 
+// System32, SysWOW64 or Sysnative of the Windows directory itself.
+bool InSystemFolderItself(std::string_view folder, const Roots& roots) {
+  if (roots.windows.empty()) return false;
+  for (const char* system : {"System32", "SysWOW64", "Sysnative"})
+    if (SameFolder(folder, Join(roots.windows, system))) return true;
+  return false;
+}
+
 // The roots that are set, in one list.
 std::vector<std::string_view> RootKeys(const Roots& roots) {
   std::vector<std::string_view> keys;
   for (const Text* root : {&roots.install, &roots.windows, &roots.fonts,
                                   &roots.commonPrograms, &roots.userPrograms})
     if (!root->empty()) keys.push_back(FolderKey(*root));
+  for (const Text& folder : roots.earlier)
+    if (!folder.empty()) keys.push_back(FolderKey(folder));
   return keys;
 }
 
@@ -142,6 +152,13 @@ bool ParseCommandLine(std::string_view commandLine, Options* options, Text* prob
   return problem->empty();
 }
 
+bool IsAttended(std::string_view commandLine) {
+  const std::string_view quiet = kQuietOption;
+  for (size_t at = 0; at + quiet.size() <= commandLine.size(); ++at)
+    if (SameText(commandLine.substr(at, quiet.size()), quiet)) return false;
+  return true;
+}
+
 void ParseRecord(std::string_view text, Record* record) {
   *record = Record();
   Text section;
@@ -167,8 +184,14 @@ void ParseRecord(std::string_view text, Record* record) {
     }
     const std::string_view key = Trim(line.substr(0, equals));
     const Text value(Trim(line.substr(equals + 1)));
-    if (SameText(section, kRecordFiles)) {
-      record->files.push_back(value);
+    if (SameText(section, kRecordPlace)) {
+      if (SameText(key, kRecordUninstaller)) record->uninstaller = value;
+      if (SameText(key, kRecordInstallFolder)) record->installFolders.push_back(value);
+    } else if (SameText(section, kRecordFiles)) {
+      const size_t bar = value.find('|');
+      record->files.push_back(Text(Trim(std::string_view(value).substr(0, bar))));
+      record->identities.push_back(bar == Text::npos ? Text()
+                                                            : Text(Trim(value.substr(bar + 1))));
     } else if (SameText(section, kRecordFolders)) {
       record->folders.push_back(value);
     } else if (SameText(section, kRecordGroup)) {
@@ -177,8 +200,6 @@ void ParseRecord(std::string_view text, Record* record) {
     } else if (SameText(section, kRecordLogon)) {
       if (SameText(key, kRecordLogonName)) record->logonName = value;
       else if (SameText(key, kRecordLogonCommand)) record->logonCommand = value;
-    } else if (SameText(section, kRecordEntry) && SameText(key, kRecordEntryKey)) {
-      record->entryKey = value;
     }
   }
 }
@@ -188,7 +209,10 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
   if (StartsWithText(path, "\\\\.\\") || StartsWithText(path, "\\\\?\\") ||
       StartsWithText(path, "\\??\\"))
     return Verdict::kDeviceName;
-  if (path.find('/') != std::string_view::npos) return Verdict::kNotFullPath;
+  // A "/" of its own; the second byte of a double-byte character may have
+  // its code.
+  for (size_t at = 0; at < path.size(); at += mssetup::CharLength(path, at))
+    if (path[at] == '/' && mssetup::CharLength(path, at) == 1) return Verdict::kNotFullPath;
   const std::vector<std::string_view> parts = Components(path);
   if (std::any_of(parts.begin(), parts.end(),
                   [](std::string_view part) { return part == "." || part == ".."; }))
@@ -206,7 +230,11 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
   const Text folderText(folder);
   if (!mssetup::IsValidDir(folderText.c_str()) || !mssetup::IsValidFileName(name))
     return Verdict::kBadName;
-  if (InSystemFolder(folder, roots) || InSystemFolder(path, roots)) return Verdict::kSystemFolder;
+  // The install folder itself may lie in a system folder: the folder screen
+  // lets setup install there, and what it put there goes again.
+  if ((InSystemFolder(folder, roots) || InSystemFolder(path, roots)) &&
+      !(SameFolder(folder, roots.install) && !InSystemFolderItself(folder, roots)))
+    return Verdict::kSystemFolder;
   const std::vector<std::string_view> keys = RootKeys(roots);
   // A root itself (the fonts folder inside the Windows directory) is no file.
   const auto isRoot = [&keys](std::string_view text) {
@@ -232,9 +260,10 @@ Verdict CheckRecordedFolder(std::string_view folder, const Roots& roots) {
   const Verdict asPath = CheckRecordedFile(folder, Roots());
   if (asPath != Verdict::kOutside && asPath != Verdict::kAllowed) return asPath;
   if (!IsRemovableInstallFolder(folder, roots)) return Verdict::kSystemFolder;
-  if (roots.install.empty() || !IsWithin(FolderKey(roots.install), folder))
-    return Verdict::kOutside;
-  return Verdict::kAllowed;
+  if (!roots.install.empty() && IsWithin(FolderKey(roots.install), folder)) return Verdict::kAllowed;
+  for (const Text& earlier : roots.earlier)
+    if (!earlier.empty() && IsWithin(FolderKey(earlier), folder)) return Verdict::kAllowed;
+  return Verdict::kOutside;
 }
 
 Verdict CheckShellName(std::string_view name) {

@@ -18,6 +18,7 @@ constexpr int kExitDone = 0;              // removed; also when nothing was left
 constexpr int kExitRestartNeeded = 3010;  // removed, the last of it at the next start
 constexpr int kExitUserQuit = 1602;       // the person chose not to remove it
 constexpr int kExitFailed = 1603;         // something stays: a removal failed or was refused
+constexpr int kExitAnotherInstallation = 1618;  // setup or another removal was running
 
 // "/quiet" (nothing asked, nothing shown) and "/transcript FILE", in any case
 // and order; a value may be in double quotes. Anything else is refused with
@@ -27,18 +28,27 @@ struct Options {
   Text transcript;  // empty: the default one in the temporary folder
 };
 bool ParseCommandLine(std::string_view commandLine, Options* options, Text* problem);
+// Whether the run may show a box: a command line with /quiet anywhere, in
+// any case, shows nothing, even one that is not understood, so a mistyped
+// deployment command never waits for a person.
+bool IsAttended(std::string_view commandLine);
 
-// The install record (uninstall/record_format.h) as read. Values are taken
+// The install record (uninstall/record_format.h) as read. A file's value is
+// its path, then "|" and its identity (uninstall/file_identity.h) when setup
+// could take it; "|" is in no path. Values are taken
 // as written, quotes included; a line that is not a section, a key=value
 // entry, a comment or blank goes to `unreadable` with its number.
 struct Record {
+  Text uninstaller;  // the path of the uninstaller this record belongs to
+  std::vector<Text> installFolders;  // earlier installations' folders under this entry
   std::vector<Text> files;
+  std::vector<Text> identities;  // each file's, "" when the record has none
   std::vector<Text> folders;  // outermost first, as the copy made them
   Text group;
   std::vector<Text> items;
   Text logonName;
   Text logonCommand;
-  Text entryKey;
+  Text entryKey;  // the entry's own key, where the record was found; not read from it
   std::vector<Text> unreadable;  // "line N: TEXT"
 };
 void ParseRecord(std::string_view text, Record* record);
@@ -48,6 +58,7 @@ void ParseRecord(std::string_view text, Record* record);
 // own), the Windows directory, its fonts folder and the Programs folders.
 struct Roots {
   Text install;
+  std::vector<Text> earlier;  // earlier install folders the record names
   Text windows;
   Text fonts;
   Text commonPrograms;

@@ -13,20 +13,36 @@ constexpr char kLogFolderKey[] = "path";
 
 void Say(const Text& line) { SysTranscript(line); }
 
-// One file that setup made: removed, already gone, or failed.
-void RemoveFile(const char* kind, const Text& path, Outcome* outcome) {
+// One file that setup made: removed, already gone, kept because it is no
+// longer what setup made (named, like a person's file), or failed.
+void RemoveFile(const char* kind, const Text& path, const Text& identity,
+                Outcome* outcome) {
   if (!SysFileExists(path)) {
     Say(Text(kind) + " gone " + path);
     return;
   }
   Text error;
-  if (SysDeleteFile(path, &error)) {
-    Say(Text(kind) + " removed " + path);
-    ++outcome->removed;
-  } else {
-    Say(Text(kind) + " failed " + path + ": " + error);
-    ++outcome->failed;
+  switch (SysRemoveFile(path, identity, &error)) {
+    case Removal::kRemoved:
+      Say(Text(kind) + " removed " + path);
+      ++outcome->removed;
+      return;
+    case Removal::kGone:
+      Say(Text(kind) + " gone " + path);
+      return;
+    case Removal::kChanged:
+      Say(Text(kind) + " kept " + path + ": changed since setup");
+      outcome->kept.push_back(path);
+      return;
+    case Removal::kLink:
+      Say(Text(kind) + " kept " + path + ": a link, not what setup made");
+      outcome->kept.push_back(path);
+      return;
+    case Removal::kFailed:
+      break;
   }
+  Say(Text(kind) + " failed " + path + ": " + error);
+  ++outcome->failed;
 }
 
 void Refuse(const char* kind, const Text& what, Verdict verdict, Outcome* outcome) {
@@ -35,16 +51,21 @@ void Refuse(const char* kind, const Text& what, Verdict verdict, Outcome* outcom
 }
 
 void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
-  for (const Text& path : record.files) {
+  for (size_t index = 0; index < record.files.size(); ++index) {
+    const Text& path = record.files[index];
+    const Text identity =
+        index < record.identities.size() ? record.identities[index] : Text();
     const Verdict verdict = CheckRecordedFile(path, place.roots);
-    // The record and the uninstaller go last, after everything they name.
-    if (verdict == Verdict::kAllowed &&
-        (SameText(path, place.record) || SameText(path, place.uninstaller)))
-      continue;
+    // The uninstaller goes last, after everything the record names.
+    if (verdict == Verdict::kAllowed && SameText(path, place.uninstaller)) continue;
     if (verdict != Verdict::kAllowed) {
       Refuse("file", path, verdict, outcome);
+    } else if (identity.empty()) {
+      // Without it, nothing tells the file setup installed from another.
+      Say("file kept " + path + ": no identity recorded");
+      outcome->kept.push_back(path);
     } else {
-      RemoveFile("file", path, outcome);
+      RemoveFile("file", path, identity, outcome);
     }
   }
 }
@@ -56,6 +77,10 @@ bool RemoveFolderIfEmpty(const char* kind, const Text& folder, Outcome* outcome)
   if (!names.empty()) {
     for (const Text& name : names) {
       const Text path = Join(folder, name);
+      // A file of setup's kept because it changed is named already.
+      bool named = false;
+      for (const Text& kept : outcome->kept) named = named || SameText(kept, path);
+      if (named) continue;
       Say("kept " + path + ": not installed by setup");
       outcome->kept.push_back(path);
     }
@@ -94,7 +119,7 @@ void RemoveGroup(const Record& record, const Place& place, Outcome* outcome) {
         Refuse("item", item, itemVerdict, outcome);
         continue;
       }
-      RemoveFile("link", Join(folder, item + ".lnk"), outcome);
+      RemoveFile("link", Join(folder, item + ".lnk"), Text(), outcome);
     }
     RemoveFolderIfEmpty("group", folder, outcome);
   }
@@ -149,7 +174,7 @@ void RemoveLogValues(const Record& record, const Place& place, Outcome* outcome)
     }
   }
   if (SysProfileIsEmpty(place.installLog)) {
-    RemoveFile("log", place.installLog, outcome);
+    RemoveFile("log", place.installLog, Text(), outcome);
   } else {
     Say("log kept " + place.installLog + ": it holds other values");
   }
@@ -168,6 +193,7 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
     return;
   }
   Text error;
+  // The record is a value of the entry, and goes with it.
   if (SysDeleteMachineKey(key, &error)) {
     Say("entry removed " + record.entryKey);
     ++outcome->removed;
@@ -177,9 +203,8 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
   }
 }
 
-// Last, the uninstaller's own traces: the record, its file, the folder.
+// Last, the uninstaller's own traces: its file, the folder.
 void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
-  RemoveFile("record", place.record, outcome);
   Text error;
   bool atRestart = false;
   if (!SysFileExists(place.uninstaller)) {
@@ -245,9 +270,36 @@ void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcom
 
 }  // namespace
 
+bool FindRecord(const Text& uninstaller, Record* record) {
+  for (const Text& name : SysMachineSubkeys(kUninstallKeyPath)) {
+    Text bytes;
+    if (!SysReadMachineBytes(Text(kUninstallKeyPath) + "\\" + name, kRecordValue, &bytes))
+      continue;
+    ParseRecord(bytes, record);
+    if (!record->uninstaller.empty() && SameText(record->uninstaller, uninstaller)) {
+      record->entryKey = name;
+      return true;
+    }
+  }
+  *record = Record();
+  return false;
+}
+
 int Outcome::ExitStatus() const {
   if (failed > 0 || refused > 0) return kExitFailed;
   return atRestart ? kExitRestartNeeded : kExitDone;
+}
+
+bool FinishRemoval(const Place& place, Outcome* outcome) {
+  const std::vector<Text> names = SysFolderNames(place.roots.install);
+  if (names.size() != 1 || !SameText(Join(place.roots.install, names[0]), place.uninstaller) ||
+      !IsRemovableInstallFolder(place.roots.install, place.roots))
+    return false;
+  Say("record missing for " + place.uninstaller +
+      ": the removal had ended but for the uninstaller and its folder");
+  RemoveSelfAndFolder(place, outcome);
+  Say("uninstall result " + DecimalText(outcome->ExitStatus()));
+  return true;
 }
 
 Outcome RemoveInstallation(const Record& record, const Place& place) {

@@ -16,7 +16,6 @@ namespace uninstall {
 
 struct Place {
   Roots roots;                // install is the uninstaller's own folder
-  Text record;         // the record's path
   Text uninstaller;    // the running file's path
   Text installLog;     // "wemsetup.log" in the Windows directory
 };
@@ -30,6 +29,19 @@ struct Outcome {
   int ExitStatus() const;
 };
 
+// The record of the installation whose uninstaller is at `uninstaller`: the
+// record value of the installed-programs entry (under HKEY_LOCAL_MACHINE,
+// which only administrators change) that names this uninstaller. Never a
+// file: what lies in the install folder a user may have written. The
+// entry's key is where it was found. False when no entry names it.
+bool FindRecord(const Text& uninstaller, Record* record);
+
 Outcome RemoveInstallation(const Record& record, const Place& place);
+
+// Without a record, an uninstaller alone in its folder is what a removal
+// stopped after the entry (and the record in it) went has left: it removes
+// itself and the folder, and the job is done. False, with nothing done, when
+// anything else is in the folder.
+bool FinishRemoval(const Place& place, Outcome* outcome);
 
 }  // namespace uninstall

@@ -12,7 +12,14 @@ namespace uninstall {
 
 bool SysFileExists(const Text& path);  // a file, not a folder
 bool SysFolderExists(const Text& path);
-bool SysDeleteFile(const Text& path, Text* error);
+// A file removed only while it is the one expected: opened without
+// following links, a link (a reparse point, or a name with more than one
+// link to its file) is left alone, and with `identity` set
+// (uninstall/file_identity.h) the opened file must have that identity; a
+// shell link (.lnk) must be one. What is deleted is what was opened and
+// checked, never a link's target.
+enum class Removal { kRemoved, kGone, kChanged, kLink, kFailed };
+Removal SysRemoveFile(const Text& path, const Text& identity, Text* error);
 bool SysRemoveFolder(const Text& path, Text* error);  // an empty one
 // The names in a folder, "." and ".." left out; a folder's name ends in "\".
 std::vector<Text> SysFolderNames(const Text& folder);
@@ -27,6 +34,10 @@ bool SysRemoveFolderAtRestart(const Text& path, Text* error);
 // A string value: false when the key or the value is missing or not text.
 bool SysReadMachineText(const Text& key, const Text& name, Text* text);
 bool SysMachineKeyExists(const Text& key);
+// The names of the keys directly below key; a binary value's bytes (false
+// when the key or the value is missing or not binary).
+std::vector<Text> SysMachineSubkeys(const Text& key);
+bool SysReadMachineBytes(const Text& key, const Text& name, Text* bytes);
 bool SysDeleteMachineValue(const Text& key, const Text& name, Text* error);
 bool SysDeleteMachineKey(const Text& key, Text* error);
 
@@ -37,6 +48,10 @@ bool SysReadProfileText(const Text& file, const Text& section,
 void SysDeleteProfileValue(const Text& file, const Text& section,
                            const Text& key);
 bool SysProfileIsEmpty(const Text& file);
+
+// The product's system-wide guard (record_format.h), held until the process
+// ends; false while setup or another uninstaller holds it.
+bool SysTakeInstallationGuard();
 
 // The transcript's lines are kept byte for byte: tools and people match on them.
 // One line of the transcript.

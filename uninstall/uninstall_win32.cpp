@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "mssetup/core/transcript.h"
 #include "platform/format_text.h"
+#include "uninstall/file_identity_win32.h"
+#include "uninstall/record_format.h"
 #include "uninstall/uninstall_system.h"
 #include "uninstall/uninstall_win32.h"
 
@@ -72,7 +75,9 @@ bool ReadWholeFile(const Text& path, DWORD limit, Text* bytes, bool* missing) {
 
 void SysTranscript(const Text& line) {
   if (g_transcript == INVALID_HANDLE_VALUE) return;
-  const Text text = line + "\r\n";
+  Text text = line;
+  for (char& c : text) c = mssetup::TranscriptByte(c);
+  text += "\r\n";
   DWORD written = 0;
   WriteFile(g_transcript, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
@@ -87,12 +92,90 @@ bool SysFolderExists(const Text& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// A read-only file (one copied from a CD, say) loses the attribute first.
-bool SysDeleteFile(const Text& path, Text* error) {
-  const DWORD attributes = Attributes(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  return DeleteFileA(path.c_str()) || Fail(error);
+namespace {
+
+// A shell link file begins with its header's size and class identifier.
+bool IsShellLinkFile(HANDLE file) {
+  static const BYTE kHeader[] = {0x4C, 0, 0, 0, 0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0,
+                                 0, 0, 0, 0x46};
+  BYTE start[sizeof kHeader];
+  DWORD got = 0;
+  return ReadFile(file, start, sizeof start, &got, nullptr) && got == sizeof start &&
+         memcmp(start, kHeader, sizeof kHeader) == 0;
+}
+
+bool EndsWithLnk(const Text& path) {
+  if (path.size() < 4) return false;
+  const char* end = path.c_str() + path.size() - 4;
+  return end[0] == '.' && (end[1] | 0x20) == 'l' && (end[2] | 0x20) == 'n' &&
+         (end[3] | 0x20) == 'k';
+}
+
+// What was opened is the file setup made: no link, and the expected one.
+uninstall::Removal CheckOpened(HANDLE file, const Text& path, const Text& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return uninstall::Removal::kFailed;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1)
+    return uninstall::Removal::kLink;
+  if (!identity.empty()) {
+    char now[kFileIdentitySize];
+    if (!ReadFileIdentity(file, now) || identity != now) return uninstall::Removal::kChanged;
+  } else if (EndsWithLnk(path) && !IsShellLinkFile(file)) {
+    return uninstall::Removal::kChanged;
+  }
+  return uninstall::Removal::kRemoved;
+}
+
+// SetFileInformationByHandle's classes and records used here (Windows Vista
+// and later; looked up at run time, the build targets XP).
+constexpr int kFileBasicInfo = 0;
+constexpr int kFileDispositionInfo = 4;
+struct BasicInfo {
+  LARGE_INTEGER creation, lastAccess, lastWrite, change;  // 0: left as they are
+  DWORD attributes;
+};
+struct DispositionInfo {
+  BOOLEAN deleteFile;
+};
+using SetInformationCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+
+// The opened file itself is deleted once its handle closes; a read-only one
+// (copied from a CD, say) loses the attribute first. Before Vista the
+// checked path is deleted by name.
+bool DeleteOpened(HANDLE file, const Text& path) {
+  const auto setInformation = reinterpret_cast<SetInformationCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool readOnly = GetFileInformationByHandle(file, &info) &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (setInformation == nullptr) {
+    if (readOnly) SetFileAttributesA(path.c_str(), info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+    return DeleteFileA(path.c_str()) != FALSE;
+  }
+  if (readOnly) {
+    BasicInfo basic = {};
+    basic.attributes = (info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
+    setInformation(file, kFileBasicInfo, &basic, sizeof basic);
+  }
+  DispositionInfo disposition = {TRUE};
+  return setInformation(file, kFileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+}  // namespace
+
+Removal SysRemoveFile(const Text& path, const Text& identity, Text* error) {
+  HANDLE file = OpenWithoutFollowing(path.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Removal::kGone;
+    *error = ErrorText(code);
+    return Removal::kFailed;
+  }
+  Removal result = CheckOpened(file, path, identity);
+  if (result == Removal::kRemoved && !DeleteOpened(file, path)) result = Removal::kFailed;
+  if (result == Removal::kFailed) *error = ErrorText(GetLastError());
+  CloseHandle(file);
+  return result;
 }
 
 bool SysRemoveFolder(const Text& path, Text* error) {
@@ -127,7 +210,7 @@ bool SysRemoveOwnFile(const Text& path, bool* atRestart, Text* error) {
   const DWORD length = GetTempPathA(sizeof temp, temp);
   if (length > 0 && length < sizeof temp) {
     char moved[MAX_PATH];
-    if (FormatText(moved, MAX_PATH, "%swemunins-%lu.tmp", temp,
+    if (FormatText(moved, sizeof moved, "%swemunins-%lu.tmp", temp,
                    static_cast<unsigned long>(GetCurrentProcessId())) >= 0 &&
         MoveFileExA(path.c_str(), moved, MOVEFILE_REPLACE_EXISTING)) {
       if (DeleteFileA(moved)) return true;
@@ -172,6 +255,52 @@ bool SysMachineKeyExists(const Text& key) {
     return false;
   RegCloseKey(handle);
   return true;
+}
+
+std::vector<Text> SysMachineSubkeys(const Text& key) {
+  std::vector<Text> names;
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
+      ERROR_SUCCESS)
+    return names;
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD length = sizeof name;
+    const LONG result =
+        RegEnumKeyExA(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_MORE_DATA) continue;  // no name setup gives an entry
+    if (result != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  RegCloseKey(handle);
+  return names;
+}
+
+bool SysReadMachineBytes(const Text& key, const Text& name, Text* bytes) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+    return false;
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  bool ok = RegQueryValueExA(handle, name.c_str(), nullptr, &type, nullptr, &size) ==
+                ERROR_SUCCESS &&
+            type == REG_BINARY;
+  if (ok) {
+    bytes->assign(size, '\0');
+    ok = size == 0 || (RegQueryValueExA(handle, name.c_str(), nullptr, &type,
+                                        reinterpret_cast<BYTE*>(&(*bytes)[0]), &size) ==
+                           ERROR_SUCCESS &&
+                       type == REG_BINARY);
+    bytes->resize(size);
+  }
+  RegCloseKey(handle);
+  return ok;
+}
+
+bool SysTakeInstallationGuard() {
+  // Held until the process ends. Access denied: another user's run made it.
+  HANDLE guard = CreateMutexA(nullptr, FALSE, kInstallationGuard);
+  return guard != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
 }
 
 bool SysDeleteMachineValue(const Text& key, const Text& name, Text* error) {

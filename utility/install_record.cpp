@@ -9,7 +9,10 @@
 #include "platform/platform.h"
 #include "setup/setup_state.h"
 #include "toolkit/guarded.h"
+#include "toolkit/setup_session.h"
 #include "toolkit/toolkit_api.h"
+#include "uninstall/file_identity.h"
+#include "uninstall/folder_protection.h"
 #include "uninstall/record_format.h"
 #include "utility/utility_install.h"
 
@@ -32,9 +35,23 @@ void InstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
     FailBecause("The path of ", name, " in the install folder is too long.");
 }
 
+// The uninstaller's name while it is copied: "~wem" and this run's process id
+// in eight hex digits, a name of this run alone and no longer than
+// "wemunins.exe", so that a folder the uninstaller fits in takes it too.
+bool FormStagedUninstallerPath(char (&path)[MAX_PATH]) {
+  char name[sizeof kUninstallerName];
+  (void)FormatText(name, sizeof name, "~wem%08lx",
+                   static_cast<unsigned long>(GetCurrentProcessId()));
+  return FormInstallFolderPath(name, path);
+}
+
 // The uninstaller ships beside setup.exe (not in a /srcdir folder): it is
 // copied from there, since the medium may be gone when it runs. Null when
-// it was copied; else why the medium gives no entry.
+// it was copied; else why the medium gives no entry. Like every payload file
+// it is copied under a temporary name and then renamed over the working one,
+// so that a full disk or a killed run never leaves a cut uninstaller under
+// its name. The temporary name must be new: a file already there (a link a
+// user planted, say) is never written through nor deleted.
 const char* CopyUninstaller(void) {
   char source[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, source, sizeof source);
@@ -48,119 +65,331 @@ const char* CopyUninstaller(void) {
   if (formed < 0 || static_cast<size_t>(formed) >= sizeof source - folderLength) return kTooLong;
 
   char destination[MAX_PATH];
+  char staged[MAX_PATH];
   InstallFolderPath(kUninstallerName, destination);
-  if (CopyFileA(source, destination, FALSE)) return nullptr;
-  if (GetLastError() == ERROR_FILE_NOT_FOUND)
-    return "the medium has no wemunins.exe beside setup.exe";
-  FailBecause("The uninstaller ", source, " cannot be copied to the install folder.");
-}
-
-// One value of the record; a record that cannot be written whole would let
-// the uninstaller leave files behind, so setup stops instead.
-void WriteRecordValue(const char* section, const char* key, const char* value, const char* record) {
-  if (!WritePrivateProfileStringA(section, key, value, record))
-    FailBecause("The install record ", record, " cannot be written.");
-}
-
-void WriteNumbered(const char* section, int number, const char* value, const char* record) {
-  char key[16];
-  (void)FormatText(key, sizeof key, "%d", number);
-  WriteRecordValue(section, key, value, record);
-}
-
-// The copied files as a section of numbered paths, written in one call: a
-// call per file rewrites the growing file each time (a thousand files took
-// seconds under Wine).
-void WriteCopiedFiles(const char* record) {
-  const unsigned short length = ListLength(kCopiedFilesList);
-  if (length == 0) return;
-  constexpr size_t kLineSize = 8 + MAX_PATH;  // "65535=", a path and its NUL
-  char* lines = static_cast<char*>(std::malloc(length * kLineSize + 1));
-  if (lines == nullptr) FailBecause("The install record ", record, " cannot be written.");
-  size_t used = 0;
-  for (int index = 1; index <= length; ++index) {
-    char path[MAX_PATH];
-    ReadListItem(kCopiedFilesList, index, path, sizeof path);
-    const int written = FormatText(lines + used, kLineSize, "%d=%s", index, path);
-    used += static_cast<size_t>(written > 0 ? written : 0) + 1;
+  if (!FormStagedUninstallerPath(staged))
+    FailBecause("The path of the uninstaller's copy in the install folder is too long.");
+  if (!CopyFileA(source, staged, TRUE)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return "the medium has no wemunins.exe beside setup.exe";
+    // What a failed copy of this run's own left goes; a file that was there
+    // before is not this run's.
+    if (error != ERROR_FILE_EXISTS) DeleteFileA(staged);
+    FailBecause("The uninstaller ", source, " cannot be copied to the install folder.");
   }
-  lines[used] = '\0';  // the empty string that ends the list
-  const BOOL written = WritePrivateProfileSectionA(kRecordFiles, lines, record);
-  std::free(lines);
-  if (!written) FailBecause("The install record ", record, " cannot be written.");
+  if (!MoveFileExA(staged, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(staged);
+    FailBecause("The uninstaller ", destination, " cannot be put in place.");
+  }
+  return nullptr;
 }
 
-// The folders setup made for this installation: those an earlier run into
-// the same folder recorded (a run over an installation makes none, yet they
+// The record's text, grown on the heap (a run may copy thousands of files).
+// It is written in one registry call, so it is whole or not there at all.
+struct RecordText {
+  char* bytes;
+  size_t used;
+  size_t size;
+};
+
+// The entry's key while setup makes it and its record is not written yet.
+const char* CreatedEntry = nullptr;
+// What the record's writing holds on the heap, given back however it ends.
+void* RecordHeld[2] = {nullptr, nullptr};
+
+void ReleaseRecordHeld(void) {
+  for (void*& held : RecordHeld) {
+    std::free(held);
+    held = nullptr;
+  }
+}
+
+void FailRecord(HKEY key) {
+  ReleaseRecordHeld();
+  RegCloseKey(key);
+  if (CreatedEntry != nullptr) RegDeleteKeyA(HKEY_LOCAL_MACHINE, CreatedEntry);
+  FailBecause("The install record cannot be written, so the installation could not be removed.");
+}
+
+void Append(RecordText* text, const char* part, HKEY key) {
+  const size_t length = std::strlen(part);
+  if (text->used + length + 1 > text->size) {
+    const size_t size = (text->used + length + 1) * 2;
+    char* grown = static_cast<char*>(std::realloc(text->bytes, size));
+    if (grown == nullptr) {
+      std::free(text->bytes);
+      FailRecord(key);
+    }
+    text->bytes = grown;
+    text->size = size;
+  }
+  std::memcpy(text->bytes + text->used, part, length + 1);
+  text->used += length;
+}
+
+void AppendSection(RecordText* text, const char* section, HKEY key) {
+  Append(text, "[", key);
+  Append(text, section, key);
+  Append(text, "]\r\n", key);
+}
+
+// A value holding a line break would end its line early and add another:
+// such a value is never recorded.
+void AppendValue(RecordText* text, const char* name, const char* value, HKEY key) {
+  if (std::strpbrk(value, "\r\n") != nullptr) {
+    std::free(text->bytes);
+    FailRecord(key);
+  }
+  Append(text, name, key);
+  Append(text, "=", key);
+  Append(text, value, key);
+  Append(text, "\r\n", key);
+}
+
+void AppendNumbered(RecordText* text, int number, const char* value, HKEY key) {
+  char name[16];
+  (void)FormatText(name, sizeof name, "%d", number);
+  AppendValue(text, name, value, key);
+}
+
+// The folders setup made for this installation: those an earlier run under
+// the same entry recorded (a run over an installation makes none, yet they
 // are still setup's), then those this copy made. At most kMaxMadeFolders,
 // far more than a path's new folders can be.
 constexpr int kMaxMadeFolders = 32;
+// Files of earlier installations under this entry carried into the record.
+constexpr int kMaxCarriedFiles = 4096;
 struct MadeFolders {
   char paths[kMaxMadeFolders][MAX_PATH];
   int count;
 };
 
-void AddMadeFolder(MadeFolders* folders, const char* path) {
-  for (int index = 0; index < folders->count; ++index)
-    if (std::strcmp(folders->paths[index], path) == 0) return;
+void AddMadeFolder(MadeFolders* folders, const char* path, size_t length) {
+  if (length == 0 || length >= MAX_PATH) return;
+  for (int index = 0; index < folders->count; ++index) {
+    if (std::strlen(folders->paths[index]) == length &&
+        std::memcmp(folders->paths[index], path, length) == 0)
+      return;
+  }
   if (folders->count == kMaxMadeFolders) return;
-  (void)FormatText(folders->paths[folders->count++], MAX_PATH, "%s", path);
+  std::memcpy(folders->paths[folders->count], path, length);
+  folders->paths[folders->count++][length] = '\0';
 }
 
-void CollectMadeFolders(const char* record, MadeFolders* folders) {
-  folders->count = 0;
-  for (int number = 1; number <= kMaxMadeFolders; ++number) {
-    char key[16];
-    char path[MAX_PATH];
-    (void)FormatText(key, sizeof key, "%d", number);
-    const DWORD length =
-        GetPrivateProfileStringA(kRecordFolders, key, "", path, sizeof path, record);
-    if (length == 0 || length >= sizeof path - 1) break;
-    AddMadeFolder(folders, path);
+// The record an earlier installation left in this entry, on the heap;
+// nullptr when there is none.
+char* ReadEarlierRecord(HKEY key, DWORD* size) {
+  DWORD type = REG_NONE;
+  *size = 0;
+  if (RegQueryValueExA(key, kRecordValue, nullptr, &type, nullptr, size) != ERROR_SUCCESS ||
+      type != REG_BINARY || *size == 0)
+    return nullptr;
+  char* bytes = static_cast<char*>(std::malloc(*size));
+  if (bytes != nullptr && RegQueryValueExA(key, kRecordValue, nullptr, &type,
+                                           reinterpret_cast<BYTE*>(bytes), size) == ERROR_SUCCESS)
+    return bytes;
+  std::free(bytes);
+  return nullptr;
+}
+
+// A run of bytes of the earlier record.
+struct Span {
+  const char* at;
+  size_t length;
+};
+
+bool IsText(Span span, const char* text) {
+  return span.length == std::strlen(text) && std::memcmp(span.at, text, span.length) == 0;
+}
+
+// The same path, without regard to the case of ASCII letters.
+bool SamePath(Span span, const char* path) {
+  if (span.length != std::strlen(path)) return false;
+  for (size_t at = 0; at < span.length; ++at) {
+    char first = span.at[at];
+    char second = path[at];
+    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+    if (second >= 'a' && second <= 'z') second = static_cast<char>(second - 'a' + 'A');
+    if (first != second) return false;
   }
+  return true;
+}
+
+// What a run into this entry keeps of the earlier installation, so that one
+// uninstall removes both: its files (a file skipped now, in use, stays
+// recorded), its folders, its uninstaller and its install folder when those
+// were elsewhere.
+struct Earlier {
+  MadeFolders folders;
+  MadeFolders installFolders;  // earlier install folders other than this one
+  Span files[kMaxCarriedFiles];
+  int fileCount;
+  char uninstaller[MAX_PATH];  // an earlier uninstaller elsewhere, "" when none
+};
+
+bool IsCopiedNow(Span path) {
+  const unsigned short copied = ListLength(kCopiedFilesList);
+  for (int index = 1; index <= copied; ++index) {
+    char now[MAX_PATH];
+    ReadListItem(kCopiedFilesList, index, now, sizeof now);
+    if (SamePath(path, now)) return true;
+  }
+  return false;
+}
+
+void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier) {
+  Span section = {"", 0};
+  for (size_t start = 0; start < size;) {
+    size_t end = start;
+    while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    const Span line = {bytes + start, end - start};
+    start = end + 1;
+    if (line.length >= 2 && line.at[0] == '[' && line.at[line.length - 1] == ']') {
+      section = {line.at + 1, line.length - 2};
+      continue;
+    }
+    const char* equals = static_cast<const char*>(std::memchr(line.at, '=', line.length));
+    if (equals == nullptr) continue;
+    const Span name = {line.at, static_cast<size_t>(equals - line.at)};
+    const Span value = {equals + 1, line.length - name.length - 1};
+    if (IsText(section, kRecordFolders)) {
+      AddMadeFolder(&earlier->folders, value.at, value.length);
+    } else if (IsText(section, kRecordFiles)) {
+      const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
+      const Span path = {value.at,
+                         bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
+      if (!IsCopiedNow(path) && earlier->fileCount < kMaxCarriedFiles)
+        earlier->files[earlier->fileCount++] = value;
+    } else if (IsText(section, kRecordPlace) && IsText(name, kRecordUninstaller) &&
+               !SamePath(value, uninstaller) && value.length < MAX_PATH) {
+      std::memcpy(earlier->uninstaller, value.at, value.length);
+      earlier->uninstaller[value.length] = '\0';
+      const char* last = std::strrchr(earlier->uninstaller, '\\');
+      if (last != nullptr) {
+        AddMadeFolder(&earlier->installFolders, earlier->uninstaller,
+                      static_cast<size_t>(last - earlier->uninstaller));
+      }
+    } else if (IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder)) {
+      AddMadeFolder(&earlier->installFolders, value.at, value.length);
+    }
+  }
+}
+
+void AppendSpan(RecordText* text, Span span, HKEY key) {
+  char part[MAX_PATH + 1 + kFileIdentitySize];
+  if (span.length >= sizeof part) return;
+  std::memcpy(part, span.at, span.length);
+  part[span.length] = '\0';
+  Append(text, part, key);
+}
+
+// The whole record into the entry's key, in one write. A record of an
+// earlier installation under this entry is replaced by it, with what that
+// installation made carried over.
+void WriteRecord(HKEY key, const char* logonCommand) {
+  // 50 KB: on the heap, neither on the stack nor in the image's data.
+  Earlier* held = static_cast<Earlier*>(std::calloc(1, sizeof(Earlier)));
+  RecordHeld[0] = held;
+  if (held == nullptr) FailRecord(key);
+  Earlier& earlier = *held;
+  char uninstaller[MAX_PATH];
+  InstallFolderPath(kUninstallerName, uninstaller);
+  DWORD earlierSize = 0;
+  char* earlierBytes = ReadEarlierRecord(key, &earlierSize);
+  RecordHeld[1] = earlierBytes;
+  if (earlierBytes != nullptr) TakeOverEarlier(earlierBytes, earlierSize, uninstaller, &earlier);
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
     ReadListItem(kCreatedFoldersList, index, path, sizeof path);
-    AddMadeFolder(folders, path);
+    AddMadeFolder(&earlier.folders, path, std::strlen(path));
   }
+
+  RecordText text = {nullptr, 0, 0};
+  AppendSection(&text, kRecordPlace, key);
+  AppendValue(&text, kRecordUninstaller, uninstaller, key);
+  char thisFolder[MAX_PATH];
+  (void)FormatText(thisFolder, sizeof thisFolder, "%s", SetupState.DestDir);
+  const size_t folderLength = std::strlen(thisFolder);
+  if (folderLength > 0 && thisFolder[folderLength - 1] == '\\') thisFolder[folderLength - 1] = '\0';
+  for (int index = 0; index < earlier.installFolders.count; ++index) {
+    const char* folder = earlier.installFolders.paths[index];
+    if (!SamePath(Span{folder, std::strlen(folder)}, thisFolder))
+      AppendValue(&text, kRecordInstallFolder, folder, key);
+  }
+
+  const unsigned short copied = ListLength(kCopiedFilesList);
+  const bool earlierUninstaller = earlier.uninstaller[0] != '\0';
+  if (copied > 0 || earlier.fileCount > 0 || earlierUninstaller)
+    AppendSection(&text, kRecordFiles, key);
+  int number = 0;
+  for (int index = 1; index <= copied; ++index) {
+    // The path, then what identifies the file: the uninstaller removes it
+    // only while it is still this one.
+    char line[MAX_PATH + 1 + kFileIdentitySize];
+    ReadListItem(kCopiedFilesList, index, line, MAX_PATH);
+    char identity[kFileIdentitySize];
+    if (FileIdentityOf(line, identity)) {
+      const size_t length = std::strlen(line);
+      line[length] = '|';
+      std::memcpy(line + length + 1, identity, std::strlen(identity) + 1);
+    }
+    AppendNumbered(&text, ++number, line, key);
+  }
+  for (int index = 0; index < earlier.fileCount; ++index) {
+    char name[16];
+    (void)FormatText(name, sizeof name, "%d=", ++number);
+    Append(&text, name, key);
+    AppendSpan(&text, earlier.files[index], key);
+    Append(&text, "\r\n", key);
+  }
+  char identity[kFileIdentitySize];
+  if (earlierUninstaller && FileIdentityOf(earlier.uninstaller, identity)) {
+    char line[MAX_PATH + 1 + kFileIdentitySize];
+    (void)FormatText(line, sizeof line, "%s|%s", earlier.uninstaller, identity);
+    AppendNumbered(&text, ++number, line, key);
+  }
+  if (earlier.folders.count > 0) AppendSection(&text, kRecordFolders, key);
+  for (int index = 0; index < earlier.folders.count; ++index)
+    AppendNumbered(&text, index + 1, earlier.folders.paths[index], key);
+
+  AppendSection(&text, kRecordGroup, key);
+  AppendValue(&text, kRecordGroupName, SetupState.GroupName, key);
+  for (int item = 0; item < SetupState.ItemCount; ++item) {
+    char name[16];
+    (void)FormatText(name, sizeof name, "%s%d", kRecordItemPrefix, item + 1);
+    AppendValue(&text, name, SetupState.ItemNames[item], key);
+  }
+  if (logonCommand[0] != '\0') {
+    AppendSection(&text, kRecordLogon, key);
+    AppendValue(&text, kRecordLogonName, SetupState.GroupName, key);
+    AppendValue(&text, kRecordLogonCommand, logonCommand, key);
+  }
+  const LONG written =
+      RegSetValueExA(key, kRecordValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(text.bytes),
+                     static_cast<DWORD>(text.used));
+  std::free(text.bytes);
+  ReleaseRecordHeld();
+  if (written != ERROR_SUCCESS) FailRecord(key);
 }
 
-void WriteRecord(const char* logonCommand) {
-  char record[MAX_PATH];
-  InstallFolderPath(kRecordName, record);
-  static MadeFolders folders;  // 8 KB: off the stack
-  CollectMadeFolders(record, &folders);
-  // A record left by an earlier installation into this folder is replaced.
-  static const char* const kSections[] = {kRecordFiles, kRecordFolders, kRecordGroup, kRecordLogon,
-                                          kRecordEntry};
-  for (const char* section : kSections) WriteRecordValue(section, nullptr, nullptr, record);
-
-  WriteCopiedFiles(record);
-  for (int index = 0; index < folders.count; ++index)
-    WriteNumbered(kRecordFolders, index + 1, folders.paths[index], record);
-
-  WriteRecordValue(kRecordGroup, kRecordGroupName, SetupState.GroupName, record);
-  for (int item = 0; item < SetupState.ItemCount; ++item) {
-    char key[16];
-    (void)FormatText(key, sizeof key, "%s%d", kRecordItemPrefix, item + 1);
-    WriteRecordValue(kRecordGroup, key, SetupState.ItemNames[item], record);
-  }
-
-  if (logonCommand[0] != '\0') {
-    WriteRecordValue(kRecordLogon, kRecordLogonName, SetupState.GroupName, record);
-    WriteRecordValue(kRecordLogon, kRecordLogonCommand, logonCommand, record);
-  }
-  WriteRecordValue(kRecordEntry, kRecordEntryKey, SetupState.GroupName, record);
+// A value of the entry that is not written leaves an entry the programs list
+// cannot use: setup stops.
+void FailEntry(HKEY key) {
+  RegCloseKey(key);
+  FailBecause("The installed-programs entry cannot be written.");
 }
 
 void SetText(HKEY key, const char* name, const char* text) {
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                 static_cast<DWORD>(std::strlen(text) + 1));
+  if (RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                     static_cast<DWORD>(std::strlen(text) + 1)) != ERROR_SUCCESS)
+    FailEntry(key);
 }
 
 void SetNumber(HKEY key, const char* name, DWORD number) {
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  if (RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                     sizeof number) != ERROR_SUCCESS)
+    FailEntry(key);
 }
 
 // An optional symbol as a value of the entry: left out when empty.
@@ -203,9 +432,10 @@ void FormIconPath(char (&path)[MAX_PATH]) {
   InstallFolderPath(kUninstallerName, path);
 }
 
-// The installed-programs entry under the group's name. Without the right to
-// make it there is no entry, and setup goes on, as for the logon value.
-void MakeUninstallEntry(void) {
+// The installed-programs entry under the group's name, with the record in
+// it. Only an administrator can make it; without it the installation could
+// not be removed, and setup stops at the failure screen.
+void MakeUninstallEntry(const char* logonCommand) {
   char keyPath[sizeof kUninstallKeyPath + kPathTextSize];
   const int formed =
       FormatText(keyPath, sizeof keyPath, "%s\\%s", kUninstallKeyPath, SetupState.GroupName);
@@ -227,9 +457,18 @@ void MakeUninstallEntry(void) {
   if (displayName[0] == '\0') ReadSymbol("APP_TITLE", displayName, kTextReadBound);
 
   HKEY key = nullptr;
+  DWORD disposition = 0;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
+                      KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key,
+                      &disposition) != ERROR_SUCCESS) {
+    FailBecause("The installed-programs entry ", SetupState.GroupName,
+                " cannot be made, so the installation could not be removed.");
+  }
+  // The record first: an entry without it would remove nothing. A key made
+  // now that does not get its record is taken away again.
+  CreatedEntry = disposition == REG_CREATED_NEW_KEY ? keyPath : nullptr;
+  WriteRecord(key, logonCommand);
+  CreatedEntry = nullptr;
   SetText(key, "DisplayName", displayName);
   SetSymbolText(key, "DisplayVersion", "APP_VERSION");
   SetSymbolText(key, "Publisher", "APP_PUBLISHER");
@@ -240,10 +479,43 @@ void MakeUninstallEntry(void) {
   SetNumber(key, "NoRepair", 1);
   SetText(key, "UninstallString", command);
   SetText(key, "QuietUninstallString", quietCommand);
+  // On the disk before setup reports the installation done.
+  if (RegFlushKey(key) != ERROR_SUCCESS) FailRecord(key);
   RegCloseKey(key);
 }
 
 }  // namespace
+
+void TakeInstallationGuard(void) {
+  // Held until the process ends, when the system lets it go.
+  HANDLE guard = CreateMutexA(nullptr, FALSE, kInstallationGuard);
+  // Access denied: another user's run made it.
+  if (guard != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) return;
+  AddTranscriptLine(
+      "setup stopped: another installation or removal of the display utility is "
+      "in progress");
+  char driverInf[kPathTextSize];
+  char driverModel[kPathTextSize];
+  INT restart = 0;
+  if (!ReadRunAnswers(driverInf, driverModel, kTextReadBound, &restart)) {
+    DoMsgBox(
+        "Another installation or removal of the display utility is in progress. Wait "
+        "until it has finished, then run Setup again.",
+        "Display Adapter Setup", MB_OK | MB_ICONINFORMATION);
+  }
+  LeaveSetup(kExitAnotherInstallation);
+}
+
+// The folders this copy made, before the uninstaller goes into them.
+void ProtectMadeFolders(void) {
+  const unsigned short made = ListLength(kCreatedFoldersList);
+  for (int index = 1; index <= made; ++index) {
+    char path[MAX_PATH];
+    ReadListItem(kCreatedFoldersList, index, path, sizeof path);
+    if (!ProtectFolder(path))
+      FailBecause("The folder ", path, " cannot be made safe from changes by other users.");
+  }
+}
 
 // The values of the entry that setupNT.ini gives, read with their bound now,
 // before anything is installed: one too long for it stops setup here.
@@ -255,18 +527,18 @@ void CheckEntrySymbols(void) {
 
 bool RecordFitsInstallFolder(void) {
   char path[MAX_PATH];
-  return FormInstallFolderPath(kUninstallerName, path) && FormInstallFolderPath(kRecordName, path);
+  return FormInstallFolderPath(kUninstallerName, path) && FormStagedUninstallerPath(path);
 }
 
 // A medium without the uninstaller installs the utility as a plain setup
 // does, without a record or an entry nothing could act on.
 void RecordInstallation(const char* logonCommand) {
+  ProtectMadeFolders();
   if (const char* reason = CopyUninstaller()) {
     char line[128];
     (void)FormatText(line, sizeof line, "installed-programs entry not made: %s", reason);
     AddTranscriptLine(line);
     return;
   }
-  WriteRecord(logonCommand);
-  MakeUninstallEntry();
+  MakeUninstallEntry(logonCommand);
 }

@@ -26,3 +26,7 @@ void RecordInstallation(const char* logonCommand);
 void CheckEntrySymbols(void);
 bool UtilityFitsFolder(void);
 bool RecordFitsInstallFolder(void);
+// Takes the product's system-wide guard before anything changes; while
+// another setup or the uninstaller holds it, ends the run at once with
+// kExitAnotherInstallation, telling a person why (the transcript always).
+void TakeInstallationGuard(void);

@@ -149,6 +149,31 @@ bool IsUnattended() { return TheSession().unattended; }
 
 bool IsQuiet() { return TheSession().quiet; }
 
+bool GetRunAnswers(bool* answered, char* driverInf, unsigned driverInfSize, char* driverModel,
+                   unsigned driverModelSize, int* restart) {
+  const SetupAnswers& setup = TheSession().setup;
+  const bool fits = answered != nullptr && restart != nullptr && driverInf != nullptr &&
+                    driverModel != nullptr && setup.driverInf.size() < driverInfSize &&
+                    setup.driverModel.size() < driverModelSize;
+  CopyOut(fits ? std::string_view(setup.driverInf) : std::string_view(), driverInf, driverInfSize);
+  CopyOut(fits ? std::string_view(setup.driverModel) : std::string_view(), driverModel,
+          driverModelSize);
+  if (!fits) return false;
+  *answered = TheSession().unattended;
+  switch (setup.restart) {
+    case RestartAnswer::kYes:
+      *restart = kRestartYes;
+      break;
+    case RestartAnswer::kNo:
+      *restart = kRestartNo;
+      break;
+    case RestartAnswer::kAbsent:
+      *restart = kRestartNotAnswered;
+      break;
+  }
+  return true;
+}
+
 void SetFailureReason(const std::string& sentence) {
   SetSymbolValue(kFailureReasonSymbol, sentence.c_str());
 }

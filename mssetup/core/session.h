@@ -38,6 +38,12 @@ const char* RunStateName(std::string_view name);
 void StopSession();
 bool SessionRunning();
 bool IsUnattended();
+// FGetRunAnswers: whether the run is answered and what the answer file's
+// [Setup] section says, from the session alone (a symbol of the same name
+// may say otherwise). False, with empty texts, when a pointer is null or a
+// text and its NUL do not fit its buffer.
+bool GetRunAnswers(bool* answered, char* driverInf, unsigned driverInfSize, char* driverModel,
+                   unsigned driverModelSize, int* restart);
 // /quiet: an answered run that shows no window at all.
 bool IsQuiet();
 

@@ -28,8 +28,7 @@ bool TranscriptIsOpen() { return g_transcript != nullptr; }
 void WriteTranscript(std::string_view line) {
   if (g_transcript == nullptr) return;
   std::string text(line);
-  std::replace_if(
-      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::transform(text.begin(), text.end(), text.begin(), TranscriptByte);
   text += "\r\n";
   // A transcript that cannot be written does not stop setup.
   (void)std::fwrite(text.data(), 1, text.size(), g_transcript);

@@ -10,6 +10,7 @@
 #include "mssetup/core/session.h"
 #include "mssetup/core/symbol_table.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "toolkit/toolkit_api.h"
 
 namespace {
 
@@ -97,6 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(mssetup::IsUnattended());
   FUZZ_CHECK(mssetup::SymbolValue("STF_SRCDIR") == "D:\\SETUP\\");
+  // The program's answers fit its 255-byte fields and agree with the symbols
+  // the toolkit set at start.
+  bool answered = false;
+  char inf[255];
+  char driverModel[255];
+  int restart = -1;
+  FUZZ_CHECK(mssetup::GetRunAnswers(&answered, inf, sizeof inf, driverModel, sizeof driverModel,
+                                    &restart));
+  FUZZ_CHECK(answered && mssetup::SymbolValue("STF_ANSWER_DRIVER_INF") == inf &&
+             mssetup::SymbolValue("STF_ANSWER_DRIVER_MODEL") == driverModel);
+  FUZZ_CHECK(mssetup::SymbolValue("STF_ANSWER_RESTART") == (restart == kRestartYes  ? "YES"
+                                                            : restart == kRestartNo ? "NO"
+                                                                                    : ""));
 
   Model model;
   for (const auto& [dialog, answers] : queues) {

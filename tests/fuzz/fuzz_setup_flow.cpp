@@ -7,7 +7,10 @@
 // so the program sees what the real toolkit would hand it. Whatever the
 // medium holds, setup ends through ExitProcess, releases every handle, and
 // copies into a chosen folder that ends in a backslash of its own, and hands
-// the install engine no group or item name that it would refuse.
+// the install engine no group or item name that it would refuse. The
+// uninstaller lies beside setup.exe, so the record and the entry are
+// written; read back by the uninstaller, the record removes nothing that
+// setup did not install (tests/fuzz/record_readback.h).
 #include "mssetup/core/answer_file.h"
 #include "mssetup/core/session.h"
 #include "mssetup/core/setupnt_ini.h"
@@ -18,6 +21,7 @@
 #include "tests/fuzz/core_code_page.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/inf_view.h"
+#include "tests/fuzz/record_readback.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
 #include "tests/host/fakes/fake_kernel.h"
@@ -123,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!parts[2].empty()) FakeProfileSetFile("D:\\SETUP\\vgadrv.inf", parts[2]);
   FakeRegistryAddKey(HKEY_LOCAL_MACHINE,
                      "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management");
+  FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ uninstaller");
+  Toolkit().onCopy = fuzz::CopyPayload;
 
   std::string commandLine;
   const int exitCode = RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); });
@@ -140,5 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(EndsWithBackslashCharacter(entry.sourceDir));
       if (entry.section == "app") FUZZ_CHECK(EndsWithBackslashCharacter(entry.destDir));
     }
+  fuzz::CheckRecordReadBack();
   return 0;
 }

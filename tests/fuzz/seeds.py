@@ -105,6 +105,21 @@ def main():
                               for inf in (driver_inf,)] +
           [bytes([0x04]) + ini + b'\f' + answers[0] + b'\f'])
 
+    # Records as setup writes them, and as the tests edit them.
+    records = [t for t in literals('tests/host/uninstall/uninstall_run_test.cpp',
+                                   'tests/host/uninstall/uninstall_rules_test.cpp',
+                                   'tests/host/utility/install_record_test.cpp') if b'[' in t]
+    place = b'[place]\r\nuninstaller=C:\\Program Files\\Display Utility\\wemunins.exe\r\n'
+    sample = (place + b'[files]\r\n1=C:\\Program Files\\Display Utility\\dispcpl.exe|id '
+              b'C:\\PROGRAM FILES\\DISPLAY UTILITY\\DISPCPL.EXE\r\n'
+              b'2=C:\\windows\\disptray.ini|id C:\\WINDOWS\\DISPTRAY.INI\r\n'
+              b'3=C:\\windows\\win.ini|id C:\\WINDOWS\\WIN.INI\r\n'
+              b'[folders]\r\n1=C:\\Program Files\\Display Utility\r\n'
+              b'[group]\r\nname=Display Utility\r\nitem1=Read Me\r\n'
+              b'[logon]\r\nname=Other\r\ncommand=C:\\other.exe\r\n')
+    write(out, 'uninstall_record', [bytes([cp]) + r for cp in (0, 1)
+                                    for r in [sample] + [place + t for t in records]])
+
 
 if __name__ == '__main__':
     main()

@@ -86,6 +86,19 @@ VOID WINAPI AddTranscriptLine(LPCSTR line) {
   if (line != nullptr) mssetup::NoThrow([&] { mssetup::WriteTranscript(line); });
 }
 
+BOOL WINAPI FGetRunAnswers(BOOL* answered, LPSTR driverInf, UINT driverInfSize, LPSTR driverModel,
+                           UINT driverModelSize, INT* restart) {
+  bool isAnswered = false;
+  int restartAnswer = kRestartNotAnswered;
+  if (!mssetup::GetRunAnswers(answered != nullptr ? &isAnswered : nullptr, driverInf, driverInfSize,
+                              driverModel, driverModelSize,
+                              restart != nullptr ? &restartAnswer : nullptr))
+    return FALSE;
+  *answered = isAnswered ? TRUE : FALSE;
+  *restart = restartAnswer;
+  return TRUE;
+}
+
 // ---- Calls between the toolkit's DLLs.
 
 namespace {

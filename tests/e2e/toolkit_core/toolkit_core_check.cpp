@@ -102,6 +102,30 @@ void CheckFolders() {
         "invalid folders");
 }
 
+// The session's answers, whatever the symbols of the run's state say now;
+// a text that does not fit with its NUL is not given.
+void CheckRunAnswers(bool answeredRun) {
+  MsSetupSetSymbol("STF_UNATTENDED", answeredRun ? "" : "1");
+  MsSetupSetSymbol("STF_ANSWER_DRIVER_INF", "other.inf");
+  MsSetupSetSymbol("STF_ANSWER_RESTART", answeredRun ? "NO" : "YES");
+  BOOL answered = !answeredRun;
+  char inf[MAX_PATH] = "x";
+  char model[MAX_PATH] = "x";
+  INT restart = -1;
+  Check(FGetRunAnswers(&answered, inf, sizeof inf, model, sizeof model, &restart) != FALSE,
+        "FGetRunAnswers");
+  Check((answered != FALSE) == answeredRun, "FGetRunAnswers: answered as the session is");
+  Check(std::strcmp(inf, answeredRun ? "wemdisp.inf" : "") == 0 &&
+            std::strcmp(model, answeredRun ? "Sample Display Adapter" : "") == 0,
+        "FGetRunAnswers: the answer file's driver");
+  Check(restart == (answeredRun ? kRestartYes : kRestartNotAnswered),
+        "FGetRunAnswers: the answer file's restart");
+  if (!answeredRun) return;
+  Check(!FGetRunAnswers(&answered, inf, 11, model, sizeof model, &restart) && inf[0] == '\0' &&
+            model[0] == '\0',
+        "FGetRunAnswers: an INF name one byte too long for its buffer is not given");
+}
+
 void CheckUnattended() {
   Check(MsSetupIsUnattended() != FALSE, "the answer file makes the run unattended");
   FAddListItem("CheckItemsState", "ON");
@@ -120,6 +144,7 @@ void CheckUnattended() {
         "dialog 400 answers itself");
   Check(DoMsgBox("Buffer Overflow", "MS-Setup Error", 16) == IDOK,
         "an unattended message box answers OK without showing");
+  CheckRunAnswers(true);
 }
 
 const char* const kExports[] = {
@@ -138,6 +163,7 @@ const char* const kExports[] = {
     "MsSetupIsUnattended",
     "MsSetupTakeAnswer",
     "AddTranscriptLine",
+    "FGetRunAnswers",
     "MsSetupSetSymbol",
     "MsSetupClearCopyList",
     "MsSetupCopyListCount",
@@ -235,6 +261,7 @@ int RunMessageBox() {
   std::string commandLine = "/transcript \"" + dir + "msgbox.txt\"";
   Check(MsSetupStart(commandLine.c_str(), dir.c_str()) != FALSE, "MsSetupStart");
   Check(MsSetupIsUnattended() == FALSE, "no answer file: an interactive run");
+  CheckRunAnswers(false);
   Check(DoMsgBox("Buffer Overflow", "MS-Setup Error", MB_ICONHAND) == IDOK, "OK was pressed");
   MsSetupStop();
   return g_failures == 0 ? 0 : 1;

@@ -13,10 +13,26 @@
 #   interactive  the entry's UninstallString in a Wine desktop, driven with
 #                xdotool: the question (screenshot), Remove, the summary
 #   cancel       the same, Cancel: status 1602 and nothing removed
-#   tampered     a record edited to name System32, "..", the medium, NUL,
+#   tampered     the record in the entry edited to name System32, "..", the medium, NUL,
 #                C:\windows and C:\users: refused, those stay, status 1603
 #   japanese     code page 932, a folder ending in a double-byte character
 #                whose second byte is 0x5C: pristine again
+#   planted      a record planted in the install folder by a user, naming
+#                system files, StartUp, another program's value and entry:
+#                never read, nothing of it touched, pristine again
+#   links        file links to system files planted in place of installed
+#                files and a group link: kept, their targets byte-identical
+#   killed       the states a kill of the uninstaller leaves (some files
+#                gone; the entry gone, the uninstaller alone): run again,
+#                pristine
+#   twofolders   installed into one folder, then into another: one
+#                uninstall leaves the pristine prefix
+#   fulldisk     the install folder on a small drive that is full when the
+#                uninstaller is copied: 1603 with the reason, no cut file
+#   busy         while an attended setup runs, the uninstaller and a second
+#                setup end with 1618 and change nothing
+#   race         two setups started together, three times: one installs,
+#                one ends with 1618; one uninstall leaves the pristine prefix
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 # shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
@@ -27,7 +43,8 @@ e2e_start uninstall "$1"
 here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
-[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered)
+[ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
+  planted links killed twofolders fulldisk busy race)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -73,10 +90,35 @@ expect_same_as_pristine() {
 # install_utility NAME [ANSWERS DEST]: a fresh prefix with the utility
 # installed (the proposed folder, or DEST); its pristine state kept first.
 install_utility() {
+  fresh_prefix "$@"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  # Every answer file here ticks both components: under Wine the chosen driver
+  # is not installed, so setup ends with 1603 after installing the utility.
+  expect_status 1603
+  expect_utility_installed "$DEST"
+}
+
+# The install record as the entry holds it (a binary value), as text.
+record_text() {
+  wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" /v WemuninsRecord |
+    sed -n 's/^    WemuninsRecord    REG_BINARY    \(.*\)$/\1/p' | xxd -r -p | tr -d '\r'
+}
+
+# set_record_text FILE: the record replaced by FILE's text, as an
+# administrator can.
+set_record_text() {
+  local hex
+  hex=$(sed 's/$/\r/' "$1" | xxd -p | tr -d '\n')
+  wine_in "$PREFIX" "$WINE" reg add "$ENTRY_KEY" /v WemuninsRecord /t REG_BINARY /d "$hex" /f \
+    >/dev/null 2>&1
+}
+
+# fresh_prefix NAME [ANSWERS DEST]: a fresh prefix, the medium as drive D:
+# and the answers, its pristine state kept first.
+fresh_prefix() {
   local answers=${2:-$E2E_ROOT/medium/answers/demo.ini}
   DEST=${3:-$PROPOSED}
   UNINSTALLER="${DEST}wemunins.exe"
-  RECORD="${DEST}wemunins.ini"
   WORK=$WORK_ROOT/$1
   TRANSCRIPT=$WORK/setup-transcript.txt
   RELAY=$WORK/relay.log
@@ -85,13 +127,19 @@ install_utility() {
   mkdir -p "$WORK"
   e2e_prefix "$WORK/prefix"
   stage_medium "$MEDIUM" "$WORK/cd"
+  wine_map_drive "$PREFIX" d "$WORK/cd"
   snapshot "$WORK/pristine"
   to_ansi <"$answers" >"$WORK/answers.ini"
-  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
-  # Every answer file here ticks both components: under Wine the chosen driver
-  # is not installed, so setup ends with 1603 after installing the utility.
-  expect_status 1603
-  expect_utility_installed "$DEST"
+}
+
+# answered_setup TRANSCRIPT: setup.exe from D: with the answers, in the
+# foreground; its status (the low byte, as Wine hands it on) on stdout.
+answered_setup() {
+  local status=0
+  (cd "$SETUP_DIR" && WINEDEBUG=-all wine_in "$PREFIX" timeout 120 "$WINE" 'D:\SETUP\setup.exe' \
+    /answers "$(dos_path "$WORK/answers.ini")" /transcript "$(dos_path "$1")" >/dev/null 2>&1) ||
+    status=$?
+  echo "$status"
 }
 
 entry_value() {
@@ -167,11 +215,12 @@ part_quiet() {
   size=$(entry_value EstimatedSize)
   if [ -n "$size" ] && [ $((size)) -gt 0 ]; then pass "entry EstimatedSize = $((size)) KB"; else
     fail "entry EstimatedSize = '$size'"; fi
-  if grep -qF 'C:\windows\Fonts\dispfont.txt' "$(c_path "$PREFIX" "$RECORD")"; then
-    pass "the record lists the copied files"
+  if record_text | grep -q '^6=C:\\windows\\Fonts\\dispfont\.txt|[0-9]* [0-9a-f-]* [0-9a-f]\{64\}$'; then
+    pass "the record in the entry lists the copied files with their identities"
   else
-    fail "the record does not list the fonts file"
+    fail "the record does not list the fonts file: $(record_text | head -n 12 | tr '\n' ';')"
   fi
+  expect_absent "${DEST}wemunins.ini"
   run_uninstaller /quiet
   if [ "$UN_STATUS" = 0 ]; then pass "wemunins.exe /quiet ended with status 0"; else
     fail "wemunins.exe /quiet ended with status $UN_STATUS"; fi
@@ -208,8 +257,8 @@ part_japanese() {
 # ends with 1603 (Wine hands on its low byte, 67).
 part_tampered() {
   install_utility tampered
-  local record
-  record=$(c_path "$PREFIX" "$RECORD")
+  local record=$WORK/record.txt
+  record_text >"$record"
   {
     printf '90=C:\\windows\\system32\\kernel32.dll\r\n'
     printf '91=%s..\\..\\windows\\win.ini\r\n' "$DEST"
@@ -219,6 +268,7 @@ part_tampered() {
   sed -i "/^\[files\]/r $WORK/extra.txt" "$record"
   printf '8=C:\\windows\r\n9=C:\\users\r\n' >"$WORK/folders.txt"
   sed -i "/^\[folders\]/r $WORK/folders.txt" "$record"
+  set_record_text "$record"
   run_uninstaller /quiet
   if [ "$UN_STATUS" = 67 ]; then pass "the run ended with status 1603 (67 through Wine)"; else
     fail "the run ended with status $UN_STATUS"; fi
@@ -255,7 +305,8 @@ part_person() {
   install_utility person
   local notes="${DEST}my notes.txt"
   echo "a person's notes" >"$(c_path "$PREFIX" "$notes")"
-  cp "$(c_path "$PREFIX" "$UNINSTALLER")" "$(c_path "$PREFIX" "$RECORD")" "$WORK/"
+  cp "$(c_path "$PREFIX" "$UNINSTALLER")" "$WORK/"
+  record_text >"$WORK/record.txt"
   run_uninstaller /quiet
   expect_uninstall_result 0
   if [ -f "$(c_path "$PREFIX" "$notes")" ]; then pass "the person's file stays: $notes"; else
@@ -263,19 +314,21 @@ part_person() {
   expect_un_line "kept ${notes}: not installed by setup"
   expect_un_line "folder kept ${PROPOSED}: it holds what setup did not install"
   local file
-  for file in "${APP_FILES[@]}" wemunins.exe wemunins.ini; do expect_absent "$PROPOSED$file"; done
+  for file in "${APP_FILES[@]}" wemunins.exe; do expect_absent "$PROPOSED$file"; done
   expect_no_group "$GROUP"
   expect_no_run_value "$GROUP"
   expect_absent "$INSTALL_LOG"
 
-  # Again, with the uninstaller and its record put back: all is gone already.
-  cp "$WORK/wemunins.exe" "$WORK/wemunins.ini" "$(c_path "$PREFIX" "$PROPOSED")"
+  # Again, with the uninstaller and its record put back: all is gone already
+  # but the entry that holds the record.
+  cp "$WORK/wemunins.exe" "$(c_path "$PREFIX" "$PROPOSED")"
+  set_record_text "$WORK/record.txt"
   run_uninstaller /quiet
   if [ "$UN_STATUS" = 0 ]; then pass "the second run ended with status 0"; else
     fail "the second run ended with status $UN_STATUS"; fi
   expect_uninstall_result 0
   expect_un_line "file gone ${PROPOSED}dispcpl.exe"
-  expect_un_line "entry gone Display Utility"
+  expect_un_line "entry removed Display Utility"
   expect_un_line "logon gone Display Utility"
   if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q ' failed \| refused '; then
     fail "the second run reported a failure: $(grep ' failed \| refused ' "$UN_TRANSCRIPT")"
@@ -283,7 +336,6 @@ part_person() {
     pass "the second run reported nothing as an error"
   fi
   expect_absent "$UNINSTALLER"
-  expect_absent "$RECORD"
   if [ -f "$(c_path "$PREFIX" "$notes")" ]; then pass "the person's file still stays"; else
     fail "the second run removed the person's file"; fi
 }
@@ -352,6 +404,251 @@ part_cancel() {
   expect_un_line "uninstall cancelled"
   expect_utility_installed "$PROPOSED"
   expect_entry UninstallString "\"$UNINSTALLER\""
+}
+
+# keep_system_sums NAME...: the checksums of these files of the Windows
+# directory, for expect_system_sums_kept.
+keep_system_sums() {
+  (cd "$PREFIX/drive_c/windows" && sha256sum "$@") >"$WORK/system.sha"
+}
+
+expect_system_sums_kept() {
+  local names
+  names=$(awk '{printf "%s ", $2}' "$WORK/system.sha")
+  if (cd "$PREFIX/drive_c/windows" && sha256sum -c --quiet "$WORK/system.sha"); then
+    pass "byte-identical still: $names"
+  else
+    fail "changed or gone: one of $names"
+  fi
+}
+
+# A record a user could write: a wemunins.ini planted in the install folder,
+# naming system files, the StartUp group, another program's logon value and
+# entry. The uninstaller never reads it: only what setup installed goes, the
+# planted file stays (named), and the rest of the system is untouched.
+part_planted() {
+  install_utility planted
+  local other_entry='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Other Program'
+  local run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+  wine_in "$PREFIX" "$WINE" reg add "$other_entry" /v DisplayName /d Other /f >/dev/null 2>&1
+  wine_in "$PREFIX" "$WINE" reg add "$run_key" /v Other /d 'C:\other.exe' /f >/dev/null 2>&1
+  local planted
+  planted=$(c_path "$PREFIX" "${DEST}wemunins.ini")
+  {
+    printf '[place]\r\nuninstaller=%swemunins.exe\r\n' "$DEST"
+    printf '[files]\r\n1=C:\\windows\\win.ini\r\n2=C:\\windows\\regedit.exe\r\n'
+    printf '[group]\r\nname=StartUp\r\n[logon]\r\nname=Other\r\ncommand=C:\\other.exe\r\n'
+    printf '[entry]\r\nkey=Other Program\r\n'
+  } >"$planted"
+  local file
+  keep_system_sums win.ini regedit.exe
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_system_sums_kept
+  expect_un_line "kept ${DEST}wemunins.ini: not installed by setup"
+  if wine_query "$OEM_CODEPAGE" reg query "$run_key" /v Other | grep -qF 'C:\other.exe'; then
+    pass "another program's logon value stays"
+  else
+    fail "another program's logon value was removed"
+  fi
+  if wine_query "$OEM_CODEPAGE" reg query "$other_entry" /v DisplayName | grep -qF Other; then
+    pass "another program's entry stays"
+  else
+    fail "another program's entry was removed"
+  fi
+  for file in "${APP_FILES[@]}" wemunins.exe; do expect_absent "$DEST$file"; done
+  # Without what the test planted, the prefix is the pristine one.
+  wine_in "$PREFIX" "$WINE" reg delete "$other_entry" /f >/dev/null 2>&1
+  wine_in "$PREFIX" "$WINE" reg delete "$run_key" /v Other /f >/dev/null 2>&1
+  rm -f "$planted"
+  rmdir "$(c_path "$PREFIX" "$DEST")"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Links planted by a user before the uninstall, in place of what setup
+# installed: file links to system files in the install folder, in the
+# Windows directory and in the group. The uninstaller keeps each (named) and
+# never deletes or changes what they point at.
+part_links() {
+  install_utility links
+  local drive=$PREFIX/drive_c dest group
+  dest=$(c_path "$PREFIX" "$DEST")
+  group="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/$GROUP"
+  keep_system_sums win.ini regedit.exe system.ini
+  ln -sf "$drive/windows/win.ini" "$dest/dispcpl.exe"
+  ln -sf "$drive/windows/regedit.exe" "$group/Read Me.lnk"
+  ln -sf "$drive/windows/system.ini" "$drive/windows/disptray.ini"
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_system_sums_kept
+  local line
+  for line in "${DEST}dispcpl.exe" 'C:\windows\disptray.ini'; do
+    if tr -d '\r' <"$UN_TRANSCRIPT" | grep -qE "^file kept $(printf '%s' "$line" | sed 's/[\\.]/\\&/g'): "; then
+      pass "kept and named: $line"
+    else
+      fail "not kept: $line"
+    fi
+  done
+  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q '^link kept .*Read Me\.lnk: '; then
+    pass "the planted group link is kept and named"
+  else
+    fail "the planted group link was not kept"
+  fi
+  # Without the planted links, the prefix is the pristine one.
+  rm -f "$dest/dispcpl.exe" "$group/Read Me.lnk" "$drive/windows/disptray.ini"
+  rmdir "$dest" "$group"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# The uninstaller stopped part way, in the two states a kill leaves: after
+# some files (the entry and its record still there), and after the entry and
+# its record went (the uninstaller alone in its folder). Run again, it
+# finishes the job: the pristine prefix.
+part_killed() {
+  install_utility killed
+  rm -f "$(c_path "$PREFIX" "${DEST}dispcpl.exe")" "$(c_path "$PREFIX" 'C:\windows\disptray.ini')"
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line "file gone ${DEST}dispcpl.exe"
+  # The state a kill right after the entry leaves: the uninstaller put back
+  # alone into its folder, no record anywhere.
+  mkdir -p "$(c_path "$PREFIX" "$DEST")"
+  cp "$BUILD/medium/disk/wemunins.exe" "$(c_path "$PREFIX" "$UNINSTALLER")"
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line "uninstaller removed $UNINSTALLER"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Installed into one folder, then again into another: the second record
+# carries the first installation, and one uninstall (the entry's command)
+# leaves the pristine prefix.
+part_twofolders() {
+  install_utility twofolders
+  local first=$DEST
+  to_ansi <"$here/second_folder.ini" >"$WORK/answers.ini"
+  DEST='C:\Other Place\Display Utility\'
+  UNINSTALLER="${DEST}wemunins.exe"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  if record_text | grep -qxF "folder=${first%\\}"; then
+    pass "the second record carries the first folder"
+  else
+    fail "the second record does not name the first folder: $(record_text | head -n 4 | tr '\n' ';')"
+  fi
+  local out=$WORK/runner.txt
+  (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$(dos_path "$RUNNER")" "Display Utility" \
+    QuietUninstallString >"$out" 2>&1) || true
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+  if grep -qF "exit status: 0" "$out"; then pass "one uninstall ended with 0"; else
+    fail "the uninstall: $(tr -d '\r' <"$out" | tr '\n' ';')"; fi
+  expect_absent "${first}dispcpl.exe"
+  expect_absent "${first}wemunins.exe"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# A full disk while the uninstaller is copied: the install folder on a small
+# drive (tmpfs, 240 KB) that takes the utility's files but not the
+# uninstaller after them. Setup fails with the reason (1603); no cut
+# uninstaller under its name, no temporary file, no entry and no record.
+part_fulldisk() {
+  fresh_prefix fulldisk "$here/small_drive.ini" 'E:\Util\'
+  mkdir -p "$WORK/small"
+  if ! mount -t tmpfs -o size=240k tmpfs "$WORK/small"; then
+    fail "no small drive: mounting a tmpfs needs root"
+    return
+  fi
+  wine_map_drive "$PREFIX" e "$WORK/small"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  if tr -d '\r' <"$TRANSCRIPT" | grep -qF 'The uninstaller D:\SETUP\wemunins.exe cannot be copied to the install folder.'; then
+    pass "setup failed with the reason: the uninstaller cannot be copied"
+  else
+    fail "no reason for the failed copy in the transcript"
+  fi
+  if [ -f "$WORK/small/Util/dispcpl.exe" ]; then pass "the utility's files fitted the drive"; else
+    fail "the drive did not take the utility's files: the test needs a larger drive"; fi
+  if [ ! -e "$WORK/small/Util/wemunins.exe" ] &&
+    [ -z "$(find "$WORK/small/Util" -maxdepth 1 -name '~wem*')" ]; then
+    pass "no cut uninstaller and no temporary file on the full drive"
+  else
+    fail "left on the full drive: $(find "$WORK/small/Util" -maxdepth 1 -name '*wemunins*' | tr '\n' ' ')"
+  fi
+  if wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" >/dev/null 2>&1 &&
+    [ -n "$(wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY")" ]; then
+    fail "an entry was made for an installation without its uninstaller"
+  else
+    pass "no installed-programs entry, no record"
+  fi
+  wine_stop "$PREFIX"
+  umount "$WORK/small"
+}
+
+# While a setup runs (attended, at its first screen), the uninstaller and a
+# second setup end at once with 1618 (82 through Wine) and change nothing;
+# once it is gone, the uninstaller removes everything.
+part_busy() {
+  install_utility busy
+  snapshot "$WORK/installed"
+  (cd "$SETUP_DIR" && WINEDEBUG=-all wine_in "$PREFIX" timeout 120 "$WINE" 'D:\SETUP\setup.exe' \
+    /transcript "$(dos_path "$WORK/first.txt")" >/dev/null 2>&1) &
+  local first=$!
+  if ! timeout 60 xdotool search --sync --name 'Display Adapter Setup' >/dev/null 2>&1; then
+    fail "the first setup's window did not appear"
+  fi
+  run_uninstaller /quiet
+  if [ "$UN_STATUS" = 82 ]; then pass "the uninstaller ended with 1618 (82 through Wine)"; else
+    fail "the uninstaller ended with status $UN_STATUS while setup ran"; fi
+  expect_uninstall_result 1618
+  expect_un_line "uninstall stopped: another installation or removal of the display utility is in progress"
+  local second
+  second=$(answered_setup "$WORK/second.txt")
+  if [ "$second" = 82 ]; then pass "a second setup ended with 1618 (82 through Wine)"; else
+    fail "a second setup ended with status $second"; fi
+  expect_un_line "setup stopped: another installation or removal of the display utility is in progress" \
+    "$WORK/second.txt"
+  expect_un_line "setup ended with exit status 1618" "$WORK/second.txt"
+  snapshot "$WORK/during"
+  if diff -q "$WORK/installed.files" "$WORK/during.files" >/dev/null &&
+    diff -q "$WORK/installed.reg" "$WORK/during.reg" >/dev/null; then
+    pass "neither changed anything"
+  else
+    fail "a run that ended with 1618 changed the prefix"
+  fi
+  wine_stop "$PREFIX"
+  wait "$first" 2>/dev/null || true
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Two setups started in the same instant, several times: one installs, the
+# other ends with 1618; one uninstall then leaves the pristine prefix.
+part_race() {
+  local try statuses a
+  for try in 1 2 3; do
+    fresh_prefix "race$try"
+    answered_setup "$WORK/a.txt" >"$WORK/a.status" &
+    a=$!
+    answered_setup "$WORK/b.txt" >"$WORK/b.status" &
+    wait "$a" $!
+    statuses=$(sort "$WORK/a.status" "$WORK/b.status" | tr '\n' ' ')
+    # Installed (1603 under Wine: the driver path) and 1618.
+    if [ "$statuses" = "67 82 " ]; then pass "try $try: one setup installed, the other ended with 1618"; else
+      fail "try $try: the two setups ended with $statuses"; fi
+    expect_utility_installed "$DEST"
+    run_uninstaller /quiet
+    expect_uninstall_result 0
+    expect_moved_file_goes_at_restart
+    expect_same_as_pristine
+    wine_stop "$PREFIX"
+  done
 }
 
 mkdir -p "$WORK_ROOT"

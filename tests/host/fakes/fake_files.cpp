@@ -1,15 +1,25 @@
 #include "tests/host/fakes/fake_files.h"
 
+#include <cstdio>
+#include <functional>
 #include <map>
 
 #include "platform/platform.h"
+#include "uninstall/file_identity.h"
+#include "uninstall/folder_protection.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
 
 namespace {
 
 std::map<std::string, std::string> files;  // upper-cased path -> bytes
-FakeResetHook resetFiles([] { files.clear(); });
+std::string failing;                       // upper-cased path whose writes fail
+bool protectFails = false;
+FakeResetHook resetFiles([] {
+  files.clear();
+  failing.clear();
+  protectFails = false;
+});
 
 std::string Key(const std::string& path) {
   std::string key = path;
@@ -19,6 +29,8 @@ std::string Key(const std::string& path) {
 }
 
 }  // namespace
+
+void FakeFilesFailWritesTo(const std::string& path) { failing = Key(path); }
 
 void FakeFilesPut(const std::string& path, const std::string& bytes) { files[Key(path)] = bytes; }
 
@@ -38,9 +50,61 @@ BOOL WINAPI CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfEx
     return FALSE;
   }
   if (failIfExists && FakeFilesExists(newFileName)) {
-    FakeSetLastError(ERROR_ACCESS_DENIED);
+    FakeSetLastError(ERROR_FILE_EXISTS);
+    return FALSE;
+  }
+  if (Key(newFileName) == failing) {
+    // A full disk: Windows leaves what it had written under the new name.
+    files[Key(newFileName)] = source->second.substr(0, source->second.size() / 2);
+    FakeSetLastError(ERROR_DISK_FULL);
     return FALSE;
   }
   files[Key(newFileName)] = source->second;
   return TRUE;
+}
+
+BOOL WINAPI MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  RecordCall("MoveFileExA", {ArgText(existingFileName), ArgText(newFileName), ArgHex(flags)});
+  auto source = files.find(Key(existingFileName));
+  if (source == files.end()) {
+    FakeSetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (Key(newFileName) == failing ||
+      ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && FakeFilesExists(newFileName))) {
+    FakeSetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const std::string bytes = source->second;
+  files.erase(source);
+  files[Key(newFileName)] = bytes;
+  return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR fileName) {
+  RecordCall("DeleteFileA", {ArgText(fileName)});
+  if (files.erase(Key(fileName)) == 0) {
+    FakeSetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The host's stand-in for the identity setup records: the size and the
+// bytes' own text, so a changed file has another one.
+bool FileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
+  RecordCall("FileIdentityOf", {ArgText(path)});
+  auto found = files.find(Key(path));
+  if (found == files.end()) return false;
+  const std::string text = std::to_string(found->second.size()) + " host " +
+                           std::to_string(std::hash<std::string>()(found->second));
+  (void)std::snprintf(identity, sizeof identity, "%s", text.c_str());
+  return true;
+}
+
+void FakeFilesFailProtection(bool fail) { protectFails = fail; }
+
+bool ProtectFolder(const char* path) {
+  RecordCall("ProtectFolder", {ArgText(path)});
+  return !protectFails;
 }

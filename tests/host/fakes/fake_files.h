@@ -8,3 +8,8 @@
 void FakeFilesPut(const std::string& path, const std::string& bytes);
 bool FakeFilesExists(const std::string& path);
 std::string FakeFilesBytes(const std::string& path);
+// Copies and moves onto this path fail from now on, as on a full disk: a
+// copy leaves a cut file under the name.
+void FakeFilesFailWritesTo(const std::string& path);
+// ProtectFolder (uninstall/folder_protection.h) fails from now on.
+void FakeFilesFailProtection(bool fail);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_error.h"
 
 namespace {
 
@@ -20,6 +21,25 @@ int RunToExit(const std::function<void()>& body) {
     return static_cast<int>(exit.code);
   }
   return -1;
+}
+
+// The process id a run names its temporary files with.
+DWORD WINAPI GetCurrentProcessId(void) { return kFakeProcessId; }
+
+// A name another process holds gives a handle and ERROR_ALREADY_EXISTS, as
+// Windows does; a new name is held from then on.
+HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name) {
+  RecordCall("CreateMutexA", {ArgPtr(attributes), ArgText(initialOwner), ArgText(name)});
+  const std::string text = name != nullptr ? name : "";
+  for (const std::string& held : state.mutexes) {
+    if (held == text) {
+      FakeSetLastError(ERROR_ALREADY_EXISTS);
+      return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x3A00));
+    }
+  }
+  state.mutexes.push_back(text);
+  FakeSetLastError(ERROR_SUCCESS);
+  return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x3A01));
 }
 
 // As Windows XP does: a name that does not fit is cut to the buffer size

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -12,10 +13,14 @@ struct ProcessExit {
   UINT code;
 };
 
+// The process id GetCurrentProcessId gives.
+constexpr DWORD kFakeProcessId = 4242;
+
 struct FakeKernelState {
   std::string moduleFileName = "D:\\SETUP\\setup.exe";
   std::string windowsDirectory = "C:\\WINNT";
-  UINT windowsDirectoryResult = 0;  // 0: the length the text needs, as Windows reports it
+  UINT windowsDirectoryResult = 0;   // 0: the length the text needs, as Windows reports it
+  std::vector<std::string> mutexes;  // named mutexes another process holds
 };
 
 FakeKernelState& Kernel();

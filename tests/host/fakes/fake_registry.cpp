@@ -3,6 +3,7 @@
 // key it works on.
 #include "tests/host/fakes/fake_registry.h"
 
+#include <algorithm>
 #include <map>
 
 #include "tests/host/fakes/call_log.h"
@@ -33,12 +34,16 @@ std::map<std::string, Key> keys;
 std::map<uintptr_t, Handle> handles;
 uintptr_t nextHandle = 0x4B000;
 LONG setValueError = 0;
+int setValueFailsAt = 0;  // the set that fails, counted from 1; 0: none
+int setValueCount = 0;
 
 FakeResetHook reset([] {
   keys.clear();
   handles.clear();
   nextHandle = 0x4B000;
   setValueError = 0;
+  setValueFailsAt = 0;
+  setValueCount = 0;
 });
 
 const char* RootName(HKEY root) {
@@ -122,6 +127,15 @@ void FakeRegistryDenyAccess(HKEY root, const std::string& path, REGSAM denied) {
 
 void FakeRegistryFailSetValue(LONG error) { setValueError = error; }
 
+void FakeRegistryFailSetValueAt(int number, LONG error) {
+  setValueFailsAt = number;
+  setValueCount = 0;
+  setValueError = 0;
+  if (number > 0) setValueError = error;
+}
+
+int FakeRegistrySetValueCount() { return setValueCount; }
+
 bool FakeRegistryWriteValue(HKEY key, const std::string& subPath, const std::string& name,
                             DWORD type, const std::string& data) {
   std::string base = BaseName(key);
@@ -204,7 +218,9 @@ LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD typ
   auto handle = handles.find(reinterpret_cast<uintptr_t>(key));
   if (handle == handles.end()) return ERROR_INVALID_HANDLE;
   if ((handle->second.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-  if (setValueError != 0) return setValueError;
+  ++setValueCount;
+  if (setValueError != 0 && (setValueFailsAt == 0 || setValueFailsAt == setValueCount))
+    return setValueError;
   std::string name = valueName ? valueName : "";
   std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), size) : "";
   keys[handle->second.key].values[AsciiUpper(name)] = Value{name, type, bytes};
@@ -215,4 +231,45 @@ LONG WINAPI RegCloseKey(HKEY key) {
   RecordCall("RegCloseKey", {FakeRegistryKeyName(key)});
   if (RootName(key)) return ERROR_SUCCESS;
   return handles.erase(reinterpret_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
+                             LPBYTE data, LPDWORD size) {
+  RecordCall("RegQueryValueExA", {FakeRegistryKeyName(key), ArgText(valueName), ArgPtr(reserved)});
+  auto handle = handles.find(reinterpret_cast<uintptr_t>(key));
+  if (handle == handles.end()) return ERROR_INVALID_HANDLE;
+  if ((handle->second.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  const auto& values = keys[handle->second.key].values;
+  auto found = values.find(AsciiUpper(valueName ? valueName : ""));
+  if (found == values.end()) return ERROR_FILE_NOT_FOUND;
+  const std::string& bytes = found->second.data;
+  if (type != nullptr) *type = found->second.type;
+  if (size == nullptr) return data == nullptr ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+  const DWORD room = *size;
+  *size = static_cast<DWORD>(bytes.size());
+  if (data == nullptr) return ERROR_SUCCESS;
+  if (room < bytes.size()) return ERROR_MORE_DATA;
+  std::copy(bytes.begin(), bytes.end(), data);
+  return ERROR_SUCCESS;
+}
+
+// A key without keys below it, as RegDeleteKeyA deletes.
+LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+  RecordCall("RegDeleteKeyA", {FakeRegistryKeyName(key), ArgText(subKey)});
+  std::string base = BaseName(key);
+  if (base.empty() || subKey == nullptr || *subKey == '\0') return ERROR_INVALID_HANDLE;
+  std::string upper = AsciiUpper(Join(base, subKey));
+  auto found = keys.find(upper);
+  if (found == keys.end()) return ERROR_FILE_NOT_FOUND;
+  const std::string below = upper + "\\";
+  if (std::any_of(keys.begin(), keys.end(),
+                  [&below](const auto& entry) { return entry.first.rfind(below, 0) == 0; }))
+    return ERROR_ACCESS_DENIED;
+  keys.erase(found);
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegFlushKey(HKEY key) {
+  RecordCall("RegFlushKey", {FakeRegistryKeyName(key)});
+  return BaseName(key).empty() ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
 }

@@ -20,6 +20,10 @@ void FakeRegistryAddKey(HKEY root, const std::string& path);
 void FakeRegistryDenyAccess(HKEY root, const std::string& path, REGSAM denied);
 // Every RegSetValueExA from now on fails with error (0: none fails).
 void FakeRegistryFailSetValue(LONG error);
+// Only the number-th RegSetValueExA from now on fails with error, counted
+// from 1 (0: none fails); the count of sets since then.
+void FakeRegistryFailSetValueAt(int number, LONG error);
+int FakeRegistrySetValueCount();
 
 // For the other doubles, without logging a call: writes a value of the key
 // subPath below key (a root or an open handle), making the keys it needs.

@@ -218,6 +218,24 @@ VOID WINAPI AddTranscriptLine(LPCSTR line) {
   state.transcript.push_back(line ? line : "");
 }
 
+// From the script's session answers alone, never from its symbols; each
+// text fits its buffer with its NUL or none is given, as the toolkit does.
+BOOL WINAPI FGetRunAnswers(BOOL* answered, LPSTR driverInf, UINT driverInfSize, LPSTR driverModel,
+                           UINT driverModelSize, INT* restart) {
+  RecordCall("FGetRunAnswers", {Number(driverInfSize), Number(driverModelSize)});
+  const RunAnswers& run = state.runAnswers;
+  const bool fits = !Fails("FGetRunAnswers") && answered != nullptr && restart != nullptr &&
+                    driverInf != nullptr && driverModel != nullptr &&
+                    run.driverInf.size() < driverInfSize &&
+                    run.driverModel.size() < driverModelSize;
+  CopyOut(fits ? run.driverInf : std::string(), driverInf, driverInfSize);
+  CopyOut(fits ? run.driverModel : std::string(), driverModel, driverModelSize);
+  if (!fits) return FALSE;
+  *answered = run.answered ? TRUE : FALSE;
+  *restart = run.restart;
+  return TRUE;
+}
+
 BOOL WINAPI FValidDir(LPCSTR path) {
   RecordCall("FValidDir", {Text(path)});
   if (state.validDirRule) return state.validDirRule(path) ? TRUE : FALSE;
@@ -240,6 +258,7 @@ INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
   RecordCall("GrcCopyFilesInCopyList",
              {instance == FakeFrameInstance() ? "instance" : ArgPtr(instance)});
   state.copies.push_back(state.copyList);
+  if (state.onCopy) state.onCopy();
   return state.copyResult;
 }
 

@@ -27,9 +27,19 @@ struct CopyListEntry {
   std::string destDir;
 };
 
+// What the toolkit's session answers FGetRunAnswers: the run's answers as
+// the command line and the answer file gave them, apart from the symbols.
+struct RunAnswers {
+  bool answered = false;
+  std::string driverInf;
+  std::string driverModel;
+  INT restart = 0;  // kRestartNotAnswered
+};
+
 struct FakeToolkitState {
   // Script.
   int initializeFrameResult = 1;
+  RunAnswers runAnswers;
   std::map<std::string, std::string> symbols;
   std::map<std::string, std::vector<std::string>> lists;
   std::map<int, std::vector<DialogAnswer>> answers;  // per dialog, in showing order
@@ -37,6 +47,9 @@ struct FakeToolkitState {
   // When set, FValidDir answers with this rule instead (the toolkit's own).
   std::function<bool(const char*)> validDirRule;
   int copyResult = 0;
+  // When set, called by each copy, before it returns copyResult: what the
+  // copy made (files, the copied-files list) for the doubles that read it.
+  std::function<void()> onCopy;
   // Operation name -> the 1-based numbers of its calls that fail.
   std::map<std::string, std::set<int>> failingCalls;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/sample_setup.h"
 #include "toolkit/setup_session.h"
+#include "toolkit/toolkit_api.h"
 
 namespace {
 
@@ -77,8 +79,8 @@ TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARes
     if (order.empty() || order.back() != name) order.push_back(name);
   EXPECT_EQ(order, (std::vector<std::string>{
                        "GrcCopyFilesInCopyList", "FCreateProgManGroup", "FCreateProgManItem",
-                       "WritePrivateProfileStringA", "RegSetValueExA",
-                       // the install record, then the installed-programs entry
+                       // the install log, the logon value, then the installed-programs
+                       // entry with the install record
                        "WritePrivateProfileStringA", "RegSetValueExA", "SetupDiCallClassInstaller",
                        "SetupDiCreateDeviceInfoA", "SetupDiCallClassInstaller", "RegSetValueExA",
                        "SetupPromptReboot", "ExitProcess"}));
@@ -139,16 +141,14 @@ TEST_F(FullFlowTest, ACopyThatDoesNotCompleteInstallsNothingMore) {
 // installation besides what a person's run sets, whatever the restart answer.
 TEST_F(FullFlowTest, AnsweredRunInstallsTheNamedDriverAndAnswersTheRestart) {
   struct Case {
-    const char* restart;  // STF_ANSWER_RESTART
+    INT restart;  // the session's restart answer
     int exit;
     bool restarts;
   };
-  for (const Case c : {Case{"NO", 3010, false}, Case{"", 3010, false}, Case{"YES", 0, true}}) {
+  for (const Case c : {Case{kRestartNo, 3010, false}, Case{kRestartNotAnswered, 3010, false},
+                       Case{kRestartYes, 0, true}}) {
     SetUp();
-    Toolkit().symbols["STF_UNATTENDED"] = "1";
-    Toolkit().symbols["STF_ANSWER_DRIVER_INF"] = "VGADRV.INF";
-    Toolkit().symbols["STF_ANSWER_DRIVER_MODEL"] = "pci\\ven_1234&dev_5678";
-    Toolkit().symbols["STF_ANSWER_RESTART"] = c.restart;
+    Toolkit().runAnswers = {true, "VGADRV.INF", "pci\\ven_1234&dev_5678", c.restart};
     std::string commandLine = "/answers D:\\answers.ini";
     EXPECT_EQ(RunToExit([&] { WinMain(nullptr, nullptr, commandLine.data(), 1); }), c.exit)
         << c.restart;
@@ -171,6 +171,47 @@ TEST_F(FullFlowTest, AnsweredRunInstallsTheNamedDriverAndAnswersTheRestart) {
         << c.restart;
     EXPECT_EQ(std::string(FakeSetupSetInstallParams().DriverPath), "D:\\SETUP\\") << c.restart;
     EXPECT_EQ(CallNames({"DoMsgBox"}).size(), 0u) << c.restart;
+  }
+}
+
+// A person's run stays a person's whatever the symbol table says about the
+// run's answers (a file could have tried to set them): the system's driver
+// selection is shown, the install flags are the plain run's and the restart
+// is asked for. Only the toolkit's session makes a run answered.
+TEST_F(FullFlowTest, APersonsRunWithAnsweredSymbolsShowsTheSelectionAndThePrompt) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> symbols;
+  };
+  const Case cases[] = {
+      {"no such symbols", {}},
+      {"the answered run's symbols",
+       {{"STF_UNATTENDED", "1"},
+        {"STF_ANSWER_DRIVER_INF", "VGADRV.INF"},
+        {"STF_ANSWER_DRIVER_MODEL", "pci\\ven_1234&dev_5678"},
+        {"STF_ANSWER_RESTART", "YES"}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (const auto& [name, value] : c.symbols) Toolkit().symbols[name] = value;
+    EXPECT_EQ(RunSetup(), 3010) << c.name;
+    // The selection (DIF_SELECTDEVICE), then the installation on the device.
+    EXPECT_EQ(
+        CallTexts({"SetupDiCallClassInstaller"}),
+        (std::vector<std::string>{"SetupDiCallClassInstaller(0x1,set1,<null>)",
+                                  "SetupDiCallClassInstaller(0x2,set1,ROOT\\LEGACY_VGASVC\\0000)"}))
+        << c.name;
+    ASSERT_EQ(FakeSetupSelections().size(), 1u) << c.name;
+    EXPECT_TRUE(FakeSetupSelections()[0].shown) << c.name;
+    EXPECT_EQ(FakeSetupSetInstallParams().Flags, static_cast<DWORD>(DI_NOBROWSE)) << c.name;
+    EXPECT_EQ(FakeSetupDeviceInstallParams("ROOT\\LEGACY_VGASVC\\0000").Flags,
+              static_cast<DWORD>(DI_NOBROWSE | DI_NEEDRESTART))
+        << c.name;
+    EXPECT_EQ(CallTexts({"SetupPromptReboot"}),
+              std::vector<std::string>{"SetupPromptReboot(<null>,frame,0)"})
+        << c.name;
+    EXPECT_EQ(CallNames({"ExitWindowsEx"}).size(), 0u) << c.name;
+    EXPECT_FALSE(Transcribed("driver answered: VGADRV.INF / pci\\ven_1234&dev_5678")) << c.name;
   }
 }
 

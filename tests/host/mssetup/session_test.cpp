@@ -13,6 +13,7 @@
 #include "mssetup/core/symbol_table.h"
 #include "mssetup/core/transcript.h"
 #include "tests/host/mssetup/core_fixture.h"
+#include "toolkit/toolkit_api.h"
 
 namespace {
 
@@ -299,8 +300,64 @@ TEST_F(RunState, AnsweredAndQuietRunsAndTheSetupAnswersAreKnown) {
     EXPECT_EQ(SymbolValue("STF_ANSWER_DRIVER_INF"), c.inf) << c.options;
     EXPECT_EQ(SymbolValue("STF_ANSWER_DRIVER_MODEL"), c.model) << c.options;
     EXPECT_EQ(SymbolValue("STF_ANSWER_RESTART"), c.restart) << c.options;
+    // The program's answers come from the session, whatever the symbols say.
+    SetSymbolValue("STF_UNATTENDED", c.unattended ? "" : "1");
+    SetSymbolValue("STF_ANSWER_DRIVER_INF", "other.inf");
+    SetSymbolValue("STF_ANSWER_RESTART", "YES");
+    bool answered = !c.unattended;
+    char inf[260] = "x";
+    char model[260] = "x";
+    int restart = -1;
+    ASSERT_TRUE(GetRunAnswers(&answered, inf, sizeof inf, model, sizeof model, &restart))
+        << c.options;
+    EXPECT_EQ(answered, c.unattended) << c.options;
+    EXPECT_STREQ(inf, c.inf) << c.options;
+    EXPECT_STREQ(model, c.model) << c.options;
+    EXPECT_EQ(restart, c.restart[0] == 'N' ? kRestartNo : kRestartNotAnswered) << c.options;
     StopSession();
   }
+}
+
+// Each text fits with its NUL or is not given at all; a restart answer of
+// each kind comes through.
+TEST_F(RunState, TheRunAnswersFitTheirBuffersOrNoneIsGiven) {
+  struct Case {
+    const char* name;
+    const char* restartLine;
+    unsigned infSize, modelSize;
+    bool given;
+    int restart;
+  };
+  // "wemdisp.inf" and "WEM Display" are 11 characters each.
+  const Case cases[] = {
+      {"both fit exactly", "Restart = yes", 12, 12, true, kRestartYes},
+      {"no Restart line", "", 12, 12, true, kRestartNotAnswered},
+      {"Restart = no", "Restart = NO", 200, 200, true, kRestartNo},
+      {"INF one short", "Restart = yes", 11, 12, false, kRestartNotAnswered},
+      {"model one short", "Restart = yes", 12, 11, false, kRestartNotAnswered},
+      {"no buffer", "Restart = yes", 0, 12, false, kRestartNotAnswered},
+  };
+  for (const Case& c : cases) {
+    const std::string answers =
+        WriteFile("answers.txt", std::string("[Setup]\nDriver.Inf = wemdisp.inf\n") +
+                                     "Driver.Model = \"WEM Display\"\n" + c.restartLine + "\n");
+    std::string problem;
+    ASSERT_TRUE(StartSession(("/answers " + answers).c_str(), "Z:\\m", &problem)) << problem;
+    bool answered = false;
+    char inf[200] = "x";
+    char model[200] = "x";
+    int restart = -1;
+    EXPECT_EQ(GetRunAnswers(&answered, inf, c.infSize, model, c.modelSize, &restart), c.given)
+        << c.name;
+    EXPECT_STREQ(inf, c.given ? "wemdisp.inf" : (c.infSize > 0 ? "" : "x")) << c.name;
+    EXPECT_STREQ(model, c.given ? "WEM Display" : "") << c.name;
+    if (c.given) {
+      EXPECT_TRUE(answered) << c.name;
+      EXPECT_EQ(restart, c.restart) << c.name;
+    }
+    StopSession();
+  }
+  EXPECT_FALSE(GetRunAnswers(nullptr, nullptr, 0, nullptr, 0, nullptr));
 }
 
 TEST_F(RunState, APersonsRunIsNotAnsweredByTheMedium) {
@@ -320,6 +377,15 @@ TEST_F(RunState, APersonsRunIsNotAnsweredByTheMedium) {
   EXPECT_EQ(SymbolValue("STF_ANSWER_DRIVER_INF"), "");
   EXPECT_EQ(SymbolValue("STF_ANSWER_DRIVER_MODEL"), "");
   EXPECT_EQ(SymbolValue("STF_ANSWER_RESTART"), "");
+  bool answered = true;
+  char inf[260];
+  char model[260];
+  int restart = -1;
+  ASSERT_TRUE(GetRunAnswers(&answered, inf, sizeof inf, model, sizeof model, &restart));
+  EXPECT_FALSE(answered);
+  EXPECT_STREQ(inf, "");
+  EXPECT_STREQ(model, "");
+  EXPECT_EQ(restart, kRestartNotAnswered);
   EXPECT_EQ(SymbolValue("APP_TITLE"), "");
   EXPECT_EQ(SymbolValue("STF_FAILURE_REASON"),
             "The setup information file " + path +

@@ -5,6 +5,7 @@
 
 #include "tests/host/fakes/fake_reboot.h"
 #include "tests/host/spine/spine_fixture.h"
+#include "toolkit/toolkit_api.h"
 
 namespace {
 
@@ -37,14 +38,16 @@ TEST_F(SetupFlow, StartUpSequence) {
   User().screenHeight = 1024;
   ASSERT_EQ(RunSetup("/answers \"a b.ini\""), static_cast<int>(kExitRestartNeeded));
   const Strings start = CallTexts();
-  ASSERT_GE(start.size(), 11u);
+  ASSERT_GE(start.size(), 12u);
   // The DLL search is restricted before the toolkit, the first DLL that is
   // not the system's, is called.
   EXPECT_THAT(
-      Strings(start.begin(), start.begin() + 11),
+      Strings(start.begin(), start.begin() + 12),
       ElementsAre("RestrictDllSearch()", "GetModuleFileNameA(<null>,256)",
                   "InitializeFrame(/answers \"a b.ini\")",
-                  "FInitializeInstall(instance,frame)", "GetSystemMetrics(0)",
+                  "FInitializeInstall(instance,frame)",
+                  // one installation at a time, before anything changes
+                  "TakeInstallationGuard()", "GetSystemMetrics(0)",
                   "GetSystemMetrics(1)", "SetWindowPos(frame,<null>,0,0,1280,1024,0x4)",
                   "ProSetPos(-1,-1)", "SetSizeCheckMode(0)", "FOpenInf(D:\\SETUP\\setupNT.ini,1,0)",
                   "CbGetSymbolValue(APP_BITMAP,255)"));
@@ -63,13 +66,15 @@ TEST_F(SetupFlow, ReadsTheConfigurationInOrderWithItsBounds) {
     if (call.args[0] != "DLGEVENT" && call.args[0] != "EditTextOut")
       reads.push_back(call.args[0] + "/" + call.args[1]);
   }
-  EXPECT_THAT(reads,
-              ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
-                          "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
-                          "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
-                          "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255",
-                          "APP_STARTUP/255", "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10",
-                          "STF_SRCDIR/255", "STF_UNATTENDED/10"));
+  EXPECT_THAT(
+      reads,
+      ElementsAre("APP_BITMAP/255", "APP_TITLE/255", "APP_DEST_PATH/255", "STF_SRCDIR/255",
+                  "APP_PROGRAM_GROUP/255", "APP_PROGRAM_ITEM_NAME1/255",
+                  "APP_PROGRAM_ITEM_FILE1/255", "APP_PROGRAM_ITEM_NAME2/255",
+                  "APP_PROGRAM_ITEM_FILE2/255", "APP_PROGRAM_ITEM_NAME3/255", "APP_STARTUP/255",
+                  "APP_INSTALL_UTILITY/10", "APP_INSTALL_DRIVER/10", "STF_SRCDIR/255"));
+  // Whether the run is answered comes from the toolkit's session, not a symbol.
+  EXPECT_THAT(CallTexts({"FGetRunAnswers"}), ElementsAre("FGetRunAnswers(255,255)"));
   EXPECT_EQ(SetupState.ItemCount, 2);
   EXPECT_STREQ(SetupState.ItemNames[1], "Readme");
   EXPECT_STREQ(SetupState.ItemFiles[1], "readme.txt");
@@ -306,7 +311,7 @@ TEST_F(SetupFlow, AnsweredRunNamesTheDriverAndAnswersTheRestart) {
     const char* name;
     const char* inf;
     const char* model;
-    const char* restart;  // STF_ANSWER_RESTART
+    INT restart;  // the session's restart answer
     bool restartStarts;
     const char* installed;  // the recorded call
     Strings restartCalls;
@@ -319,7 +324,7 @@ TEST_F(SetupFlow, AnsweredRunNamesTheDriverAndAnswersTheRestart) {
       {"Restart = no",
        "wemdisp.inf",
        "WEM Display",
-       "NO",
+       kRestartNo,
        true,
        "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)",
        {},
@@ -328,22 +333,22 @@ TEST_F(SetupFlow, AnsweredRunNamesTheDriverAndAnswersTheRestart) {
       {"no Restart given",
        "wemdisp.inf",
        "WEM Display",
-       "",
+       kRestartNotAnswered,
        true,
        "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)",
        {},
        "restart needed: not done, the answer file gives no Restart",
        kExitRestartNeeded},
-      {"Restart = yes", "wemdisp.inf", "WEM Display", "YES", true,
+      {"Restart = yes", "wemdisp.inf", "WEM Display", kRestartYes, true,
        "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)", restartCalls,
        "restart needed: restarting, the answer file says Restart = yes", kExitDone},
-      {"Restart = yes, refused", "wemdisp.inf", "WEM Display", "YES", false,
+      {"Restart = yes, refused", "wemdisp.inf", "WEM Display", kRestartYes, false,
        "InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)", restartCalls,
        "restart needed: not done, the restart could not be started", kExitRestartNeeded},
       {"no driver named",
        "",
        "",
-       "NO",
+       kRestartNo,
        true,
        "InstallDisplayDriver(frame,D:\\SETUP\\,answered /)",
        {},
@@ -352,10 +357,7 @@ TEST_F(SetupFlow, AnsweredRunNamesTheDriverAndAnswersTheRestart) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Toolkit().symbols["STF_UNATTENDED"] = "1";
-    Toolkit().symbols["STF_ANSWER_DRIVER_INF"] = c.inf;
-    Toolkit().symbols["STF_ANSWER_DRIVER_MODEL"] = c.model;
-    Toolkit().symbols["STF_ANSWER_RESTART"] = c.restart;
+    Toolkit().runAnswers = {true, c.inf, c.model, c.restart};
     Restart().restartStarts = c.restartStarts;
     ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
     EXPECT_EQ(RunSetup("/answers a.ini"), static_cast<int>(c.exit)) << c.name;
@@ -369,17 +371,96 @@ TEST_F(SetupFlow, AnsweredRunNamesTheDriverAndAnswersTheRestart) {
   }
 }
 
+// Whether the run is answered, and its answers, are the toolkit's session's:
+// symbols of the run's state that a file could have tried to set change
+// nothing, neither in a person's run nor in an answered one.
+TEST_F(SetupFlow, TheRunsAnswersComeFromTheSessionNotFromItsSymbols) {
+  struct Case {
+    const char* name;
+    const char* commandLine;
+    RunAnswers session;
+    std::map<std::string, std::string> symbols;
+    Strings installs;
+    const char* restartLine;
+    UINT exit;
+  };
+  const std::map<std::string, std::string> fileSymbols = {{"STF_UNATTENDED", "1"},
+                                                          {"STF_ANSWER_DRIVER_INF", "vga.inf"},
+                                                          {"STF_ANSWER_DRIVER_MODEL", "VGA"},
+                                                          {"STF_ANSWER_RESTART", "YES"}};
+  const Case cases[] = {
+      {"a person's run with answered symbols",
+       "",
+       {},
+       fileSymbols,
+       {"InstallDisplayDriver(frame,D:\\SETUP\\,asks)", "SetupPromptReboot(<null>,frame,0)"},
+       "restart needed: asked",
+       kExitRestartNeeded},
+      {"an answered run whose symbols say otherwise",
+       "/answers a.ini",
+       {true, "wemdisp.inf", "WEM Display", kRestartNo},
+       fileSymbols,
+       {"InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)"},
+       "restart needed: not done, the answer file says Restart = no",
+       kExitRestartNeeded},
+      {"an answered run whose symbols say it is not",
+       "/answers a.ini",
+       {true, "wemdisp.inf", "WEM Display", kRestartNotAnswered},
+       {{"STF_UNATTENDED", ""}, {"STF_ANSWER_RESTART", "NO"}},
+       {"InstallDisplayDriver(frame,D:\\SETUP\\,answered wemdisp.inf/WEM Display)"},
+       "restart needed: not done, the answer file gives no Restart",
+       kExitRestartNeeded},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Toolkit().runAnswers = c.session;
+    for (const auto& [name, value] : c.symbols) Toolkit().symbols[name] = value;
+    ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
+    EXPECT_EQ(RunSetup(c.commandLine), static_cast<int>(c.exit)) << c.name;
+    EXPECT_EQ(Installs(), c.installs) << c.name;
+    EXPECT_THAT(Toolkit().transcript, Contains(c.restartLine)) << c.name;
+    EXPECT_EQ(CallNames({"ExitWindowsEx"}).size(), 0u) << c.name;
+    for (const RecordedCall& call : CallsOf("CbGetSymbolValue"))
+      EXPECT_EQ(fileSymbols.count(call.args[0]), 0u) << c.name << ": " << call.args[0];
+  }
+}
+
+// The session's driver answer fits its 255-byte field with the NUL, or the
+// run ends through the failure screen before the driver path.
+TEST_F(SetupFlow, ADriverAnswerTooLongForItsFieldEndsSetup) {
+  struct Case {
+    size_t infLength, modelLength;
+    bool fits;
+  };
+  for (const Case c : {Case{254, 254, true}, Case{255, 1, false}, Case{1, 255, false}}) {
+    SetUp();
+    Toolkit().runAnswers = {true, std::string(c.infLength, 'i'), std::string(c.modelLength, 'm'),
+                            kRestartNo};
+    ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
+    EXPECT_EQ(RunSetup("/answers a.ini"),
+              static_cast<int>(c.fits ? kExitRestartNeeded : kExitFailed))
+        << c.infLength << "/" << c.modelLength;
+    EXPECT_EQ(CallNames({"InstallDisplayDriver"}).size(), c.fits ? 1u : 0u)
+        << c.infLength << "/" << c.modelLength;
+    EXPECT_EQ(FailureExitActive, c.fits ? 0 : 1) << c.infLength << "/" << c.modelLength;
+    if (!c.fits) {
+      EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+                "The answer file's driver is named too long for its field.");
+    }
+  }
+}
+
 TEST_F(SetupFlow, SourceDirIsReadAgainBeforeTheDriver) {
   ScriptDialog(6200, {Folder("C:\\Util", "OFF", "ON")});
   Toolkit().symbols["STF_SRCDIR"] = "E:\\MEDIUM\\";
   RunSetup();
   EXPECT_THAT(Installs(), ElementsAre("InstallDisplayDriver(frame,E:\\MEDIUM\\,asks)",
                                       "SetupPromptReboot(<null>,frame,0)"));
-  // Read last before the driver path, beside whether the run is answered.
-  const auto reads = CallsOf("CbGetSymbolValue");
+  // Read last before the driver path, then whether the run is answered.
+  const Strings reads = CallTexts({"CbGetSymbolValue", "FGetRunAnswers"});
   ASSERT_GE(reads.size(), 2u);
-  EXPECT_EQ(reads[reads.size() - 2].args[0], "STF_SRCDIR");
-  EXPECT_EQ(reads.back().args[0], "STF_UNATTENDED");
+  EXPECT_EQ(reads[reads.size() - 2], "CbGetSymbolValue(STF_SRCDIR,255)");
+  EXPECT_EQ(reads.back(), "FGetRunAnswers(255,255)");
 }
 
 TEST_F(SetupFlow, BitmapNumberConversion) {

@@ -22,6 +22,7 @@ bool UtilityFitsFolder(void) {
   return FakeFoldersTooLongForTheUtility.count(SetupState.DestDir) == 0;
 }
 bool RecordFitsInstallFolder(void) { return true; }
+void TakeInstallationGuard(void) { RecordCall("TakeInstallationGuard"); }
 
 // Records the answer as "answered INF/MODEL", or "asks" when the user chooses.
 int InstallDisplayDriver(HWND owner, LPCSTR sourceDir, const DriverAnswer* answer,

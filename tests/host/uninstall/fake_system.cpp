@@ -39,6 +39,18 @@ std::map<Text, Text>* FindSection(const Text& file,
 
 }  // namespace
 
+uninstall::Place SamplePlace() {
+  uninstall::Place place;
+  place.roots.install = Text(kSampleInstall) + "\\";
+  place.roots.windows = "C:\\windows";
+  place.roots.fonts = "C:\\windows\\Fonts";
+  place.roots.commonPrograms = kSamplePrograms;
+  place.roots.userPrograms = kSampleUserPrograms;
+  place.uninstaller = Text(kSampleInstall) + "\\wemunins.exe";
+  place.installLog = "C:\\windows\\wemsetup.log";
+  return place;
+}
+
 FakeSystem& System() { return state; }
 void ResetSystem() { state = FakeSystem(); }
 
@@ -56,12 +68,33 @@ void AddFile(const Text& path) {
 }
 
 bool HasFile(const Text& path) { return state.files.count(Key(path)) != 0; }
+
+Text IdentityOf(const Text& path) {
+  auto found = state.identities.find(Key(path));
+  return found != state.identities.end() ? found->second : "id " + Key(path);
+}
+
+void SetIdentity(const Text& path, const Text& identity) {
+  state.identities[Key(path)] = identity;
+}
+
+void MakeLink(const Text& path) { state.links.insert(Key(path)); }
 bool HasFolder(const Text& path) { return state.folders.count(Key(path)) != 0; }
 
+void AddMachineKey(const Text& key) {
+  state.keys[Key(key)];
+  if (state.keyNames.count(Key(key)) == 0) state.keyNames[Key(key)] = key;
+}
+
 void SetMachineText(const Text& key, const Text& name, const Text& text) {
+  AddMachineKey(key);
   state.keys[Key(key)][Key(name)] = text;
 }
-void AddMachineKey(const Text& key) { state.keys[Key(key)]; }
+
+void SetMachineBytes(const Text& key, const Text& name, const Text& bytes) {
+  AddMachineKey(key);
+  state.binaries[Key(key)][Key(name)] = bytes;
+}
 bool HasMachineKey(const Text& key) { return state.keys.count(Key(key)) != 0; }
 Text MachineText(const Text& key, const Text& name) {
   Text text;
@@ -70,7 +103,10 @@ Text MachineText(const Text& key, const Text& name) {
 void EraseMachineValue(const Text& key, const Text& name) {
   state.keys[Key(key)].erase(Key(name));
 }
-void EraseMachineKey(const Text& key) { state.keys.erase(Key(key)); }
+void EraseMachineKey(const Text& key) {
+  state.keys.erase(Key(key));
+  state.binaries.erase(Key(key));
+}
 void EraseFile(const Text& path) { state.files.erase(Key(path)); }
 void EraseFolder(const Text& path) { state.folders.erase(Key(path)); }
 
@@ -79,13 +115,13 @@ namespace uninstall {
 bool SysFileExists(const Text& path) { return HasFile(path); }
 bool SysFolderExists(const Text& path) { return HasFolder(path); }
 
-bool SysDeleteFile(const Text& path, Text* error) {
-  if (Fails(path, error)) return false;
-  if (state.files.erase(Key(path)) == 0) {
-    *error = "The system cannot find the file specified.";
-    return false;
-  }
-  return true;
+Removal SysRemoveFile(const Text& path, const Text& identity, Text* error) {
+  if (!HasFile(path)) return Removal::kGone;
+  if (state.links.count(Key(path)) != 0) return Removal::kLink;
+  if (!identity.empty() && identity != IdentityOf(path)) return Removal::kChanged;
+  if (Fails(path, error)) return Removal::kFailed;
+  state.files.erase(Key(path));
+  return Removal::kRemoved;
 }
 
 bool SysRemoveFolder(const Text& path, Text* error) {
@@ -142,6 +178,28 @@ bool SysReadMachineText(const Text& key, const Text& name, Text* text) {
 
 bool SysMachineKeyExists(const Text& key) { return state.keys.count(Key(key)) != 0; }
 
+std::vector<Text> SysMachineSubkeys(const Text& key) {
+  std::vector<Text> names;
+  const Text prefix = Key(key) + "\\";
+  for (const auto& each : state.keys) {
+    if (each.first.compare(0, prefix.size(), prefix) == 0 &&
+        each.first.find('\\', prefix.size()) == Text::npos)
+      names.push_back(state.keyNames[each.first].substr(prefix.size()));
+  }
+  return names;
+}
+
+bool SysReadMachineBytes(const Text& key, const Text& name, Text* bytes) {
+  auto found = state.binaries.find(Key(key));
+  if (found == state.binaries.end() || state.keys.count(Key(key)) == 0) return false;
+  auto value = found->second.find(Key(name));
+  if (value == found->second.end()) return false;
+  *bytes = value->second;
+  return true;
+}
+
+bool SysTakeInstallationGuard() { return !state.guardHeld; }
+
 bool SysDeleteMachineValue(const Text& key, const Text& name, Text* error) {
   if (Fails(key + "\\" + name, error)) return false;
   state.keys[Key(key)].erase(Key(name));
@@ -150,7 +208,7 @@ bool SysDeleteMachineValue(const Text& key, const Text& name, Text* error) {
 
 bool SysDeleteMachineKey(const Text& key, Text* error) {
   if (Fails(key, error)) return false;
-  state.keys.erase(Key(key));
+  EraseMachineKey(key);
   return true;
 }
 

@@ -103,6 +103,34 @@ TEST(SafetyRule, ARootTheSystemDidNotGiveMatchesNothing) {
   EXPECT_EQ(CheckRecordedFile("C:\\x.exe", roots), Verdict::kAllowed);
 }
 
+// Setup may install into a folder inside System32 (the folder screen lets
+// it): what it put there goes again, the rest of System32 never does.
+TEST(SafetyRule, AnInstallFolderInsideSystem32IsSetupsOwn) {
+  Roots roots = SampleRoots();
+  roots.install = "C:\\windows\\System32\\Display Utility\\";
+  EXPECT_EQ(CheckRecordedFile("C:\\windows\\System32\\Display Utility\\dispcpl.exe", roots),
+            Verdict::kAllowed);
+  EXPECT_EQ(CheckRecordedFile("C:\\windows\\System32\\kernel32.dll", roots),
+            Verdict::kSystemFolder);
+  EXPECT_EQ(CheckRecordedFile("C:\\windows\\System32\\Display Utility\\sub\\x.dll", roots),
+            Verdict::kSystemFolder);
+  // System32 itself is never the install folder's equal.
+  roots.install = "C:\\windows\\System32\\";
+  EXPECT_EQ(CheckRecordedFile("C:\\windows\\System32\\kernel32.dll", roots),
+            Verdict::kSystemFolder);
+}
+
+// Under code page 932 a "/" may follow a lead byte as its second byte: such
+// a folder, which the folder screen takes, is no "/" separator.
+TEST(SafetyRule, ASlashAfterALeadByteIsPartOfTheCharacter) {
+  mssetup::SetLeadByteTest([](unsigned char byte) { return byte >= 0x81 && byte <= 0x9F; });
+  Roots roots;
+  roots.install = "C:\\Util\x83/\\";
+  EXPECT_EQ(CheckRecordedFile("C:\\Util\x83/\\x.exe", roots), Verdict::kAllowed);
+  EXPECT_EQ(CheckRecordedFile("C:\\Util/x.exe", roots), Verdict::kNotFullPath);
+  mssetup::SetLeadByteTest(nullptr);
+}
+
 // On a double-byte code page, 0x83 0x5C is one character, not a backslash:
 // "C:\Util<0x83 0x5C>x.exe" is not a file in C:\Util.
 TEST(SafetyRule, ASecondByteWithTheBackslashsCodeIsNoSeparator) {
@@ -213,6 +241,18 @@ TEST_P(CommandLineTest, TakesQuietAndTranscriptOnly) {
   }
 }
 
+// Quiet in any case and anywhere on the line shows nothing, understood or not.
+TEST(CommandLine, AMistypedQuietLineShowsNothing) {
+  for (const char* line : {"/QUIET /bogus", "/bogus /Quiet", "/qUiEt", "/transcript /QUIET"}) {
+    Options options;
+    Text problem;
+    (void)ParseCommandLine(line, &options, &problem);
+    EXPECT_FALSE(IsAttended(line)) << line;
+  }
+  EXPECT_TRUE(IsAttended("/bogus"));
+  EXPECT_TRUE(IsAttended(""));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineTest,
     testing::Values(
@@ -220,6 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Blanks", "  \t ", true, false, "", ""},
         CommandCase{"Quiet", "/quiet", true, true, "", ""},
         CommandCase{"QuietAnyCase", "/QUIET", true, true, "", ""},
+        CommandCase{"QuietMixedCase", "/Quiet", true, true, "", ""},
+        CommandCase{"UnknownAfterQuiet", "/QUIET /bogus", false, false, "",
+                    "unknown option /bogus"},
         CommandCase{"Transcript", "/transcript C:\\t.txt /quiet", true, true, "C:\\t.txt", ""},
         CommandCase{"TranscriptQuoted", "/quiet /Transcript \"C:\\My Logs\\t.txt\"", true, true,
                     "C:\\My Logs\\t.txt", ""},
@@ -238,12 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordReader, ReadsWhatSetupWrites) {
   Record record;
   ParseRecord(
+      "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\nfolder=C:\\Old\r\n"
       "[files]\r\n1=C:\\Util\\dispcpl.exe\r\n2=C:\\windows\\disptray.ini\r\n"
       "[folders]\r\n1=C:\\Util\r\n"
       "[group]\r\nname=Display Utility\r\nitem1=Display Control Panel\r\nitem2=Read Me\r\n"
       "[logon]\r\nname=Display Utility\r\ncommand=\"C:\\Program Files\\U\\disptray.exe\"\r\n"
-      "[entry]\r\nkey=Display Utility\r\n",
+      "[entry]\r\nkey=Another Program\r\n",
       &record);
+  EXPECT_EQ(record.uninstaller, "C:\\Util\\wemunins.exe");
+  EXPECT_EQ(record.installFolders, std::vector<Text>{"C:\\Old"});
   EXPECT_EQ(record.files, (std::vector<Text>{"C:\\Util\\dispcpl.exe",
                                                     "C:\\windows\\disptray.ini"}));
   EXPECT_EQ(record.folders, std::vector<Text>{"C:\\Util"});
@@ -251,7 +297,8 @@ TEST(RecordReader, ReadsWhatSetupWrites) {
   EXPECT_EQ(record.items, (std::vector<Text>{"Display Control Panel", "Read Me"}));
   EXPECT_EQ(record.logonName, "Display Utility");
   EXPECT_EQ(record.logonCommand, "\"C:\\Program Files\\U\\disptray.exe\"");
-  EXPECT_EQ(record.entryKey, "Display Utility");
+  // The entry is where the record was found, never what it says.
+  EXPECT_EQ(record.entryKey, "");
   EXPECT_TRUE(record.unreadable.empty());
 }
 

@@ -6,35 +6,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/host/uninstall/fake_system.h"
 #include "uninstall/record_format.h"
+#include "uninstall/uninstall_system.h"
 
 namespace uninstall {
 namespace {
 
-const Text kInstall = "C:\\Program Files\\Display Utility";
-const Text kPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
-const Text kUserPrograms = "C:\\users\\me\\Start Menu\\Programs";
+const Text kInstall = kSampleInstall;
+const Text kPrograms = kSamplePrograms;
+const Text kUserPrograms = kSampleUserPrograms;
 const Text kGroupFolder = kPrograms + "\\Display Utility";
 const Text kLog = "C:\\windows\\wemsetup.log";
 const Text kRun = kRunKeyPath;
 const Text kEntry = Text(kUninstallKeyPath) + "\\Display Utility";
 const Text kTray = "\"" + kInstall + "\\disptray.exe\"";
 
-Place SamplePlace() {
-  Place place;
-  place.roots.install = kInstall + "\\";
-  place.roots.windows = "C:\\windows";
-  place.roots.fonts = "C:\\windows\\Fonts";
-  place.roots.commonPrograms = kPrograms;
-  place.roots.userPrograms = kUserPrograms;
-  place.record = kInstall + "\\wemunins.ini";
-  place.uninstaller = kInstall + "\\wemunins.exe";
-  place.installLog = kLog;
-  return place;
+Text Upper(Text text) {
+  for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return text;
+}
+
+// Each file's identity, as setup takes it from the file it copied.
+void Identify(Record* record) {
+  record->identities.clear();
+  for (const Text& file : record->files) record->identities.push_back("id " + Upper(file));
 }
 
 Record SampleRecord() {
@@ -47,6 +47,7 @@ Record SampleRecord() {
   record.logonName = "Display Utility";
   record.logonCommand = kTray;
   record.entryKey = "Display Utility";
+  Identify(&record);
   return record;
 }
 
@@ -67,7 +68,7 @@ void MakeInstalledSystem() {
   MakePristineSystem();
   for (const Text& file : SampleRecord().files) AddFile(file);
   AddFile(kInstall + "\\wemunins.exe");
-  AddFile(kInstall + "\\wemunins.ini");
+  SetMachineBytes(kEntry, kRecordValue, "[place]\r\nuninstaller=" + kInstall + "\\wemunins.exe\r\n");
   AddFile(kGroupFolder + "\\Display Control Panel.lnk");
   AddFile(kGroupFolder + "\\Read Me.lnk");
   SetMachineText(kRun, "Display Utility", kTray);
@@ -131,7 +132,6 @@ TEST(RemoveInstallation, RemovesEverythingSetupMadeInOrderAndNothingElse) {
                 "logon removed Display Utility",
                 "log removed " + kLog,
                 "entry removed Display Utility",
-                "record removed " + kInstall + "\\wemunins.ini",
                 "uninstaller removed " + kInstall + "\\wemunins.exe",
                 "folder removed " + kInstall + "\\",
                 "driver kept: the display driver stays installed; remove it in Device Manager",
@@ -192,7 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    MakePristineSystem();
                    AddFile(kInstall + "\\wemunins.exe");
-                   AddFile(kInstall + "\\wemunins.ini");
                  },
                  "group gone Display Utility"},
         GoneCase{"TheInstallFolder",
@@ -211,6 +210,57 @@ TEST(RemoveInstallation, ASecondRunFindsEverythingGoneAndEndsCleanly) {
   EXPECT_EQ(Snapshot(), after);
   EXPECT_TRUE(Said("entry gone Display Utility"));
   EXPECT_TRUE(Said("uninstall result 0"));
+}
+
+// Stopped after the entry and its record went: a second run finds no record
+// and, alone in its folder, removes itself and the folder. With anything
+// else in the folder it does nothing.
+TEST(RemoveInstallation, AnUninstallerLeftAloneFinishesTheJob) {
+  const std::vector<Text> pristine = PristineSnapshot();
+  MakeInstalledSystem();
+  Record record;
+  ASSERT_TRUE(FindRecord(kInstall + "\\wemunins.exe", &record));
+  RemoveInstallation(SampleRecord(), SamplePlace());
+  // As a removal stopped right after the entry leaves it.
+  AddFile(kInstall + "\\wemunins.exe");
+  System().transcript.clear();
+  EXPECT_FALSE(FindRecord(kInstall + "\\wemunins.exe", &record));
+  Outcome outcome;
+  ASSERT_TRUE(FinishRemoval(SamplePlace(), &outcome));
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+  EXPECT_EQ(Snapshot(), pristine);
+  EXPECT_TRUE(Said("uninstall result 0"));
+
+  AddFile(kInstall + "\\wemunins.exe");
+  AddFile(kInstall + "\\my notes.txt");
+  const std::vector<Text> before = Snapshot();
+  Outcome none;
+  EXPECT_FALSE(FinishRemoval(SamplePlace(), &none));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// A record that carried an earlier installation in another folder: its
+// files, its uninstaller and the folder it made go with this uninstall.
+TEST(RemoveInstallation, AnEarlierInstallationElsewhereGoesWithIt) {
+  const std::vector<Text> pristine = PristineSnapshot();
+  MakeInstalledSystem();
+  const Text old = "C:\\Old Place";
+  AddFile(old + "\\dispcpl.exe");
+  AddFile(old + "\\wemunins.exe");
+  Record record = SampleRecord();
+  record.installFolders = {old};
+  record.files.push_back(old + "\\dispcpl.exe");
+  record.files.push_back(old + "\\wemunins.exe");
+  record.folders = {old, kInstall};
+  Identify(&record);
+  Place place = SamplePlace();
+  place.roots.earlier = record.installFolders;
+  const Outcome outcome = RemoveInstallation(record, place);
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone) << TranscriptText();
+  EXPECT_EQ(Snapshot(), pristine) << TranscriptText();
+  EXPECT_TRUE(Said("folder removed " + old));
+  // Without the record naming it, that folder is outside.
+  EXPECT_EQ(CheckRecordedFile(old + "\\dispcpl.exe", SamplePlace().roots), Verdict::kOutside);
 }
 
 // What a person changed or added stays, and the transcript says so.
@@ -232,7 +282,7 @@ TEST(RemoveInstallation, APersonsFileKeepsItsFolder) {
   EXPECT_TRUE(HasFile(kGroupFolder + "\\My Link.lnk"));
   EXPECT_FALSE(HasFile(kInstall + "\\dispcpl.exe"));
   EXPECT_FALSE(HasFile(kInstall + "\\wemunins.exe"));
-  EXPECT_FALSE(HasFile(kInstall + "\\wemunins.ini"));
+  EXPECT_FALSE(HasMachineKey(kEntry));
   EXPECT_EQ(outcome.kept, (std::vector<Text>{kGroupFolder + "\\My Link.lnk",
                                                     kInstall + "\\my notes.txt"}));
   EXPECT_TRUE(Said("kept " + kInstall + "\\my notes.txt: not installed by setup"));
@@ -247,18 +297,16 @@ TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
   MakeInstalledSystem();
   Place place = SamplePlace();
   place.roots.install = "C:\\windows\\";
-  place.record = "C:\\windows\\wemunins.ini";
   place.uninstaller = "C:\\windows\\wemunins.exe";
-  AddFile(place.record);
   AddFile(place.uninstaller);
   Record record = SampleRecord();
   record.files = {"C:\\windows\\dispcpl.exe", "C:\\windows\\disptray.ini"};
+  Identify(&record);
   record.folders.clear();  // the Windows directory was there before
   AddFile("C:\\windows\\dispcpl.exe");
   const Outcome outcome = RemoveInstallation(record, place);
   EXPECT_FALSE(HasFile("C:\\windows\\dispcpl.exe"));
   EXPECT_FALSE(HasFile(place.uninstaller));
-  EXPECT_FALSE(HasFile(place.record));
   EXPECT_TRUE(HasFile("C:\\windows\\win.ini"));
   EXPECT_TRUE(HasFolder("C:\\windows"));
   EXPECT_TRUE(outcome.kept.empty());
@@ -276,13 +324,12 @@ TEST(RemoveInstallation, RemovesTheEmptyFoldersTheCopyMadeAboveTheInstallFolder)
   const Text middle = top + "\\Display";
   const Text install = middle + "\\Utility";
   place.roots.install = install + "\\";
-  place.record = install + "\\wemunins.ini";
   place.uninstaller = install + "\\wemunins.exe";
-  AddFile(place.record);
   AddFile(place.uninstaller);
   AddFile(top + "\\a person's.txt");
   Record record = SampleRecord();
   record.files = {install + "\\dispcpl.exe"};
+  Identify(&record);
   AddFile(record.files[0]);
   record.folders = {top, middle, install, "C:\\Program Files"};
   const Outcome outcome = RemoveInstallation(record, place);
@@ -321,8 +368,8 @@ TEST(RemoveInstallation, AFileThatCannotBeRemovedKeepsTheWayToTryAgain) {
   EXPECT_EQ(outcome.ExitStatus(), kExitFailed);
   EXPECT_TRUE(Said("file failed " + kInstall + "\\dispcpl.exe: Access is denied."));
   EXPECT_TRUE(HasFile(kInstall + "\\wemunins.exe"));
-  EXPECT_TRUE(HasFile(kInstall + "\\wemunins.ini"));
-  EXPECT_TRUE(HasMachineKey(kEntry));
+  Text bytes;
+  EXPECT_TRUE(SysReadMachineBytes(kEntry, kRecordValue, &bytes));
   EXPECT_FALSE(HasFile(kInstall + "\\readme.txt"));
   EXPECT_TRUE(Said("uninstall result 1603"));
 }
@@ -365,6 +412,135 @@ TEST(RemoveInstallation, RefusesRecordLinesOutsideTheFoldersSetupWroteTo) {
   EXPECT_TRUE(Said("entry refused ..\\..\\Run: not a valid file name"));
   EXPECT_TRUE(Said("record refused line 9: garbage"));
 }
+
+// A recorded file goes only while it is still the one setup installed: its
+// identity as recorded, and no link in its place. Otherwise it stays and is
+// named; that is no failure.
+struct IdentityCase {
+  const char* name;
+  std::function<void(const Text& path)> change;
+  bool recorded;       // the record holds the file's identity
+  bool removed;
+  Text line;    // the transcript's line, PATH for the path
+  bool kept;           // named among what stays
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
+
+class IdentityTest : public testing::TestWithParam<IdentityCase> {};
+
+TEST_P(IdentityTest, RemovesAFileOnlyWhileItIsTheOneSetupInstalled) {
+  MakeInstalledSystem();
+  Record record = SampleRecord();
+  if (!GetParam().recorded) record.identities.assign(record.files.size(), Text());
+  const Text path = record.files[0];
+  GetParam().change(path);
+  const Outcome outcome = RemoveInstallation(record, SamplePlace());
+  EXPECT_EQ(HasFile(path), !GetParam().removed);
+  Text line = GetParam().line;
+  line.replace(line.find("PATH"), 4, path);
+  EXPECT_TRUE(Said(line)) << TranscriptText();
+  EXPECT_EQ(std::count(outcome.kept.begin(), outcome.kept.end(), path), GetParam().kept ? 1 : 0);
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone);
+  // The other files go whenever their identity is recorded.
+  EXPECT_EQ(HasFile(record.files[1]), !GetParam().recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identity, IdentityTest,
+    testing::Values(
+        IdentityCase{"Unchanged", [](const Text&) {}, true, true, "file removed PATH",
+                     false},
+        IdentityCase{"Changed",
+                     [](const Text& path) { SetIdentity(path, "12 changed"); }, true,
+                     false, "file kept PATH: changed since setup", true},
+        IdentityCase{"ReplacedByALink", [](const Text& path) { MakeLink(path); }, true,
+                     false, "file kept PATH: a link, not what setup made", true},
+        IdentityCase{"ALinkWithoutARecordedIdentity",
+                     [](const Text& path) { MakeLink(path); }, false, false,
+                     "file kept PATH: no identity recorded", true},
+        IdentityCase{"Gone", [](const Text& path) { EraseFile(path); }, true, true,
+                     "file gone PATH", false},
+        IdentityCase{"NoIdentityRecorded", [](const Text&) {}, false, false,
+                     "file kept PATH: no identity recorded", true}),
+    [](const testing::TestParamInfo<IdentityCase>& param) { return param.param.name; });
+
+TEST(RecordReader, TakesEachFilesIdentityAfterItsPath) {
+  Record record;
+  ParseRecord("[files]\r\n1=C:\\Util\\a.exe|12 0000-01 ab\r\n2=C:\\Util\\b.exe\r\n", &record);
+  EXPECT_EQ(record.files, (std::vector<Text>{"C:\\Util\\a.exe", "C:\\Util\\b.exe"}));
+  EXPECT_EQ(record.identities, (std::vector<Text>{"12 0000-01 ab", ""}));
+}
+
+// The record is found only in an installed-programs entry, by the path of
+// the uninstaller it names; the entry is the key it was found in, never one
+// the record names. A file in the install folder is never read.
+struct FindCase {
+  const char* name;
+  std::function<void()> plant;  // over the installed system
+  bool found;
+  Text entryKey;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
+class FindRecordTest : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindRecordTest, FindsTheRecordOfThisUninstallerOnly) {
+  MakeInstalledSystem();
+  GetParam().plant();
+  Record record;
+  EXPECT_EQ(FindRecord(kInstall + "\\wemunins.exe", &record), GetParam().found);
+  EXPECT_EQ(record.entryKey, GetParam().entryKey);
+  if (GetParam().found) {
+    EXPECT_TRUE(SameText(record.uninstaller, kInstall + "\\wemunins.exe"));
+  }
+}
+
+const Text kOtherEntry = Text(kUninstallKeyPath) + "\\Other Program";
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, FindRecordTest,
+    testing::Values(
+        FindCase{"InItsOwnEntry", [] {}, true, "Display Utility"},
+        FindCase{"AnyCaseOfThePath",
+                 [] {
+                   SetMachineBytes(kEntry, kRecordValue,
+                                   "[PLACE]\r\nUninstaller=c:\\program files\\display "
+                                   "utility\\WEMUNINS.EXE\r\n");
+                 },
+                 true, "Display Utility"},
+        FindCase{"AnotherEntryNamingAnotherUninstaller",
+                 [] {
+                   EraseMachineKey(kEntry);
+                   SetMachineBytes(kOtherEntry, kRecordValue,
+                                   "[place]\r\nuninstaller=C:\\Other\\wemunins.exe\r\n");
+                 },
+                 false, ""},
+        FindCase{"ARecordThatNamesAnotherEntryIsFoundInItsOwn",
+                 [] {
+                   SetMachineBytes(kEntry, kRecordValue,
+                                   "[place]\r\nuninstaller=" + kInstall +
+                                       "\\wemunins.exe\r\n[entry]\r\nkey=Other Program\r\n");
+                 },
+                 true, "Display Utility"},
+        FindCase{"AFileInTheInstallFolderIsNeverRead",
+                 [] {
+                   EraseMachineKey(kEntry);
+                   AddFile(kInstall + "\\wemunins.ini");
+                 },
+                 false, ""},
+        FindCase{"ATextValueIsNoRecord",
+                 [] {
+                   EraseMachineKey(kEntry);
+                   SetMachineText(kEntry, kRecordValue,
+                                  "[place]\r\nuninstaller=" + kInstall + "\\wemunins.exe\r\n");
+                 },
+                 false, ""},
+        FindCase{"NoUninstallerLine",
+                 [] { SetMachineBytes(kEntry, kRecordValue, "[files]\r\n1=C:\\x.exe\r\n"); },
+                 false, ""}),
+    [](const testing::TestParamInfo<FindCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace uninstall

@@ -16,6 +16,8 @@
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/sample_setup.h"
 #include "tests/host/utility/utility_fixture.h"
+#include "uninstall/file_identity.h"
+#include "uninstall/record_format.h"
 #include "utility/utility_install.h"
 
 namespace {
@@ -53,29 +55,110 @@ class RecordTest : public UtilityTest {
     return value.data.substr(0, value.data.size() - 1);
   }
 
+  // The record as the entry holds it; "<none>" when it is not there.
+  static std::string RecordText(const char* entry = kEntryKey) {
+    FakeRegistryValue value;
+    if (!FakeRegistryReadValue(HKEY_LOCAL_MACHINE, entry, "WemuninsRecord", &value))
+      return "<none>";
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_BINARY));
+    return value.data;
+  }
 
+  static void SetRecordText(const std::string& text) {
+    FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, kEntryKey, "WemuninsRecord", REG_BINARY, text);
+  }
 };
 
 TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
   ASSERT_EQ(Install(), -1);
-  EXPECT_EQ(FakeProfileFileText("C:\\Util\\wemunins.ini"),
+  EXPECT_EQ(RecordText(),
+            "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
             "[files]\r\n"
             "1=C:\\Util\\dispcpl.exe\r\n"
             "2=C:\\WINNT\\disptray.ini\r\n"
             "3=C:\\WINNT\\Fonts\\dispfont.txt\r\n"
             "[folders]\r\n1=C:\\Util\r\n"
             "[group]\r\nname=Display Utility\r\nitem1=Read Me\r\nitem2=Display Control Panel\r\n"
-            "[logon]\r\nname=Display Utility\r\ncommand=C:\\Util\\disptray.exe\r\n"
-            "[entry]\r\nkey=Display Utility\r\n");
-  // The uninstaller comes from beside setup.exe, not from the /srcdir folder.
-  EXPECT_EQ(CallTexts({"CopyFileA"}),
-            std::vector<std::string>{"CopyFileA(D:\\SETUP\\wemunins.exe,C:\\Util\\wemunins.exe,0)"});
+            "[logon]\r\nname=Display Utility\r\ncommand=C:\\Util\\disptray.exe\r\n");
+  // No record in the install folder, where a user may write.
+  EXPECT_FALSE(FakeProfileFileExists("C:\\Util\\wemunins.ini"));
+  // The uninstaller comes from beside setup.exe, not from the /srcdir folder,
+  // under a temporary name that is then renamed over the working one.
+  EXPECT_EQ(
+      CallTexts({"CopyFileA", "MoveFileExA"}),
+      (std::vector<std::string>{"CopyFileA(D:\\SETUP\\wemunins.exe,C:\\Util\\~wem00001092,1)",
+                                "MoveFileExA(C:\\Util\\~wem00001092,C:\\Util\\wemunins.exe,0x9)"}));
   EXPECT_EQ(FakeFilesBytes("C:\\Util\\wemunins.exe"), "MZ uninstaller");
+  EXPECT_FALSE(FakeFilesExists("C:\\Util\\~wem00001092"));
+  // The record before the entry's other values, and on the disk at the end.
+  const std::vector<std::string> entryCalls = CallNames({"RegSetValueExA", "RegFlushKey"});
+  ASSERT_FALSE(entryCalls.empty());
+  EXPECT_EQ(entryCalls.back(), "RegFlushKey");
   // The install log keeps exactly its two values.
   EXPECT_EQ(FakeProfileFileText("C:\\WINNT\\wemsetup.log"),
             "[program group]\r\nname=Display Utility\r\n"
             "[install directory]\r\npath=C:\\Util\\\r\n");
   EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+// While another setup or the uninstaller holds the product's guard, setup
+// ends at once with 1618: the reason in the transcript, a box only for a
+// person, nothing else done.
+TEST_F(RecordTest, AnotherInstallationInProgressEndsWith1618AndChangesNothing) {
+  for (const bool answered : {false, true}) {
+    SetUp();
+    Kernel().mutexes = {kInstallationGuard};
+    Toolkit().runAnswers.answered = answered;
+    EXPECT_EQ(RunToExit([] { TakeInstallationGuard(); }), 1618) << answered;
+    EXPECT_EQ(Toolkit().transcript.front(),
+              "setup stopped: another installation or removal of the display utility is in "
+              "progress");
+    EXPECT_EQ(Toolkit().transcript.back(), "setup ended with exit status 1618");
+    EXPECT_EQ(CallsOf("DoMsgBox").size(), answered ? 0u : 1u) << answered;
+    for (const char* change : {"GrcCopyFilesInCopyList", "CopyFileA", "RegCreateKeyExA",
+                               "RegSetValueExA", "WritePrivateProfileStringA"})
+      EXPECT_TRUE(CallsOf(change).empty()) << change;
+  }
+  // Free: taken and held, and the run goes on.
+  SetUp();
+  EXPECT_EQ(RunToExit([] { TakeInstallationGuard(); }), -1);
+  EXPECT_EQ(Kernel().mutexes, std::vector<std::string>{kInstallationGuard});
+}
+
+// The folders the copy made are protected before the uninstaller goes into
+// them; one that cannot be fails the run before anything is recorded.
+TEST_F(RecordTest, ProtectsTheFoldersTheCopyMadeFirst) {
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Tools", "C:\\Tools\\Util"};
+  SetDestDir("C:\\Tools\\Util\\");
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(CallTexts({"ProtectFolder", "CopyFileA"}),
+            (std::vector<std::string>{
+                "ProtectFolder(C:\\Tools)", "ProtectFolder(C:\\Tools\\Util)",
+                "CopyFileA(D:\\SETUP\\wemunins.exe,C:\\Tools\\Util\\~wem00001092,1)"}));
+
+  SetUp();
+  FakeFilesFailProtection(true);
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+            "The folder C:\\Util cannot be made safe from changes by other users.");
+  EXPECT_FALSE(FakeFilesExists("C:\\Util\\wemunins.exe"));
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+// Each copied file that is there is recorded with what identifies it.
+TEST_F(RecordTest, RecordsEachCopiedFilesIdentityAfterItsPath) {
+  FakeFilesPut("C:\\Util\\dispcpl.exe", "MZ utility");
+  ASSERT_EQ(Install(), -1);
+  char identity[kFileIdentitySize];
+  ASSERT_TRUE(FileIdentityOf("C:\\Util\\dispcpl.exe", identity));
+  EXPECT_NE(RecordText().find("\r\n1=C:\\Util\\dispcpl.exe|" + std::string(identity) +
+                              "\r\n2=C:\\WINNT\\disptray.ini\r\n"),
+            std::string::npos)
+      << RecordText();
+  FakeFilesPut("C:\\Util\\dispcpl.exe", "MZ changed");
+  char changed[kFileIdentitySize];
+  ASSERT_TRUE(FileIdentityOf("C:\\Util\\dispcpl.exe", changed));
+  EXPECT_STRNE(identity, changed);
 }
 
 // Many files go into the record in one write, numbered in the copy's order,
@@ -90,28 +173,47 @@ TEST_F(RecordTest, ManyCopiedFilesAreRecordedInOrderInOneWrite) {
   copied.push_back("C:\\Util\\" + std::string(MAX_PATH - 9, 'x'));  // MAX_PATH - 1 bytes
   Toolkit().lists["STF_COPIED_FILES"] = copied;
   ASSERT_EQ(Install(), -1);
-  EXPECT_EQ(CallTexts({"WritePrivateProfileSectionA"}),
-            std::vector<std::string>{"WritePrivateProfileSectionA(files,C:\\Util\\wemunins.ini)"});
-  std::vector<std::pair<std::string, std::string>> entries;
-  ASSERT_TRUE(FakeProfileSection("C:\\Util\\wemunins.ini", "files", &entries));
-  ASSERT_EQ(entries.size(), copied.size());
-  for (size_t index = 0; index < copied.size(); ++index) {
-    EXPECT_EQ(entries[index].first, std::to_string(index + 1));
-    EXPECT_EQ(entries[index].second, copied[index]);
-  }
+  size_t records = 0;
+  for (const RecordedCall& call : CallsOf("RegSetValueExA"))
+    if (call.args[1] == "WemuninsRecord") ++records;
+  EXPECT_EQ(records, 1u);
+  std::string expected = "[files]\r\n";
+  for (size_t index = 0; index < copied.size(); ++index)
+    expected += std::to_string(index + 1) + "=" + copied[index] + "\r\n";
+  EXPECT_NE(RecordText().find(expected + "[folders]"), std::string::npos);
 }
 
-TEST_F(RecordTest, ARecordOfAnEarlierInstallationIsReplacedWhole) {
-  FakeProfileSetFile("C:\\Util\\wemunins.ini",
-                     "[files]\r\n1=C:\\Util\\old.exe\r\n4=C:\\Util\\older.exe\r\n"
-                     "[logon]\r\nname=Old\r\ncommand=C:\\Old\\tray.exe\r\n");
+// A later run under the same entry replaces the record, and carries over
+// what the earlier installation made that this run did not copy again (a
+// file skipped because it was in use, say), its uninstaller and its folder
+// when it was elsewhere: one uninstall removes both.
+TEST_F(RecordTest, ARecordOfAnEarlierInstallationIsCarriedIntoTheNewOne) {
+  FakeFilesPut("C:\\Old\\wemunins.exe", "MZ old uninstaller");
+  char oldIdentity[kFileIdentitySize];
+  ASSERT_TRUE(FileIdentityOf("C:\\Old\\wemunins.exe", oldIdentity));
+  SetRecordText(
+      "[place]\r\nuninstaller=C:\\Old\\wemunins.exe\r\nfolder=C:\\Older\r\n"
+      "[files]\r\n1=C:\\Old\\old.exe|1 old\r\n4=C:\\Old\\in use.dll|2 in use\r\n"
+      "5=C:\\Util\\dispcpl.exe|3 replaced\r\n"
+      "[folders]\r\n1=C:\\Old\r\n"
+      "[group]\r\nname=Old Group\r\n[logon]\r\nname=Old\r\ncommand=C:\\Old\\tray.exe\r\n");
   SetupState.StartupFile[0] = '\0';
   ASSERT_EQ(Install(), -1);
-  const std::string text = FakeProfileFileText("C:\\Util\\wemunins.ini");
-  EXPECT_EQ(text.find("old.exe"), std::string::npos) << text;
-  EXPECT_EQ(text.find("older.exe"), std::string::npos) << text;
-  EXPECT_EQ(text.find("[logon]"), std::string::npos) << text;
-  EXPECT_NE(text.find("3=C:\\WINNT\\Fonts\\dispfont.txt"), std::string::npos) << text;
+  EXPECT_EQ(
+      RecordText(),
+      "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\nfolder=C:\\Old\r\n"
+      "folder=C:\\Older\r\n"
+      "[files]\r\n"
+      "1=C:\\Util\\dispcpl.exe\r\n"
+      "2=C:\\WINNT\\disptray.ini\r\n"
+      "3=C:\\WINNT\\Fonts\\dispfont.txt\r\n"
+      "4=C:\\Old\\old.exe|1 old\r\n"
+      "5=C:\\Old\\in use.dll|2 in use\r\n"
+      "6=C:\\Old\\wemunins.exe|" +
+          std::string(oldIdentity) +
+          "\r\n"
+          "[folders]\r\n1=C:\\Old\r\n2=C:\\Util\r\n"
+          "[group]\r\nname=Display Utility\r\nitem1=Read Me\r\nitem2=Display Control Panel\r\n");
 }
 
 // A run over an earlier installation makes no folder: the folders the first
@@ -120,16 +222,16 @@ TEST_F(RecordTest, ARunOverAnInstallationKeepsTheFoldersTheFirstOneMade) {
   Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Tools", "C:\\Tools\\Util"};
   SetDestDir("C:\\Tools\\Util\\");
   ASSERT_EQ(Install(), -1);
-  const std::string first = FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini");
+  const std::string first = RecordText();
   Toolkit().lists["STF_CREATED_FOLDERS"] = {};
   ASSERT_EQ(Install(), -1);
-  EXPECT_EQ(FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini"), first);
+  EXPECT_EQ(RecordText(), first);
   EXPECT_NE(first.find("[folders]\r\n1=C:\\Tools\r\n2=C:\\Tools\\Util\r\n"), std::string::npos)
       << first;
   // A later copy that made one again adds nothing twice.
   Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Tools\\Util"};
   ASSERT_EQ(Install(), -1);
-  EXPECT_EQ(FakeProfileFileText("C:\\Tools\\Util\\wemunins.ini"), first);
+  EXPECT_EQ(RecordText(), first);
 }
 
 // The logon value is in the record only when setup set it.
@@ -150,11 +252,11 @@ TEST_P(LogonRecordTest, RecordsTheLogonValueOnlyWhenItWasSet) {
     ResetAllFakes();
     FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ");
   }
-  FakeRegistryFailSetValue(GetParam().setError);
+  // The logon value is the run's first registry write.
+  FakeRegistryFailSetValueAt(GetParam().setError != 0 ? 1 : 0, GetParam().setError);
   ASSERT_EQ(Install(), -1);
   const bool set = GetParam().startupFile && GetParam().runKey && GetParam().setError == 0;
-  std::vector<std::pair<std::string, std::string>> logon;
-  EXPECT_EQ(FakeProfileSection("C:\\Util\\wemunins.ini", "logon", &logon), set);
+  EXPECT_EQ(RecordText().find("[logon]") != std::string::npos, set) << RecordText();
   EXPECT_FALSE(FailureScreenShown());
 }
 
@@ -193,65 +295,179 @@ TEST_P(EntryTest, MakesTheInstalledProgramsEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entry, EntryTest,
-    testing::Values(
-        EntryCase{"PlainFolderTitleForName",
-                  "C:\\Util\\",
-                  {},
-                  true,
-                  {{"DisplayName", "Display Adapter Setup"},
-                   {"DisplayVersion", "<none>"},
-                   {"Publisher", "<none>"},
-                   {"InstallLocation", "C:\\Util\\"},
-                   {"DisplayIcon", "C:\\Util\\dispcpl.exe"},
-                   {"EstimatedSize", "dword:5"},
-                   {"UninstallString", "C:\\Util\\wemunins.exe"},
-                   {"QuietUninstallString", "C:\\Util\\wemunins.exe /quiet"}}},
-        EntryCase{"SpaceQuotedAndOptionalSymbols",
-                  "C:\\Program Files\\Display Utility\\",
-                  {{"APP_DISPLAY_NAME", "Example Display Utility"},
-                   {"APP_VERSION", "2.1"},
-                   {"APP_PUBLISHER", "Example Corp."}},
-                  true,
-                  {{"DisplayName", "Example Display Utility"},
-                   {"DisplayVersion", "2.1"},
-                   {"Publisher", "Example Corp."},
-                   {"InstallLocation", "C:\\Program Files\\Display Utility\\"},
-                   {"UninstallString", "\"C:\\Program Files\\Display Utility\\wemunins.exe\""},
-                   {"QuietUninstallString",
-                    "\"C:\\Program Files\\Display Utility\\wemunins.exe\" /quiet"}}},
-        EntryCase{"NoProgramItemGivesTheUninstallersIcon",
-                  "C:\\Util\\",
-                  {},
-                  false,
-                  {{"DisplayIcon", "C:\\Util\\wemunins.exe"}}},
-        EntryCase{"NothingCopied", "C:\\Util\\", {{"STF_COPIED_BYTES", ""}}, true,
-                  {{"EstimatedSize", "dword:0"}}},
-        EntryCase{"OneByteIsOneKilobyte", "C:\\Util\\", {{"STF_COPIED_BYTES", "1"}}, true,
-                  {{"EstimatedSize", "dword:1"}}},
-        EntryCase{"ExactKilobytes", "C:\\Util\\", {{"STF_COPIED_BYTES", "2048"}}, true,
-                  {{"EstimatedSize", "dword:2"}}},
-        EntryCase{"BeyondFourTerabytesIsCapped", "C:\\Util\\",
-                  {{"STF_COPIED_BYTES", "99999999999999999"}}, true,
-                  {{"EstimatedSize", "dword:4294967295"}}}),
+    testing::Values(EntryCase{"PlainFolderTitleForName",
+                              "C:\\Util\\",
+                              {},
+                              true,
+                              {{"DisplayName", "Display Adapter Setup"},
+                               {"DisplayVersion", "<none>"},
+                               {"Publisher", "<none>"},
+                               {"InstallLocation", "C:\\Util\\"},
+                               {"DisplayIcon", "C:\\Util\\dispcpl.exe"},
+                               {"EstimatedSize", "dword:5"},
+                               {"UninstallString", "C:\\Util\\wemunins.exe"},
+                               {"QuietUninstallString", "C:\\Util\\wemunins.exe /quiet"}}},
+                    EntryCase{"SpaceQuotedAndOptionalSymbols",
+                              "C:\\Program Files\\Display Utility\\",
+                              {{"APP_DISPLAY_NAME", "Example Display Utility"},
+                               {"APP_VERSION", "2.1"},
+                               {"APP_PUBLISHER", "Example Corp."}},
+                              true,
+                              {{"DisplayName", "Example Display Utility"},
+                               {"DisplayVersion", "2.1"},
+                               {"Publisher", "Example Corp."},
+                               {"InstallLocation", "C:\\Program Files\\Display Utility\\"},
+                               {"UninstallString",
+                                "\"C:\\Program Files\\Display Utility\\wemunins.exe\""},
+                               {"QuietUninstallString",
+                                "\"C:\\Program Files\\Display Utility\\wemunins.exe\" /quiet"}}},
+                    EntryCase{"NoProgramItemGivesTheUninstallersIcon",
+                              "C:\\Util\\",
+                              {},
+                              false,
+                              {{"DisplayIcon", "C:\\Util\\wemunins.exe"}}},
+                    EntryCase{"NothingCopied",
+                              "C:\\Util\\",
+                              {{"STF_COPIED_BYTES", ""}},
+                              true,
+                              {{"EstimatedSize", "dword:0"}}},
+                    EntryCase{"OneByteIsOneKilobyte",
+                              "C:\\Util\\",
+                              {{"STF_COPIED_BYTES", "1"}},
+                              true,
+                              {{"EstimatedSize", "dword:1"}}},
+                    EntryCase{"ExactKilobytes",
+                              "C:\\Util\\",
+                              {{"STF_COPIED_BYTES", "2048"}},
+                              true,
+                              {{"EstimatedSize", "dword:2"}}},
+                    EntryCase{"BeyondFourTerabytesIsCapped",
+                              "C:\\Util\\",
+                              {{"STF_COPIED_BYTES", "99999999999999999"}},
+                              true,
+                              {{"EstimatedSize", "dword:4294967295"}}}),
     [](const testing::TestParamInfo<EntryCase>& param) { return param.param.name; });
 
-TEST_F(RecordTest, WithoutTheRightToMakeTheEntrySetupGoesOnWithTheRecord) {
-  FakeRegistryDenyAccess(HKEY_LOCAL_MACHINE, kEntryKey, KEY_SET_VALUE);
-  ASSERT_EQ(Install(), -1);
-  EXPECT_FALSE(FailureScreenShown());
-  EXPECT_EQ(EntryText("UninstallString"), "<none>");
-  EXPECT_TRUE(FakeProfileFileExists("C:\\Util\\wemunins.ini"));
+// Without the right to make the entry there is nowhere to keep the record:
+// an installation nobody could remove is not reported as done.
+TEST_F(RecordTest, WithoutTheRightToMakeTheEntrySetupStops) {
+  FakeRegistryDenyAccess(HKEY_LOCAL_MACHINE,
+                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                         KEY_CREATE_SUB_KEY);
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_TRUE(FailureScreenShown());
+  EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+            "The installed-programs entry Display Utility cannot be made, so the installation "
+            "could not be removed.");
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+  EXPECT_FALSE(FakeProfileFileExists("C:\\Util\\wemunins.ini"));
 }
 
 // Setup stops at the failure screen rather than leave an installation that
-// cannot be removed: a record not written. (A medium without the uninstaller
-// makes no record at all: utility_install_test.cpp.)
-TEST_F(RecordTest, ARecordNotWrittenStopsBeforeTheEntry) {
-  FakeProfileFailWrites(true);
+// cannot be removed when the uninstaller's copy fails (a full disk): the copy
+// or the rename fails. Never a cut file under its name; a working one from an earlier run stays
+// whole; the temporary file is gone; no entry is made.
+struct CopyCase {
+  const char* name;
+  const char* failing;  // the path whose writes fail
+  bool earlier;         // a working uninstaller from an earlier installation
+  const char* reason;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerCopyTest : public RecordTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(UninstallerCopyTest, LeavesNoCutUninstaller) {
+  if (GetParam().earlier) FakeFilesPut("C:\\Util\\wemunins.exe", "MZ working");
+  FakeFilesFailWritesTo(GetParam().failing);
   EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
-  EXPECT_TRUE(FailureScreenShown());
-  const std::string reason = Toolkit().symbols["STF_FAILURE_REASON"];
-  EXPECT_EQ(reason.rfind("The install record ", 0), 0u) << reason;
+  EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"], GetParam().reason);
+  EXPECT_FALSE(FakeFilesExists("C:\\Util\\~wem00001092"));
+  if (GetParam().earlier) {
+    EXPECT_EQ(FakeFilesBytes("C:\\Util\\wemunins.exe"), "MZ working");
+  } else {
+    EXPECT_FALSE(FakeFilesExists("C:\\Util\\wemunins.exe"));
+  }
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copy, UninstallerCopyTest,
+    testing::Values(
+        CopyCase{"CopyFails", "C:\\Util\\~wem00001092", false,
+                 "The uninstaller D:\\SETUP\\wemunins.exe cannot be copied to the install folder."},
+        CopyCase{"CopyFailsOverAWorkingOne", "C:\\Util\\~wem00001092", true,
+                 "The uninstaller D:\\SETUP\\wemunins.exe cannot be copied to the install folder."},
+        CopyCase{"RenameFailsOverAWorkingOne", "C:\\Util\\wemunins.exe", true,
+                 "The uninstaller C:\\Util\\wemunins.exe cannot be put in place."}),
+    [](const testing::TestParamInfo<CopyCase>& param) { return param.param.name; });
+
+// A file already under the copy's temporary name (a link a user planted in
+// the folder, say) is neither written through nor deleted: setup stops.
+TEST_F(RecordTest, AFileUnderTheCopysTemporaryNameIsLeftAsItIs) {
+  FakeFilesPut("C:\\Util\\~wem00001092", "planted");
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+            "The uninstaller D:\\SETUP\\wemunins.exe cannot be copied to the install folder.");
+  EXPECT_EQ(FakeFilesBytes("C:\\Util\\~wem00001092"), "planted");
+  EXPECT_FALSE(FakeFilesExists("C:\\Util\\wemunins.exe"));
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+// A failure at each registry write of a run: the run fails with the reason
+// (never 0) unless it is the logon value, which setup may go without, and
+// the record is either the earlier one or the new one whole.
+TEST_F(RecordTest, AFailureAtEachWriteLeavesTheEarlierRecordOrTheNewOneWhole) {
+  const std::string earlier =
+      "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n[files]\r\n"
+      "1=C:\\Util\\old.exe\r\n";
+  ASSERT_EQ(Install(), -1);
+  const std::string whole = RecordText();
+  const int writes = FakeRegistrySetValueCount();
+  SetUp();
+  SetRecordText(earlier);
+  ASSERT_EQ(Install(), -1);
+  const std::string wholeOverEarlier = RecordText();
+  ASSERT_GE(writes, 10);  // the logon value, the record and the entry's eight values
+  for (int failing = 1; failing <= writes; ++failing) {
+    for (const bool reinstall : {false, true}) {
+      SetUp();
+      if (reinstall) SetRecordText(earlier);
+      FakeRegistryFailSetValueAt(failing, ERROR_DISK_FULL);
+      const int status = Install();
+      const std::string failed = CallsOf("RegSetValueExA").at(failing - 1).args[1];
+      const std::string record = RecordText();
+      SCOPED_TRACE(std::to_string(failing) + " " + failed + (reinstall ? " reinstall" : ""));
+      if (failed == "Display Utility") {  // the logon value
+        EXPECT_EQ(status, -1);
+        continue;
+      }
+      EXPECT_EQ(status, static_cast<int>(kExitFailed));
+      EXPECT_TRUE(FailureScreenShown());
+      if (failed == "WemuninsRecord") {
+        EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+                  "The install record cannot be written, so the installation could not be "
+                  "removed.");
+        EXPECT_EQ(record, reinstall ? earlier : "<none>");
+        // A key made in this run does not stay without its record.
+        EXPECT_EQ(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey), reinstall);
+      } else {
+        EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+                  "The installed-programs entry cannot be written.");
+        EXPECT_EQ(record, reinstall ? wholeOverEarlier : whole);
+      }
+      EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+    }
+  }
+}
+
+// A line break inside a recorded value would add a line of its own: such a
+// value is not recorded, and the run fails.
+TEST_F(RecordTest, AValueWithALineBreakIsNeverRecorded) {
+  SetItem(0, "Read Me\r\n[files]\r\n9=C:\\WINNT\\win.ini", "readme.txt");
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_EQ(RecordText(), "<none>");
   EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
 }
 
