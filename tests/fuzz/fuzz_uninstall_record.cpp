@@ -49,7 +49,7 @@ void MakeSystem(const Text& record) {
   AddFile(kInstall + "\\wemunins.exe");
   for (size_t index = 0; index < kForeign.size(); ++index) {
     AddFile(kForeign[index]);
-    SetIdentity(kForeign[index], "not setup's " + std::to_string(index * 7919 + 104729));
+    SetIdentity(kForeign[index], "not setup's " + uninstall::DecimalText(index * 7919 + 104729));
   }
   AddMachineKey(kUninstallKeyPath);
   SetMachineText(Text(kRunKeyPath), "Other", "C:\\secret 104729\\other.exe");
