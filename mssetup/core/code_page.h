@@ -3,9 +3,9 @@
 // character, the case fold of names, blanks, the path splitter and the
 // device-name rule, for the toolkit and the uninstaller alike (no function
 // here takes a std::string; the joins, templates here, take any string
-// class). Paths on a double-byte code
-// page hold characters whose second byte has the backslash's code, so the
-// toolkit never looks for separators byte by byte. The Windows DLL installs
+// class). Paths on a double-byte code page hold characters whose second byte
+// has the backslash's code, so the toolkit never looks for separators byte by
+// byte. The Windows DLL installs
 // the system's lead-byte test at start; without one every byte is a
 // character.
 #pragma once
