@@ -104,7 +104,7 @@ void ReleaseRecordHeld(void) {
   }
 }
 
-void FailRecord(HKEY key) {
+[[noreturn]] void FailRecord(HKEY key) {
   ReleaseRecordHeld();
   RegCloseKey(key);
   if (CreatedEntry != nullptr) RegDeleteKeyA(HKEY_LOCAL_MACHINE, CreatedEntry);
@@ -375,7 +375,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
 
 // A value of the entry that is not written leaves an entry the programs list
 // cannot use: setup stops.
-void FailEntry(HKEY key) {
+[[noreturn]] void FailEntry(HKEY key) {
   RegCloseKey(key);
   FailBecause("The installed-programs entry cannot be written.");
 }
