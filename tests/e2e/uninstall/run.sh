@@ -555,13 +555,13 @@ part_twofolders() {
 }
 
 # A full disk while the uninstaller is copied: the install folder on a small
-# drive (tmpfs, 240 KB) that takes the utility's files but not the
+# drive (tmpfs, 180 KB) that takes the utility's files (148 KB) but not the
 # uninstaller after them. Setup fails with the reason (1603); no cut
 # uninstaller under its name, no temporary file, no entry and no record.
 part_fulldisk() {
   fresh_prefix fulldisk "$here/small_drive.ini" 'E:\Util\'
   mkdir -p "$WORK/small"
-  if ! mount -t tmpfs -o size=240k tmpfs "$WORK/small"; then
+  if ! mount -t tmpfs -o size=180k tmpfs "$WORK/small"; then
     fail "no small drive: mounting a tmpfs needs root"
     return
   fi
