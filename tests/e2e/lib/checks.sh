@@ -53,7 +53,9 @@ expect_status() {
   elif [ "$RUN_STATUS" != "$low" ] && [ "$RUN_STATUS" != "$1" ]; then
     fail "setup ended with exit status $RUN_STATUS, not $1 (low byte $low): a crash?"
     # What setup said last, for a run that cannot be repeated at will.
-    [ -f "$TRANSCRIPT" ] && from_ansi <"$TRANSCRIPT" | tr -d '\r' | tail -n 8 | sed 's/^/   | /'
+    if [ -f "$TRANSCRIPT" ]; then
+      from_ansi <"$TRANSCRIPT" | tr -d '\r' | tail -n 8 | sed 's/^/   | /'
+    fi
   elif [ "$(transcript_count "setup ended with exit status $1")" -ne 1 ]; then
     fail "exit status $RUN_STATUS, but the transcript does not end with status $1: a crash?"
   else
