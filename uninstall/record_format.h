@@ -9,6 +9,8 @@
 //   [folders]         1=C:\Program Files\Display Utility (made by the copy)
 //   [group]           name=Display Utility, item1=Display Control Panel ...
 //   [logon]           name=Display Utility, command="C:\...\disptray.exe"
+//   [saved]           1=C:\windows\disptray.ini|IDENTITY of the copy kept aside
+//                     (uninstall/saved_copy.h), put back by the uninstaller
 //
 // Setup's own install log "wemsetup.log" is not changed by it.
 #pragma once
@@ -30,6 +32,9 @@ constexpr char kRecordItemPrefix[] = "item";
 constexpr char kRecordLogon[] = "logon";
 constexpr char kRecordLogonName[] = "name";
 constexpr char kRecordLogonCommand[] = "command";
+// Files setup replaced that were there before it, each with the identity of
+// the copy kept aside.
+constexpr char kRecordSaved[] = "saved";
 
 // Where the two registry parts live, under HKEY_LOCAL_MACHINE.
 constexpr char kRunKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";

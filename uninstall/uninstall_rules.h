@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "uninstall/saved_files.h"
+
 namespace uninstall {
 
 // Exit statuses, the values Windows Installer uses for the same outcomes.
@@ -47,6 +49,7 @@ struct Record {
   std::vector<std::string> items;
   std::string logonName;
   std::string logonCommand;
+  SavedFiles saved;      // files from before setup, kept aside, to put back
   std::string entryKey;  // the entry's own key, where the record was found; not read from it
   std::vector<std::string> unreadable;  // "line N: TEXT"
 };

@@ -309,6 +309,7 @@ Outcome RemoveInstallation(const Record& record, const Place& place) {
     ++outcome.refused;
   }
   RemoveFiles(record, place, &outcome);
+  RestoreSavedFiles(record.saved, place.roots, &outcome);
   RemoveGroup(record, place, &outcome);
   RemoveLogonValue(record, &outcome);
   RemoveLogValues(record, place, &outcome);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mssetup/core/transcript.h"
+#include "platform/format_text.h"
 #include "uninstall/file_identity_win32.h"
 #include "uninstall/record_format.h"
 #include "uninstall/uninstall_system.h"
@@ -173,6 +174,26 @@ Removal SysRemoveFile(const std::string& path, const std::string& identity, std:
   if (result == Removal::kRemoved && !DeleteOpened(file, path)) result = Removal::kFailed;
   if (result == Removal::kFailed) *error = ErrorText(GetLastError());
   CloseHandle(file);
+  return result;
+}
+
+Removal SysRestoreFile(const char* copy, const char* identity, const char* destination,
+                       char* error, size_t size) {
+  HANDLE file = OpenWithoutFollowing(copy, GENERIC_READ | DELETE);
+  Removal result = Removal::kFailed;
+  DWORD code = GetLastError();
+  if (file == INVALID_HANDLE_VALUE) {
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Removal::kGone;
+  } else {
+    // Held open while it is renamed, so that it is the file checked that goes
+    // back; a rename never replaces what is at destination.
+    result = CheckOpened(file, copy, identity);
+    if (result == Removal::kRemoved && !MoveFileExA(copy, destination, MOVEFILE_WRITE_THROUGH))
+      result = Removal::kFailed;
+    code = GetLastError();
+    CloseHandle(file);
+  }
+  if (result == Removal::kFailed) (void)FormatText(error, size, "%s", ErrorText(code).c_str());
   return result;
 }
 

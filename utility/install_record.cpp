@@ -14,6 +14,7 @@
 #include "uninstall/file_identity.h"
 #include "uninstall/folder_protection.h"
 #include "uninstall/record_format.h"
+#include "uninstall/saved_copy.h"
 #include "utility/utility_install.h"
 
 namespace {
@@ -215,6 +216,22 @@ bool SamePath(Span span, const char* path) {
   return true;
 }
 
+// The files of the Windows directory and its fonts folder that were there
+// before setup and that this run kept aside before the copy replaced them
+// (or found kept by a run stopped before its record), and where each copy is.
+struct SavedFile {
+  char destination[MAX_PATH];
+  char copy[MAX_PATH];
+};
+SavedFile SavedFiles[kMaxSavedFiles];
+int SavedCount = 0;
+
+bool IsSavedNow(Span path) {
+  for (int index = 0; index < SavedCount; ++index)
+    if (SamePath(path, SavedFiles[index].destination)) return true;
+  return false;
+}
+
 // What a run into this entry keeps of the earlier installation, so that one
 // uninstall removes both: its files (a file skipped now, in use, stays
 // recorded), its folders, its uninstaller and its install folder when those
@@ -224,6 +241,8 @@ struct Earlier {
   MadeFolders installFolders;  // earlier install folders other than this one
   Span files[kMaxCarriedFiles];
   int fileCount;
+  Span saved[kMaxSavedFiles];  // files from before setup that an earlier run kept aside
+  int savedCount;
   char uninstaller[MAX_PATH];  // an earlier uninstaller elsewhere, "" when none
 };
 
@@ -237,7 +256,9 @@ bool IsCopiedNow(Span path) {
   return false;
 }
 
-void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier) {
+// Each key=value line of a record's text, with its section.
+template <typename Visit>
+void ForEachRecordLine(const char* bytes, DWORD size, Visit visit) {
   Span section = {"", 0};
   for (size_t start = 0; start < size;) {
     size_t end = start;
@@ -251,15 +272,26 @@ void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Ear
     const char* equals = static_cast<const char*>(std::memchr(line.at, '=', line.length));
     if (equals == nullptr) continue;
     const Span name = {line.at, static_cast<size_t>(equals - line.at)};
-    const Span value = {equals + 1, line.length - name.length - 1};
+    visit(section, name, Span{equals + 1, line.length - name.length - 1});
+  }
+}
+
+// A file line's path: what comes before its identity.
+Span FilePathOf(Span value) {
+  const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
+  return {value.at, bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
+}
+
+void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier) {
+  ForEachRecordLine(bytes, size, [&](Span section, Span name, Span value) {
     if (IsText(section, kRecordFolders)) {
       AddMadeFolder(&earlier->folders, value.at, value.length);
     } else if (IsText(section, kRecordFiles)) {
-      const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
-      const Span path = {value.at,
-                         bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
-      if (!IsCopiedNow(path) && earlier->fileCount < kMaxCarriedFiles)
+      if (!IsCopiedNow(FilePathOf(value)) && earlier->fileCount < kMaxCarriedFiles)
         earlier->files[earlier->fileCount++] = value;
+    } else if (IsText(section, kRecordSaved)) {
+      if (!IsSavedNow(FilePathOf(value)) && earlier->savedCount < kMaxSavedFiles)
+        earlier->saved[earlier->savedCount++] = value;
     } else if (IsText(section, kRecordPlace) && IsText(name, kRecordUninstaller) &&
                !SamePath(value, uninstaller) && value.length < MAX_PATH) {
       std::memcpy(earlier->uninstaller, value.at, value.length);
@@ -272,7 +304,7 @@ void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Ear
     } else if (IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder)) {
       AddMadeFolder(&earlier->installFolders, value.at, value.length);
     }
-  }
+  });
 }
 
 void AppendSpan(RecordText* text, Span span, HKEY key) {
@@ -281,6 +313,15 @@ void AppendSpan(RecordText* text, Span span, HKEY key) {
   std::memcpy(part, span.at, span.length);
   part[span.length] = '\0';
   Append(text, part, key);
+}
+
+// A line of the earlier record, as it was, under a new number.
+void AppendNumberedSpan(RecordText* text, int number, Span value, HKEY key) {
+  char name[16];
+  (void)FormatText(name, sizeof name, "%d=", number);
+  Append(text, name, key);
+  AppendSpan(text, value, key);
+  Append(text, "\r\n", key);
 }
 
 // The whole record into the entry's key, in one write. A record of an
@@ -337,11 +378,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
     AppendNumbered(&text, ++number, line, key);
   }
   for (int index = 0; index < earlier.fileCount; ++index) {
-    char name[16];
-    (void)FormatText(name, sizeof name, "%d=", ++number);
-    Append(&text, name, key);
-    AppendSpan(&text, earlier.files[index], key);
-    Append(&text, "\r\n", key);
+    AppendNumberedSpan(&text, ++number, earlier.files[index], key);
   }
   char identity[kFileIdentitySize];
   if (earlierUninstaller && FileIdentityOf(earlier.uninstaller, identity)) {
@@ -364,6 +401,19 @@ void WriteRecord(HKEY key, const char* logonCommand) {
     AppendSection(&text, kRecordLogon, key);
     AppendValue(&text, kRecordLogonName, SetupState.GroupName, key);
     AppendValue(&text, kRecordLogonCommand, logonCommand, key);
+  }
+  if (SavedCount > 0 || earlier.savedCount > 0) AppendSection(&text, kRecordSaved, key);
+  number = 0;
+  for (int index = 0; index < SavedCount; ++index) {
+    // The copy's identity: the uninstaller puts back only that file.
+    char line[MAX_PATH + 1 + kFileIdentitySize];
+    char copyIdentity[kFileIdentitySize];
+    if (!FileIdentityOf(SavedFiles[index].copy, copyIdentity)) FailRecord(key);
+    (void)FormatText(line, sizeof line, "%s|%s", SavedFiles[index].destination, copyIdentity);
+    AppendNumbered(&text, ++number, line, key);
+  }
+  for (int index = 0; index < earlier.savedCount; ++index) {
+    AppendNumberedSpan(&text, ++number, earlier.saved[index], key);
   }
   const LONG written =
       RegSetValueExA(key, kRecordValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(text.bytes),
@@ -485,6 +535,109 @@ void MakeUninstallEntry(const char* logonCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record the entry of this group holds from an earlier installation, on
+// the heap; nullptr when there is none.
+char* ReadEntryRecord(DWORD* size) {
+  char keyPath[sizeof kUninstallKeyPath + kPathTextSize];
+  const int formed =
+      FormatText(keyPath, sizeof keyPath, "%s\\%s", kUninstallKeyPath, SetupState.GroupName);
+  HKEY key = nullptr;
+  *size = 0;
+  if (formed < 0 || static_cast<size_t>(formed) >= sizeof keyPath ||
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return nullptr;
+  char* bytes = ReadEarlierRecord(key, size);
+  RegCloseKey(key);
+  return bytes;
+}
+
+// Whether an earlier record names path among the files setup installed.
+bool RecordNamesFile(const char* bytes, DWORD size, const char* path) {
+  bool named = false;
+  ForEachRecordLine(bytes, size, [&](Span section, Span, Span value) {
+    named = named || (IsText(section, kRecordFiles) && SamePath(FilePathOf(value), path));
+  });
+  return named;
+}
+
+// The copy of destination kept aside at copy, made under a name of this run
+// first and then renamed, so that a full disk or a killed run never leaves a
+// cut copy under its name. A copy already there was kept by a run that
+// stopped before writing its record: that one is the file from before.
+void KeepAside(const char* destination, const char* copy, const char* savedFolder) {
+  char identity[kFileIdentitySize];
+  if (FileIdentityOf(copy, identity)) return;
+  char staged[MAX_PATH];
+  const int length = FormatText(staged, sizeof staged, "%s\\~wem%08lx", savedFolder,
+                                static_cast<unsigned long>(GetCurrentProcessId()));
+  if (length < 0 || static_cast<size_t>(length) >= sizeof staged)
+    FailBecause("The path of the copy of ", destination, " is too long.");
+  if (!CopyFileA(destination, staged, TRUE)) {
+    if (GetLastError() != ERROR_FILE_EXISTS) DeleteFileA(staged);
+    FailBecause("The file ", destination, " that setup replaces cannot be kept aside.");
+  }
+  if (!MoveFileExA(staged, copy, MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(staged);
+    FailBecause("The file ", destination, " that setup replaces cannot be kept aside.");
+  }
+}
+
+// The folder of the kept copies, made once, with the list that lets only
+// administrators change it.
+void MakeSavedFolder(const char* folder) {
+  if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    FailBecause("The folder ", folder, " for the files setup replaces cannot be made.");
+  if (!ProtectFolder(folder))
+    FailBecause("The folder ", folder, " cannot be made safe from changes by other users.");
+}
+
+}  // namespace
+
+void KeepReplacedFiles(void) {
+  SavedCount = 0;
+  char windowsDir[MAX_PATH];
+  char fontsDir[MAX_PATH];
+  char savedFolder[MAX_PATH];
+  const UINT length = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
+  if (length == 0 || length >= sizeof windowsDir ||
+      !FormFontsFolder(windowsDir, fontsDir, sizeof fontsDir) ||
+      !FormSavedFolder(windowsDir, savedFolder, sizeof savedFolder))
+    FailBecause("The Windows folder or its fonts folder cannot be found.");
+  // The earlier record, read when a file is found there.
+  DWORD earlierSize = 0;
+  bool earlierRead = false;
+  const UINT count = MsSetupCopyListCount();
+  for (UINT index = 0; index < count; ++index) {
+    char source[MAX_PATH];
+    SavedFile saved;
+    if (!MsSetupGetCopyListEntry(index, source, sizeof source, saved.destination,
+                                 sizeof saved.destination))
+      FailBecause("The copy list cannot be read.");
+    const int formed = FormSavedCopyPath(saved.destination, windowsDir, fontsDir, saved.copy,
+                                         sizeof saved.copy);
+    if (formed == 0 || IsSavedNow(Span{saved.destination, std::strlen(saved.destination)}))
+      continue;
+    // Only a file that is there, and that no earlier run of setup installed.
+    char identity[kFileIdentitySize];
+    if (!FileIdentityOf(saved.destination, identity)) continue;
+    if (!earlierRead) {
+      RecordHeld[1] = ReadEntryRecord(&earlierSize);
+      earlierRead = true;
+    }
+    const char* earlier = static_cast<const char*>(RecordHeld[1]);
+    if (earlier != nullptr && RecordNamesFile(earlier, earlierSize, saved.destination)) continue;
+    if (formed < 0) FailBecause("The path of the copy of ", saved.destination, " is too long.");
+    if (SavedCount == kMaxSavedFiles)
+      FailBecause("Setup replaces more files of the Windows folder than it can keep aside.");
+    if (SavedCount == 0) MakeSavedFolder(savedFolder);
+    KeepAside(saved.destination, saved.copy, savedFolder);
+    SavedFiles[SavedCount++] = saved;
+  }
+  ReleaseRecordHeld();
+}
 
 void TakeInstallationGuard(void) {
   // Held until the process ends, when the system lets it go.

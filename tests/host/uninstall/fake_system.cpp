@@ -1,6 +1,7 @@
 #include "tests/host/uninstall/fake_system.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "uninstall/uninstall_system.h"
 
@@ -119,6 +120,24 @@ Removal SysRemoveFile(const std::string& path, const std::string& identity, std:
   if (!identity.empty() && identity != IdentityOf(path)) return Removal::kChanged;
   if (Fails(path, error)) return Removal::kFailed;
   state.files.erase(Key(path));
+  return Removal::kRemoved;
+}
+
+Removal SysRestoreFile(const char* copy, const char* identity, const char* destination,
+                       char* error, size_t size) {
+  if (!HasFile(copy)) return Removal::kGone;
+  if (state.links.count(Key(copy)) != 0) return Removal::kLink;
+  if (identity != IdentityOf(copy)) return Removal::kChanged;
+  std::string text;
+  if (Fails(copy, &text) || HasFile(destination)) {
+    (void)std::snprintf(error, size, "%s", text.empty() ? "Cannot create a file when that file already exists." : text.c_str());
+    return Removal::kFailed;
+  }
+  const std::string moved = IdentityOf(copy);
+  state.files.erase(Key(copy));
+  state.identities.erase(Key(copy));
+  AddFile(destination);
+  SetIdentity(destination, moved);
   return Removal::kRemoved;
 }
 

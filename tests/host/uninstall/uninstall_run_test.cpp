@@ -542,5 +542,82 @@ INSTANTIATE_TEST_SUITE_P(
                  false, ""}),
     [](const testing::TestParamInfo<FindCase>& param) { return param.param.name; });
 
+// What was there before setup comes back: after setup's own file is gone,
+// the copy kept aside, while it is still that copy, is renamed back into
+// its place; the folder of the copies goes once empty. A copy that changed,
+// a link, a place that holds another file: the copy stays and is named.
+const std::string kKeptIni = "C:\\windows\\disptray.ini";
+const std::string kSavedFolder = "C:\\windows\\wemsaved";
+const std::string kKeptCopy = kSavedFolder + "\\windows.disptray.ini";
+
+struct RestoreCase {
+  const char* name;
+  std::string destination;  // the [saved] line's path
+  void (*change)();         // after setup, before the uninstaller
+  std::string line;         // what the transcript says
+  int status;
+  bool restored;            // the file from before is back in its place
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+class RestoreTest : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(RestoreTest, PutsBackWhatWasThereBefore) {
+  MakePristineSystem();
+  AddFile(kKeptIni);
+  SetIdentity(kKeptIni, "theirs");
+  const std::vector<std::string> pristine = Snapshot();
+  MakeInstalledSystem();  // setup's disptray.ini over theirs, theirs kept aside
+  AddFile(kKeptCopy);
+  SetIdentity(kKeptCopy, "theirs");
+  Record record = SampleRecord();
+  ASSERT_TRUE(AddSavedLine(&record.saved, (GetParam().destination + "|theirs").c_str(),
+                           GetParam().destination.size() + 7));
+  GetParam().change();
+  const Outcome outcome = RemoveInstallation(record, SamplePlace());
+  EXPECT_TRUE(Said(GetParam().line)) << TranscriptText();
+  EXPECT_EQ(outcome.ExitStatus(), GetParam().status) << TranscriptText();
+  EXPECT_EQ(HasFile(kKeptIni) && IdentityOf(kKeptIni) == "theirs", GetParam().restored);
+  if (GetParam().restored) {
+    EXPECT_EQ(Snapshot(), pristine);
+    EXPECT_TRUE(Said("saved folder removed " + kSavedFolder)) << TranscriptText();
+  } else {
+    EXPECT_TRUE(HasFile(kKeptCopy) || !HasFolder(kSavedFolder)) << TranscriptText();
+  }
+  // Nothing of the system's is touched.
+  EXPECT_TRUE(HasFile("C:\\windows\\System32\\kernel32.dll"));
+  EXPECT_TRUE(HasFile("C:\\windows\\win.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restore, RestoreTest,
+    testing::Values(
+        RestoreCase{"TheFileFromBeforeComesBack", kKeptIni, [] {}, "file restored " + kKeptIni,
+                    kExitDone, true},
+        RestoreCase{"ACopyChangedSinceSetupStays", kKeptIni,
+                    [] { SetIdentity(kKeptCopy, "someone else's"); },
+                    "saved kept " + kKeptCopy + ": changed since setup", kExitDone, false},
+        RestoreCase{"ACopyThatIsALinkStays", kKeptIni, [] { MakeLink(kKeptCopy); },
+                    "saved kept " + kKeptCopy + ": a link, not what setup made", kExitDone,
+                    false},
+        RestoreCase{"APlaceThatHoldsAChangedFileKeepsBoth", kKeptIni,
+                    [] { SetIdentity(kKeptIni, "changed by a person"); },
+                    "saved kept " + kKeptCopy + ": its place holds another file", kExitDone,
+                    false},
+        RestoreCase{"ACopyGoneIsNoError", kKeptIni, [] { EraseFile(kKeptCopy); },
+                    "saved gone " + kKeptCopy, kExitDone, false},
+        RestoreCase{"ARenameTheSystemRefusesFails", kKeptIni,
+                    [] { System().undeletable.insert(Upper(kKeptCopy)); },
+                    "saved failed " + kKeptCopy + ": Access is denied.", kExitFailed, false},
+        RestoreCase{"ASystemFolderIsRefused", "C:\\windows\\System32\\kernel32.dll", [] {},
+                    "saved refused C:\\windows\\System32\\kernel32.dll: in a system folder",
+                    kExitFailed, false},
+        RestoreCase{"TheInstallFolderIsRefused", kInstall + "\\dispcpl.exe", [] {},
+                    "saved refused " + kInstall +
+                        "\\dispcpl.exe: not in the Windows folder or its fonts folder",
+                    kExitFailed, false}),
+    [](const testing::TestParamInfo<RestoreCase>& param) { return param.param.name; });
+
 }  // namespace
 }  // namespace uninstall
