@@ -33,6 +33,8 @@
 #                setup end with 1618 and change nothing
 #   race         two setups started together, three times: one installs,
 #                one ends with 1618; one uninstall leaves the pristine prefix
+#   restored     a file of the Windows directory there before setup replaced
+#                it: kept aside, put back byte for byte by the uninstaller
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 # shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
@@ -44,7 +46,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed twofolders fulldisk busy race)
+  planted links killed twofolders fulldisk busy race restored)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -649,6 +651,46 @@ part_race() {
     expect_same_as_pristine
     wine_stop "$PREFIX"
   done
+}
+
+# A file of the Windows directory that was there before setup replaced it:
+# setup keeps it aside in its protected folder and records it; the
+# uninstaller puts it back byte for byte, and the prefix is the one from
+# before setup, that file included.
+part_restored() {
+  fresh_prefix restored
+  local drive=$PREFIX/drive_c
+  printf '[theirs]\r\nkept=before setup\r\n' >"$drive/windows/disptray.ini"
+  cp "$drive/windows/disptray.ini" "$WORK/before.ini"
+  snapshot "$WORK/pristine"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  if cmp -s "$WORK/before.ini" "$drive/windows/disptray.ini"; then
+    fail "setup did not replace C:\windows\disptray.ini"
+  else
+    pass "setup replaced C:\windows\disptray.ini"
+  fi
+  if cmp -s "$WORK/before.ini" "$drive/windows/wemsaved/windows.disptray.ini"; then
+    pass "the file from before is kept aside in C:\windows\wemsaved"
+  else
+    fail "no copy of the file from before in C:\windows\wemsaved"
+  fi
+  if record_text | grep -qE '^1=C:\\windows\\disptray\.ini\|[0-9]+ '; then
+    pass "the record names the file kept aside with its copy's identity"
+  else
+    fail "the record has no [saved] line: $(record_text | tail -n 3 | tr '\n' ';')"
+  fi
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line 'file restored C:\windows\disptray.ini'
+  if cmp -s "$WORK/before.ini" "$drive/windows/disptray.ini"; then
+    pass "C:\windows\disptray.ini is byte for byte the file from before setup"
+  else
+    fail "C:\windows\disptray.ini is not the file from before setup"
+  fi
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
 }
 
 mkdir -p "$WORK_ROOT"
