@@ -188,6 +188,35 @@ bool AddSavedLine(SavedFiles* saved, const char* value, size_t length) {
   return true;
 }
 
+bool AddEarlierLine(EarlierParts* parts, const char* key, size_t keyLength, const char* value,
+                    size_t valueLength) {
+  const std::string_view name(key, keyLength);
+  if (SameText(name, kEarlierGroup)) {
+    if (parts->count == kMaxEarlierParts) return false;
+    EarlierPart& part = parts->parts[parts->count];
+    if (!CopyTrimmed(value, valueLength, part.group, sizeof part.group)) return false;
+    part.itemCount = 0;
+    part.logonName[0] = '\0';
+    part.logonCommand[0] = '\0';
+    ++parts->count;
+    return true;
+  }
+  if (parts->count == 0) return false;
+  EarlierPart& part = parts->parts[parts->count - 1];
+  if (SameText(name, kEarlierItem)) {
+    if (part.itemCount == kMaxEarlierItems ||
+        !CopyTrimmed(value, valueLength, part.items[part.itemCount], kPartTextSize))
+      return false;
+    ++part.itemCount;
+    return true;
+  }
+  if (SameText(name, kEarlierLogon))
+    return CopyTrimmed(value, valueLength, part.logonName, sizeof part.logonName);
+  if (SameText(name, kEarlierCommand))
+    return CopyTrimmed(value, valueLength, part.logonCommand, sizeof part.logonCommand);
+  return false;
+}
+
 void ParseRecord(std::string_view text, Record* record) {
   *record = Record();
   std::string section;
@@ -226,6 +255,9 @@ void ParseRecord(std::string_view text, Record* record) {
     } else if (SameText(section, kRecordGroup)) {
       if (SameText(key, kRecordGroupName)) record->group = value;
       else if (StartsWithText(key, kRecordItemPrefix)) record->items.push_back(value);
+    } else if (SameText(section, kRecordEarlier)) {
+      if (!AddEarlierLine(&record->earlier, key.data(), key.size(), value.data(), value.size()))
+        record->unreadable.push_back("line " + std::to_string(number) + ": " + std::string(line));
     } else if (SameText(section, kRecordSaved)) {
       if (!AddSavedLine(&record->saved, value.data(), value.size()))
         record->unreadable.push_back("line " + std::to_string(number) + ": " + std::string(line));

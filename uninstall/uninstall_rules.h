@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "uninstall/earlier_parts.h"
 #include "uninstall/saved_files.h"
 
 namespace uninstall {
@@ -49,6 +50,7 @@ struct Record {
   std::vector<std::string> items;
   std::string logonName;
   std::string logonCommand;
+  EarlierParts earlier;  // groups and logon values of installations under other names
   SavedFiles saved;      // files from before setup, kept aside, to put back
   std::string entryKey;  // the entry's own key, where the record was found; not read from it
   std::vector<std::string> unreadable;  // "line N: TEXT"

@@ -98,7 +98,10 @@ const char* CreatedEntry = nullptr;
 // What the record's writing holds on the heap, given back however it ends.
 void* RecordHeld[2] = {nullptr, nullptr};
 
+void ReleaseOtherEntries(void);
+
 void ReleaseRecordHeld(void) {
+  ReleaseOtherEntries();
   for (void*& held : RecordHeld) {
     std::free(held);
     held = nullptr;
@@ -232,6 +235,8 @@ bool IsSavedNow(Span path) {
   return false;
 }
 
+constexpr int kMaxEarlierLines = 512;
+
 // What a run into this entry keeps of the earlier installation, so that one
 // uninstall removes both: its files (a file skipped now, in use, stays
 // recorded), its folders, its uninstaller and its install folder when those
@@ -243,6 +248,11 @@ struct Earlier {
   int fileCount;
   Span saved[kMaxSavedFiles];  // files from before setup that an earlier run kept aside
   int savedCount;
+  // The groups and logon values of installations under other group names,
+  // as [earlier] lines: a name of record_format.h and its value.
+  const char* earlierNames[kMaxEarlierLines];
+  Span earlierValues[kMaxEarlierLines];
+  int earlierCount;
   char uninstaller[MAX_PATH];  // an earlier uninstaller elsewhere, "" when none
 };
 
@@ -282,9 +292,37 @@ Span FilePathOf(Span value) {
   return {value.at, bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
 }
 
-void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier) {
+void AddEarlierLine(Earlier* earlier, const char* name, Span value) {
+  if (earlier->earlierCount == kMaxEarlierLines) return;
+  earlier->earlierNames[earlier->earlierCount] = name;
+  earlier->earlierValues[earlier->earlierCount++] = value;
+}
+
+// An [earlier] line's name as record_format.h spells it; nullptr for another.
+const char* EarlierName(Span name) {
+  for (const char* known : {kEarlierGroup, kEarlierItem, kEarlierLogon, kEarlierCommand})
+    if (IsText(name, known)) return known;
+  return nullptr;
+}
+
+// otherEntry: the record of an installation under another group name, whose
+// group and logon value become [earlier] lines of this one.
+void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier,
+                     bool otherEntry) {
   ForEachRecordLine(bytes, size, [&](Span section, Span name, Span value) {
-    if (IsText(section, kRecordFolders)) {
+    if (IsText(section, kRecordEarlier)) {
+      if (const char* known = EarlierName(name)) AddEarlierLine(earlier, known, value);
+    } else if (otherEntry && IsText(section, kRecordGroup)) {
+      if (IsText(name, kRecordGroupName)) {
+        AddEarlierLine(earlier, kEarlierGroup, value);
+      } else if (name.length > std::strlen(kRecordItemPrefix) &&
+                 std::memcmp(name.at, kRecordItemPrefix, std::strlen(kRecordItemPrefix)) == 0) {
+        AddEarlierLine(earlier, kEarlierItem, value);
+      }
+    } else if (otherEntry && IsText(section, kRecordLogon)) {
+      if (IsText(name, kRecordLogonName)) AddEarlierLine(earlier, kEarlierLogon, value);
+      if (IsText(name, kRecordLogonCommand)) AddEarlierLine(earlier, kEarlierCommand, value);
+    } else if (IsText(section, kRecordFolders)) {
       AddMadeFolder(&earlier->folders, value.at, value.length);
     } else if (IsText(section, kRecordFiles)) {
       if (!IsCopiedNow(FilePathOf(value)) && earlier->fileCount < kMaxCarriedFiles)
@@ -315,6 +353,73 @@ void AppendSpan(RecordText* text, Span span, HKEY key) {
   Append(text, part, key);
 }
 
+// The entries of earlier installations under other group names: one
+// product, one installation. They are the keys setup made, known by the
+// record value in them; another program's entry has none.
+constexpr int kMaxOtherEntries = 8;
+struct OtherEntries {
+  int count;
+  char names[kMaxOtherEntries][kPathTextSize];
+  char* records[kMaxOtherEntries];
+  DWORD sizes[kMaxOtherEntries];
+};
+OtherEntries Others = {};
+
+// Their records go; their names stay for RemoveOtherEntries.
+void ReleaseOtherEntries(void) {
+  for (int index = 0; index < Others.count; ++index) {
+    std::free(Others.records[index]);
+    Others.records[index] = nullptr;
+  }
+}
+
+bool FormEntryPath(const char* name, char (&path)[sizeof kUninstallKeyPath + kPathTextSize]) {
+  const int formed = FormatText(path, sizeof path, "%s\\%s", kUninstallKeyPath, name);
+  return formed >= 0 && static_cast<size_t>(formed) < sizeof path;
+}
+
+void ReadOtherEntries(void) {
+  ReleaseOtherEntries();
+  Others.count = 0;
+  HKEY list = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_ENUMERATE_SUB_KEYS, &list) !=
+      ERROR_SUCCESS)
+    return;
+  for (DWORD index = 0; Others.count < kMaxOtherEntries; ++index) {
+    char* name = Others.names[Others.count];
+    DWORD length = kPathTextSize;
+    const LONG listed = RegEnumKeyExA(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (listed == ERROR_NO_MORE_ITEMS) break;
+    char path[sizeof kUninstallKeyPath + kPathTextSize];
+    HKEY entry = nullptr;
+    if (listed != ERROR_SUCCESS || SamePath(Span{name, length}, SetupState.GroupName) ||
+        !FormEntryPath(name, path) ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS)
+      continue;
+    Others.records[Others.count] = ReadEarlierRecord(entry, &Others.sizes[Others.count]);
+    RegCloseKey(entry);
+    if (Others.records[Others.count] != nullptr) ++Others.count;
+  }
+  RegCloseKey(list);
+}
+
+// Once this record, which carries what they named, is on the disk, the
+// entries of the earlier installations go: the programs list shows the
+// product once, and one uninstall removes all of it.
+void RemoveOtherEntries(void) {
+  for (int index = 0; index < Others.count; ++index) {
+    char path[sizeof kUninstallKeyPath + kPathTextSize];
+    if (FormEntryPath(Others.names[index], path) &&
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path) == ERROR_SUCCESS)
+      continue;
+    char line[kPathTextSize + 96];
+    (void)FormatText(line, sizeof line, "installed-programs entry %s of an earlier installation kept",
+                     Others.names[index]);
+    AddTranscriptLine(line);
+  }
+  Others.count = 0;
+}
+
 // A line of the earlier record, as it was, under a new number.
 void AppendNumberedSpan(RecordText* text, int number, Span value, HKEY key) {
   char name[16];
@@ -338,7 +443,11 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   DWORD earlierSize = 0;
   char* earlierBytes = ReadEarlierRecord(key, &earlierSize);
   RecordHeld[1] = earlierBytes;
-  if (earlierBytes != nullptr) TakeOverEarlier(earlierBytes, earlierSize, uninstaller, &earlier);
+  if (earlierBytes != nullptr)
+    TakeOverEarlier(earlierBytes, earlierSize, uninstaller, &earlier, false);
+  ReadOtherEntries();
+  for (int index = 0; index < Others.count; ++index)
+    TakeOverEarlier(Others.records[index], Others.sizes[index], uninstaller, &earlier, true);
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
@@ -401,6 +510,13 @@ void WriteRecord(HKEY key, const char* logonCommand) {
     AppendSection(&text, kRecordLogon, key);
     AppendValue(&text, kRecordLogonName, SetupState.GroupName, key);
     AppendValue(&text, kRecordLogonCommand, logonCommand, key);
+  }
+  if (earlier.earlierCount > 0) AppendSection(&text, kRecordEarlier, key);
+  for (int index = 0; index < earlier.earlierCount; ++index) {
+    Append(&text, earlier.earlierNames[index], key);
+    Append(&text, "=", key);
+    AppendSpan(&text, earlier.earlierValues[index], key);
+    Append(&text, "\r\n", key);
   }
   if (SavedCount > 0 || earlier.savedCount > 0) AppendSection(&text, kRecordSaved, key);
   number = 0;
@@ -532,6 +648,7 @@ void MakeUninstallEntry(const char* logonCommand) {
   // On the disk before setup reports the installation done.
   if (RegFlushKey(key) != ERROR_SUCCESS) FailRecord(key);
   RegCloseKey(key);
+  RemoveOtherEntries();
 }
 
 }  // namespace
@@ -561,6 +678,15 @@ bool RecordNamesFile(const char* bytes, DWORD size, const char* path) {
     named = named || (IsText(section, kRecordFiles) && SamePath(FilePathOf(value), path));
   });
   return named;
+}
+
+// Whether an earlier installation, under this entry (its record, bytes) or
+// another group's, installed path.
+bool InstalledEarlier(const char* bytes, DWORD size, const char* path) {
+  if (bytes != nullptr && RecordNamesFile(bytes, size, path)) return true;
+  for (int index = 0; index < Others.count; ++index)
+    if (RecordNamesFile(Others.records[index], Others.sizes[index], path)) return true;
+  return false;
 }
 
 // The copy of destination kept aside at copy, made under a name of this run
@@ -625,10 +751,11 @@ void KeepReplacedFiles(void) {
     if (!FileIdentityOf(saved.destination, identity)) continue;
     if (!earlierRead) {
       RecordHeld[1] = ReadEntryRecord(&earlierSize);
+      ReadOtherEntries();
       earlierRead = true;
     }
-    const char* earlier = static_cast<const char*>(RecordHeld[1]);
-    if (earlier != nullptr && RecordNamesFile(earlier, earlierSize, saved.destination)) continue;
+    if (InstalledEarlier(static_cast<const char*>(RecordHeld[1]), earlierSize, saved.destination))
+      continue;
     if (formed < 0) FailBecause("The path of the copy of ", saved.destination, " is too long.");
     if (SavedCount == kMaxSavedFiles)
       FailBecause("Setup replaces more files of the Windows folder than it can keep aside.");

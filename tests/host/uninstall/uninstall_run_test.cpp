@@ -619,5 +619,73 @@ INSTANTIATE_TEST_SUITE_P(
                     kExitFailed, false}),
     [](const testing::TestParamInfo<RestoreCase>& param) { return param.param.name; });
 
+// An installation under another group name that setup took over: its group
+// and logon value go with this uninstall, by the same rules as the record's
+// own (a Run value changed since setup stays, a name with .. is refused).
+struct EarlierCase {
+  const char* name;
+  const char* lines;      // the [earlier] section's lines
+  void (*change)();       // after setup, before the uninstaller
+  std::string line;       // what the transcript says
+  int status;
+  bool pristine;
+};
+
+void PrintTo(const EarlierCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlierGroupTest : public testing::TestWithParam<EarlierCase> {};
+
+const std::string kOldGroupFolder = kPrograms + "\\Old Group";
+
+TEST_P(EarlierGroupTest, RemovesTheGroupAndLogonValueTakenOver) {
+  const std::vector<std::string> pristine = PristineSnapshot();
+  MakeInstalledSystem();
+  AddFile(kOldGroupFolder + "\\Old Panel.lnk");
+  SetMachineText(kRun, "Old Group", kTray);
+  GetParam().change();
+  Record record;
+  ParseRecord("[place]\r\nuninstaller=" + kInstall + "\\wemunins.exe\r\n[files]\r\n" +
+                  "1=" + kInstall + "\\dispcpl.exe|id " + Upper(kInstall) + "\\DISPCPL.EXE\r\n" +
+                  "2=" + kInstall + "\\readme.txt|id " + Upper(kInstall) + "\\README.TXT\r\n" +
+                  "3=C:\\windows\\disptray.ini|id C:\\WINDOWS\\DISPTRAY.INI\r\n" +
+                  "4=C:\\windows\\Fonts\\dispfont.txt|id C:\\WINDOWS\\FONTS\\DISPFONT.TXT\r\n" +
+                  "[folders]\r\n1=" + kInstall + "\r\n" +
+                  "[group]\r\nname=Display Utility\r\nitem1=Display Control Panel\r\nitem2=Read Me\r\n" +
+                  "[logon]\r\nname=Display Utility\r\ncommand=" + kTray + "\r\n[earlier]\r\n" +
+                  GetParam().lines,
+              &record);
+  record.entryKey = "Display Utility";
+  const Outcome outcome = RemoveInstallation(record, SamplePlace());
+  EXPECT_TRUE(Said(GetParam().line)) << TranscriptText();
+  EXPECT_EQ(outcome.ExitStatus(), GetParam().status) << TranscriptText();
+  if (GetParam().pristine) {
+    EXPECT_EQ(Snapshot(), pristine) << TranscriptText();
+  }
+  EXPECT_EQ(MachineText(kRun, "Other"), "C:\\other.exe");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Earlier, EarlierGroupTest,
+    testing::Values(
+        EarlierCase{"TheGroupAndTheLogonValueGo",
+                    "group=Old Group\r\nitem=Old Panel\r\nlogon=Old Group\r\ncommand=\"C:\\Program "
+                    "Files\\Display Utility\\disptray.exe\"\r\n",
+                    [] {}, "group removed " + kOldGroupFolder, kExitDone, true},
+        EarlierCase{"ALogonValueChangedSinceSetupStays",
+                    "group=Old Group\r\nitem=Old Panel\r\nlogon=Old Group\r\ncommand=x\r\n",
+                    [] {}, "logon kept Old Group: changed since setup", kExitDone, false},
+        EarlierCase{"AGroupAlreadyGoneIsNoError", "group=Old Group\r\nitem=Old Panel\r\n",
+                    [] {
+                      EraseFile(kOldGroupFolder + "\\Old Panel.lnk");
+                      EraseFolder(kOldGroupFolder);
+                      EraseMachineValue(kRun, "Old Group");
+                    },
+                    "group gone Old Group", kExitDone, true},
+        EarlierCase{"AGroupNameWithDotsIsRefused", "group=..\r\nitem=Old Panel\r\n", [] {},
+                    "group refused ..: holds . or ..", kExitFailed, false},
+        EarlierCase{"AnItemBeforeAnyGroupIsUnreadable", "item=Old Panel\r\n", [] {},
+                    "record refused line 18: item=Old Panel", kExitFailed, false}),
+    [](const testing::TestParamInfo<EarlierCase>& param) { return param.param.name; });
+
 }  // namespace
 }  // namespace uninstall

@@ -602,3 +602,96 @@ TEST_F(RecordTest, AKeptFilesFolderThatCannotBeProtectedStopsSetup) {
   EXPECT_FALSE(Called("GrcCopyFilesInCopyList"));
   EXPECT_FALSE(FakeFilesExists("C:\\WINNT\\wemsaved\\windows.disptray.ini"));
 }
+
+// One product, one installation: the entries of earlier installations under
+// other group names (known by their record) are taken over into this run's
+// record, their groups and logon values as [earlier] lines, and go once the
+// record is on the disk. Another program's entry is never touched.
+constexpr char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+struct OtherGroupCase {
+  const char* name;
+  std::map<std::string, std::string> records;  // entry name -> its record
+  std::vector<std::string> inRecord;            // parts of the new record, in order
+  std::vector<std::string> entriesGone;
+  std::vector<std::string> entriesKept;
+};
+
+void PrintTo(const OtherGroupCase& c, std::ostream* os) { *os << c.name; }
+
+class OtherGroupTest : public RecordTest, public testing::WithParamInterface<OtherGroupCase> {};
+
+TEST_P(OtherGroupTest, TakesOverTheEarlierInstallation) {
+  FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other Program",
+                         "DisplayName", REG_SZ, std::string("Other", 6));
+  for (const auto& entry : GetParam().records) {
+    const std::string key = std::string(kUninstallList) + "\\" + entry.first;
+    if (entry.first == "Display Utility") {
+      SetRecordText(entry.second);
+    } else {
+      FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, key, "WemuninsRecord", REG_BINARY, entry.second);
+    }
+  }
+  ASSERT_EQ(Install(), -1);
+  const std::string record = RecordText();
+  size_t at = 0;
+  for (const std::string& part : GetParam().inRecord) {
+    const size_t found = record.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part << " in\n" << record;
+    if (found != std::string::npos) at = found + part.size();
+  }
+  for (const std::string& gone : GetParam().entriesGone)
+    EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\" + gone))
+        << gone;
+  for (const std::string& kept : GetParam().entriesKept)
+    EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\" + kept))
+        << kept;
+  EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other Program"));
+  EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+const char kOldGroupRecord[] =
+    "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
+    "[files]\r\n1=C:\\Util\\dispcpl.exe|1 old\r\n2=C:\\Util\\in use.dll|2 in use\r\n"
+    "[folders]\r\n1=C:\\Util\r\n"
+    "[group]\r\nname=Old Group\r\nitem1=Old Panel\r\nitem2=Old Read Me\r\n"
+    "[logon]\r\nname=Old Group\r\ncommand=C:\\Util\\disptray.exe\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherGroup, OtherGroupTest,
+    testing::Values(
+        OtherGroupCase{"NoneLeavesOtherProgramsAlone", {}, {"[group]\r\nname=Display Utility\r\n"},
+                       {}, {}},
+        // The same folder under another group: its files not copied again
+        // stay recorded, its group and logon value become this record's.
+        OtherGroupCase{"AnotherGroupInTheSameFolder",
+                       {{"Old Group", kOldGroupRecord}},
+                       {"[files]\r\n1=C:\\Util\\dispcpl.exe\r\n", "4=C:\\Util\\in use.dll|2 in use\r\n",
+                        "[folders]\r\n1=C:\\Util\r\n",
+                        "[earlier]\r\ngroup=Old Group\r\nitem=Old Panel\r\nitem=Old Read Me\r\n"
+                        "logon=Old Group\r\ncommand=C:\\Util\\disptray.exe\r\n"},
+                       {"Old Group"},
+                       {}},
+        // Another folder as well: that uninstaller and folder are carried.
+        OtherGroupCase{"AnotherGroupInAnotherFolder",
+                       {{"Old Group",
+                         "[place]\r\nuninstaller=C:\\Old\\wemunins.exe\r\n"
+                         "[files]\r\n1=C:\\Old\\dispcpl.exe|1 old\r\n"
+                         "[folders]\r\n1=C:\\Old\r\n[group]\r\nname=Old Group\r\n"}},
+                       {"folder=C:\\Old\r\n", "4=C:\\Old\\dispcpl.exe|1 old\r\n",
+                        "[folders]\r\n1=C:\\Old\r\n2=C:\\Util\r\n",
+                        "[earlier]\r\ngroup=Old Group\r\n"},
+                       {"Old Group"},
+                       {}},
+        // What this entry's record took over before is carried again, so
+        // a chain of group names stays one installation.
+        OtherGroupCase{"WhatTheOwnRecordTookOverStays",
+                       {{"Display Utility",
+                         "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
+                         "[group]\r\nname=Display Utility\r\n"
+                         "[earlier]\r\ngroup=First Group\r\nitem=Panel\r\n"},
+                        {"Old Group", kOldGroupRecord}},
+                       {"[earlier]\r\ngroup=First Group\r\nitem=Panel\r\ngroup=Old Group\r\n"},
+                       {"Old Group"},
+                       {"Display Utility"}}),
+    [](const testing::TestParamInfo<OtherGroupCase>& param) { return param.param.name; });
