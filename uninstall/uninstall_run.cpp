@@ -155,7 +155,7 @@ void RemoveLogonValue(const Record& record, Outcome* outcome) {
 void RemoveEarlierParts(const EarlierParts& earlier, const Place& place, Outcome* outcome) {
   for (int index = 0; index < earlier.count; ++index) {
     const EarlierPart& part = earlier.parts[index];
-    Record one;
+    Record one = Record();
     one.group = part.group;
     for (int item = 0; item < part.itemCount; ++item) one.items.emplace_back(part.items[item]);
     one.logonName = part.logonName;

@@ -1,9 +1,11 @@
 // RecordInstallation: after the utility is installed, puts the uninstaller
 // into the install folder, writes the install record beside it and makes the
 // installed-programs entry whose commands run the uninstaller.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/format_text.h"
 #include "platform/platform.h"
@@ -108,7 +110,7 @@ void ReleaseRecordHeld(void) {
   }
 }
 
-void FailRecord(HKEY key) {
+[[noreturn]] void FailRecord(HKEY key) {
   ReleaseRecordHeld();
   RegCloseKey(key);
   if (CreatedEntry != nullptr) RegDeleteKeyA(HKEY_LOCAL_MACHINE, CreatedEntry);
@@ -300,9 +302,10 @@ void AddEarlierLine(Earlier* earlier, const char* name, Span value) {
 
 // An [earlier] line's name as record_format.h spells it; nullptr for another.
 const char* EarlierName(Span name) {
-  for (const char* known : {kEarlierGroup, kEarlierItem, kEarlierLogon, kEarlierCommand})
-    if (IsText(name, known)) return known;
-  return nullptr;
+  static const char* const kNames[] = {kEarlierGroup, kEarlierItem, kEarlierLogon, kEarlierCommand};
+  const char* const* found = std::find_if(std::begin(kNames), std::end(kNames),
+                                          [name](const char* known) { return IsText(name, known); });
+  return found != std::end(kNames) ? *found : nullptr;
 }
 
 // otherEntry: the record of an installation under another group name, whose

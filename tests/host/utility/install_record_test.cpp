@@ -623,7 +623,7 @@ class OtherGroupTest : public RecordTest, public testing::WithParamInterface<Oth
 
 TEST_P(OtherGroupTest, TakesOverTheEarlierInstallation) {
   FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other Program",
-                         "DisplayName", REG_SZ, std::string("Other", 6));
+                         "DisplayName", REG_SZ, std::string("Other") + '\0');
   for (const auto& entry : GetParam().records) {
     const std::string key = std::string(kUninstallList) + "\\" + entry.first;
     if (entry.first == "Display Utility") {
@@ -640,12 +640,14 @@ TEST_P(OtherGroupTest, TakesOverTheEarlierInstallation) {
     EXPECT_NE(found, std::string::npos) << part << " in\n" << record;
     if (found != std::string::npos) at = found + part.size();
   }
-  for (const std::string& gone : GetParam().entriesGone)
+  for (const std::string& gone : GetParam().entriesGone) {
     EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\" + gone))
         << gone;
-  for (const std::string& kept : GetParam().entriesKept)
+  }
+  for (const std::string& kept : GetParam().entriesKept) {
     EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\" + kept))
         << kept;
+  }
   EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other Program"));
   EXPECT_EQ(FakeRegistryOpenHandles(), 0);
 }
