@@ -67,7 +67,7 @@ void RestoreSavedFiles(const SavedFiles& saved, const Roots& roots, Outcome* out
   if (!FormSavedFolder(roots.windows.c_str(), folder, sizeof folder) || !SysFolderExists(folder))
     return;
   char line[kSavedPathSize + 512];
-  std::string error;
+  Text error;
   if (!SysFolderNames(folder).empty()) {
     (void)PutTexts(line, sizeof line, {"saved folder kept ", folder, ": it holds files kept aside"});
   } else if (SysRemoveFolder(folder, &error)) {

@@ -5,9 +5,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <cstdio>
-#include <string>
-
 #include "mssetup/core/code_page.h"
 #include "uninstall/record_format.h"
 #include "uninstall/uninstall_resource.h"
@@ -17,6 +14,9 @@
 #include "uninstall/uninstall_win32.h"
 
 namespace {
+
+using uninstall::DecimalText;
+using uninstall::Text;
 
 constexpr char kTranscriptName[] = "wemunins-transcript.txt";
 constexpr char kInstallLogName[] = "wemsetup.log";
@@ -40,31 +40,31 @@ void HardenDllSearch() {
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
-std::string ModulePath() {
+Text ModulePath() {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  return length > 0 && length < sizeof path ? std::string(path, length) : std::string();
+  return length > 0 && length < sizeof path ? Text(path, length) : Text();
 }
 
-std::string FolderOf(const std::string& path) {
+Text FolderOf(const Text& path) {
   const size_t last = path.find_last_of('\\');
-  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+  return last == Text::npos ? Text() : path.substr(0, last + 1);
 }
 
-std::string ShellFolder(int csidl) {
+Text ShellFolder(int csidl) {
   char path[MAX_PATH];
-  return SHGetFolderPathA(nullptr, csidl, nullptr, 0, path) == S_OK ? std::string(path)
-                                                                     : std::string();
+  return SHGetFolderPathA(nullptr, csidl, nullptr, 0, path) == S_OK ? Text(path)
+                                                                     : Text();
 }
 
-std::string WindowsFolder() {
+Text WindowsFolder() {
   char path[MAX_PATH];
   const UINT length = GetWindowsDirectoryA(path, sizeof path);
-  return length > 0 && length < sizeof path ? std::string(path, length) : std::string();
+  return length > 0 && length < sizeof path ? Text(path, length) : Text();
 }
 
 // Where this run works: the folders setup writes to, found on the system.
-uninstall::Place FindPlace(const std::string& self) {
+uninstall::Place FindPlace(const Text& self) {
   uninstall::Place place;
   place.uninstaller = self;
   place.roots.install = FolderOf(self);
@@ -78,30 +78,30 @@ uninstall::Place FindPlace(const std::string& self) {
   return place;
 }
 
-std::string TranscriptPath(const uninstall::Options& options) {
+Text TranscriptPath(const uninstall::Options& options) {
   if (!options.transcript.empty()) return options.transcript;
   char temp[MAX_PATH];
   const DWORD length = GetTempPathA(sizeof temp, temp);
-  if (length == 0 || length >= sizeof temp) return std::string();
-  return std::string(temp, length) + kTranscriptName;
+  if (length == 0 || length >= sizeof temp) return Text();
+  return Text(temp, length) + kTranscriptName;
 }
 
 // What the person sees as the program's name: the entry's, else the group's.
-std::string DisplayName(const uninstall::Record& record) {
-  std::string name;
+Text DisplayName(const uninstall::Record& record) {
+  Text name;
   if (!record.entryKey.empty() &&
       uninstall::CheckShellName(record.entryKey) == uninstall::Verdict::kAllowed &&
-      uninstall::SysReadMachineText(std::string(kUninstallKeyPath) + "\\" + record.entryKey,
+      uninstall::SysReadMachineText(Text(kUninstallKeyPath) + "\\" + record.entryKey,
                                     "DisplayName", &name) &&
       !name.empty())
     return name;
-  return record.group.empty() ? std::string("the display utility") : record.group;
+  return record.group.empty() ? Text("the display utility") : record.group;
 }
 
 struct ConfirmTexts {
-  std::string caption;
-  std::string heading;
-  std::string message;
+  Text caption;
+  Text heading;
+  Text message;
 };
 
 INT_PTR CALLBACK ConfirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -141,7 +141,7 @@ INT_PTR CALLBACK ConfirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 // The uninstaller's messages are kept byte for byte: tools and people match on them.
-bool ConfirmRemoval(HINSTANCE instance, const std::string& name, const std::string& folder) {
+bool ConfirmRemoval(HINSTANCE instance, const Text& name, const Text& folder) {
   ConfirmTexts texts;
   texts.caption = "Remove " + name;
   texts.heading = "Do you want to remove " + name + "?";
@@ -151,9 +151,9 @@ bool ConfirmRemoval(HINSTANCE instance, const std::string& name, const std::stri
                          reinterpret_cast<LPARAM>(&texts)) == IDOK;
 }
 
-void ShowSummary(const std::string& name, const uninstall::Outcome& outcome,
-                 const std::string& transcript) {
-  std::string text;
+void ShowSummary(const Text& name, const uninstall::Outcome& outcome,
+                 const Text& transcript) {
+  Text text;
   UINT style = MB_OK | MB_ICONINFORMATION;
   if (outcome.ExitStatus() == uninstall::kExitFailed) {
     style = MB_OK | MB_ICONWARNING;
@@ -169,14 +169,14 @@ void ShowSummary(const std::string& name, const uninstall::Outcome& outcome,
     for (size_t index = 0; index < outcome.kept.size() && index < kKeptShown; ++index)
       text += "\n    " + outcome.kept[index];
     if (outcome.kept.size() > kKeptShown)
-      text += "\n    and " + std::to_string(outcome.kept.size() - kKeptShown) + " more";
+      text += "\n    and " + DecimalText(outcome.kept.size() - kKeptShown) + " more";
   }
   text += "\n\nThe display driver stays installed: remove it in Device Manager.";
   MessageBoxA(nullptr, text.c_str(), ("Remove " + name).c_str(), style);
 }
 
-int Uninstall(HINSTANCE instance, bool attended, const std::string& transcript) {
-  const std::string self = ModulePath();
+int Uninstall(HINSTANCE instance, bool attended, const Text& transcript) {
+  const Text self = ModulePath();
   if (self.empty()) {
     uninstall::SysTranscript("uninstall failed: the program's own path is not known");
     return uninstall::kExitFailed;
@@ -201,11 +201,11 @@ int Uninstall(HINSTANCE instance, bool attended, const std::string& transcript) 
   }
   // Earlier installations under this entry, elsewhere, go with this one.
   place.roots.earlier = record.installFolders;
-  const std::string name = DisplayName(record);
+  const Text name = DisplayName(record);
 
   if (attended && !ConfirmRemoval(instance, name, place.roots.install)) {
     uninstall::SysTranscript("uninstall cancelled");
-    uninstall::SysTranscript("uninstall result " + std::to_string(uninstall::kExitUserQuit));
+    uninstall::SysTranscript("uninstall result " + DecimalText(uninstall::kExitUserQuit));
     return uninstall::kExitUserQuit;
   }
   const uninstall::Outcome outcome = uninstall::RemoveInstallation(record, place);
@@ -220,9 +220,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   mssetup::SetLeadByteTest(IsLeadByte);
 
   uninstall::Options options;
-  std::string problem;
+  Text problem;
   const bool understood = uninstall::ParseCommandLine(commandLine, &options, &problem);
-  const std::string transcript = TranscriptPath(options);
+  const Text transcript = TranscriptPath(options);
   const bool transcribed = !transcript.empty() && uninstall::OpenTranscript(transcript);
   const bool attended = uninstall::IsAttended(commandLine);
   int status = uninstall::kExitFailed;
@@ -245,7 +245,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         "uninstall stopped: another installation or removal of the display utility is in "
         "progress");
     uninstall::SysTranscript("uninstall result " +
-                             std::to_string(uninstall::kExitAnotherInstallation));
+                             DecimalText(uninstall::kExitAnotherInstallation));
     status = uninstall::kExitAnotherInstallation;
     if (attended)
       MessageBoxA(nullptr,

@@ -27,8 +27,8 @@ bool StartsWithText(std::string_view text, std::string_view prefix) {
 
 // One token of the command line: a quoted value taken literally, or a run of
 // non-blanks. False at the end; an unclosed quote is a problem.
-bool NextToken(std::string_view line, size_t* at, std::string* token, bool* quoted,
-               std::string* problem) {
+bool NextToken(std::string_view line, size_t* at, Text* token, bool* quoted,
+               Text* problem) {
   while (*at < line.size() && IsBlank(line[*at])) ++*at;
   if (*at >= line.size()) return false;
   *quoted = line[*at] == '"';
@@ -36,16 +36,16 @@ bool NextToken(std::string_view line, size_t* at, std::string* token, bool* quot
     const size_t close = line.find('"', *at + 1);
     if (close == std::string_view::npos) {
       *problem = "a quote is not closed";
-      *token = std::string();
+      *token = Text();
       return true;
     }
-    *token = std::string(line.substr(*at + 1, close - *at - 1));
+    *token = Text(line.substr(*at + 1, close - *at - 1));
     *at = close + 1;
     return true;
   }
   const size_t start = *at;
   while (*at < line.size() && !IsBlank(line[*at])) ++*at;
-  *token = std::string(line.substr(start, *at - start));
+  *token = Text(line.substr(start, *at - start));
   return true;
 }
 
@@ -94,10 +94,10 @@ bool InSystemFolderItself(std::string_view folder, const Roots& roots) {
 // The roots that are set, in one list.
 std::vector<std::string_view> RootKeys(const Roots& roots) {
   std::vector<std::string_view> keys;
-  for (const std::string* root : {&roots.install, &roots.windows, &roots.fonts,
+  for (const Text* root : {&roots.install, &roots.windows, &roots.fonts,
                                   &roots.commonPrograms, &roots.userPrograms})
     if (!root->empty()) keys.push_back(FolderKey(*root));
-  for (const std::string& folder : roots.earlier)
+  for (const Text& folder : roots.earlier)
     if (!folder.empty()) keys.push_back(FolderKey(folder));
   return keys;
 }
@@ -126,16 +126,16 @@ bool SameFolder(std::string_view first, std::string_view second) {
   return SameText(FolderKey(first), FolderKey(second));
 }
 
-std::string Join(std::string_view dir, std::string_view name) {
-  return mssetup::JoinPath(dir, name);
+Text Join(std::string_view dir, std::string_view name) {
+  return mssetup::JoinPath<Text>(dir, name);
 }
 
-bool ParseCommandLine(std::string_view commandLine, Options* options, std::string* problem) {
+bool ParseCommandLine(std::string_view commandLine, Options* options, Text* problem) {
   *options = Options();
   problem->clear();
   bool transcriptSeen = false;
   size_t at = 0;
-  std::string token;
+  Text token;
   bool quoted = false;
   while (NextToken(commandLine, &at, &token, &quoted, problem)) {
     if (!problem->empty()) return false;
@@ -219,7 +219,7 @@ bool AddEarlierLine(EarlierParts* parts, const char* key, size_t keyLength, cons
 
 void ParseRecord(std::string_view text, Record* record) {
   *record = Record();
-  std::string section;
+  Text section;
   bool inSection = false;
   int number = 0;
   size_t start = 0;
@@ -231,25 +231,25 @@ void ParseRecord(std::string_view text, Record* record) {
     ++number;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
-      section = std::string(Trim(line.substr(1, line.size() - 2)));
+      section = Text(Trim(line.substr(1, line.size() - 2)));
       inSection = true;
       continue;
     }
     const size_t equals = line.find('=');
     if (!inSection || equals == std::string_view::npos) {
-      record->unreadable.push_back("line " + std::to_string(number) + ": " + std::string(line));
+      record->unreadable.push_back("line " + DecimalText(number) + ": " + Text(line));
       continue;
     }
     const std::string_view key = Trim(line.substr(0, equals));
-    const std::string value(Trim(line.substr(equals + 1)));
+    const Text value(Trim(line.substr(equals + 1)));
     if (SameText(section, kRecordPlace)) {
       if (SameText(key, kRecordUninstaller)) record->uninstaller = value;
       if (SameText(key, kRecordInstallFolder)) record->installFolders.push_back(value);
     } else if (SameText(section, kRecordFiles)) {
       const size_t bar = value.find('|');
-      record->files.push_back(std::string(Trim(std::string_view(value).substr(0, bar))));
-      record->identities.push_back(bar == std::string::npos ? std::string()
-                                                            : std::string(Trim(value.substr(bar + 1))));
+      record->files.push_back(Text(Trim(std::string_view(value).substr(0, bar))));
+      record->identities.push_back(bar == Text::npos ? Text()
+                                                            : Text(Trim(value.substr(bar + 1))));
     } else if (SameText(section, kRecordFolders)) {
       record->folders.push_back(value);
     } else if (SameText(section, kRecordGroup)) {
@@ -257,10 +257,10 @@ void ParseRecord(std::string_view text, Record* record) {
       else if (StartsWithText(key, kRecordItemPrefix)) record->items.push_back(value);
     } else if (SameText(section, kRecordEarlier)) {
       if (!AddEarlierLine(&record->earlier, key.data(), key.size(), value.data(), value.size()))
-        record->unreadable.push_back("line " + std::to_string(number) + ": " + std::string(line));
+        record->unreadable.push_back("line " + DecimalText(number) + ": " + Text(line));
     } else if (SameText(section, kRecordSaved)) {
       if (!AddSavedLine(&record->saved, value.data(), value.size()))
-        record->unreadable.push_back("line " + std::to_string(number) + ": " + std::string(line));
+        record->unreadable.push_back("line " + DecimalText(number) + ": " + Text(line));
     } else if (SameText(section, kRecordLogon)) {
       if (SameText(key, kRecordLogonName)) record->logonName = value;
       else if (SameText(key, kRecordLogonCommand)) record->logonCommand = value;
@@ -291,7 +291,7 @@ Verdict CheckRecordedFile(std::string_view path, const Roots& roots) {
   // A full path has a backslash: its name is the last component.
   const std::string_view name = parts.back();
   const std::string_view folder = path.substr(0, path.size() - name.size() - 1);
-  const std::string folderText(folder);
+  const Text folderText(folder);
   if (!mssetup::IsValidDir(folderText.c_str()) || !mssetup::IsValidFileName(name))
     return Verdict::kBadName;
   // The install folder itself may lie in a system folder: the folder screen
@@ -313,7 +313,7 @@ bool IsRemovableInstallFolder(std::string_view folder, const Roots& roots) {
   // A drive root ("C:") or a share's root ("\\server\share").
   if (Components(key).size() <= (IsUncPath(key) ? 4u : 1u)) return false;
   if (InSystemFolder(key, roots)) return false;
-  for (const std::string* system :
+  for (const Text* system :
        {&roots.windows, &roots.fonts, &roots.commonPrograms, &roots.userPrograms})
     if (!system->empty() && SameText(FolderKey(*system), key)) return false;
   return true;
@@ -325,7 +325,7 @@ Verdict CheckRecordedFolder(std::string_view folder, const Roots& roots) {
   if (asPath != Verdict::kOutside && asPath != Verdict::kAllowed) return asPath;
   if (!IsRemovableInstallFolder(folder, roots)) return Verdict::kSystemFolder;
   if (!roots.install.empty() && IsWithin(FolderKey(roots.install), folder)) return Verdict::kAllowed;
-  for (const std::string& earlier : roots.earlier)
+  for (const Text& earlier : roots.earlier)
     if (!earlier.empty() && IsWithin(FolderKey(earlier), folder)) return Verdict::kAllowed;
   return Verdict::kOutside;
 }

@@ -6,10 +6,10 @@
 // is never taken for a backslash.
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "uninstall/uninstall_text.h"
 #include "uninstall/earlier_parts.h"
 #include "uninstall/saved_files.h"
 
@@ -27,9 +27,9 @@ constexpr int kExitAnotherInstallation = 1618;  // setup or another removal was 
 // the reason in *problem.
 struct Options {
   bool quiet = false;
-  std::string transcript;  // empty: the default one in the temporary folder
+  Text transcript;  // empty: the default one in the temporary folder
 };
-bool ParseCommandLine(std::string_view commandLine, Options* options, std::string* problem);
+bool ParseCommandLine(std::string_view commandLine, Options* options, Text* problem);
 // Whether the run may show a box: a command line with /quiet anywhere, in
 // any case, shows nothing, even one that is not understood, so a mistyped
 // deployment command never waits for a person.
@@ -41,19 +41,19 @@ bool IsAttended(std::string_view commandLine);
 // as written, quotes included; a line that is not a section, a key=value
 // entry, a comment or blank goes to `unreadable` with its number.
 struct Record {
-  std::string uninstaller;  // the path of the uninstaller this record belongs to
-  std::vector<std::string> installFolders;  // earlier installations' folders under this entry
-  std::vector<std::string> files;
-  std::vector<std::string> identities;  // each file's, "" when the record has none
-  std::vector<std::string> folders;  // outermost first, as the copy made them
-  std::string group;
-  std::vector<std::string> items;
-  std::string logonName;
-  std::string logonCommand;
+  Text uninstaller;  // the path of the uninstaller this record belongs to
+  std::vector<Text> installFolders;  // earlier installations' folders under this entry
+  std::vector<Text> files;
+  std::vector<Text> identities;  // each file's, "" when the record has none
+  std::vector<Text> folders;  // outermost first, as the copy made them
+  Text group;
+  std::vector<Text> items;
+  Text logonName;
+  Text logonCommand;
   EarlierParts earlier;  // groups and logon values of installations under other names
   SavedFiles saved;      // files from before setup, kept aside, to put back
-  std::string entryKey;  // the entry's own key, where the record was found; not read from it
-  std::vector<std::string> unreadable;  // "line N: TEXT"
+  Text entryKey;  // the entry's own key, where the record was found; not read from it
+  std::vector<Text> unreadable;  // "line N: TEXT"
 };
 void ParseRecord(std::string_view text, Record* record);
 
@@ -61,12 +61,12 @@ void ParseRecord(std::string_view text, Record* record);
 // the system (never from the record): the install folder (the uninstaller's
 // own), the Windows directory, its fonts folder and the Programs folders.
 struct Roots {
-  std::string install;
-  std::vector<std::string> earlier;  // earlier install folders the record names
-  std::string windows;
-  std::string fonts;
-  std::string commonPrograms;
-  std::string userPrograms;
+  Text install;
+  std::vector<Text> earlier;  // earlier install folders the record names
+  Text windows;
+  Text fonts;
+  Text commonPrograms;
+  Text userPrograms;
 };
 
 enum class Verdict {
@@ -102,6 +102,6 @@ bool SameText(std::string_view first, std::string_view second);
 // The same folder, with or without one trailing backslash.
 bool SameFolder(std::string_view first, std::string_view second);
 // dir and name with one backslash between them.
-std::string Join(std::string_view dir, std::string_view name);
+Text Join(std::string_view dir, std::string_view name);
 
 }  // namespace uninstall

@@ -11,50 +11,50 @@ constexpr char kLogGroupKey[] = "name";
 constexpr char kLogFolderSection[] = "install directory";
 constexpr char kLogFolderKey[] = "path";
 
-void Say(const std::string& line) { SysTranscript(line); }
+void Say(const Text& line) { SysTranscript(line); }
 
 // One file that setup made: removed, already gone, kept because it is no
 // longer what setup made (named, like a person's file), or failed.
-void RemoveFile(const char* kind, const std::string& path, const std::string& identity,
+void RemoveFile(const char* kind, const Text& path, const Text& identity,
                 Outcome* outcome) {
   if (!SysFileExists(path)) {
-    Say(std::string(kind) + " gone " + path);
+    Say(Text(kind) + " gone " + path);
     return;
   }
-  std::string error;
+  Text error;
   switch (SysRemoveFile(path, identity, &error)) {
     case Removal::kRemoved:
-      Say(std::string(kind) + " removed " + path);
+      Say(Text(kind) + " removed " + path);
       ++outcome->removed;
       return;
     case Removal::kGone:
-      Say(std::string(kind) + " gone " + path);
+      Say(Text(kind) + " gone " + path);
       return;
     case Removal::kChanged:
-      Say(std::string(kind) + " kept " + path + ": changed since setup");
+      Say(Text(kind) + " kept " + path + ": changed since setup");
       outcome->kept.push_back(path);
       return;
     case Removal::kLink:
-      Say(std::string(kind) + " kept " + path + ": a link, not what setup made");
+      Say(Text(kind) + " kept " + path + ": a link, not what setup made");
       outcome->kept.push_back(path);
       return;
     case Removal::kFailed:
       break;
   }
-  Say(std::string(kind) + " failed " + path + ": " + error);
+  Say(Text(kind) + " failed " + path + ": " + error);
   ++outcome->failed;
 }
 
-void Refuse(const char* kind, const std::string& what, Verdict verdict, Outcome* outcome) {
-  Say(std::string(kind) + " refused " + what + ": " + VerdictText(verdict));
+void Refuse(const char* kind, const Text& what, Verdict verdict, Outcome* outcome) {
+  Say(Text(kind) + " refused " + what + ": " + VerdictText(verdict));
   ++outcome->refused;
 }
 
 void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
   for (size_t index = 0; index < record.files.size(); ++index) {
-    const std::string& path = record.files[index];
-    const std::string identity =
-        index < record.identities.size() ? record.identities[index] : std::string();
+    const Text& path = record.files[index];
+    const Text identity =
+        index < record.identities.size() ? record.identities[index] : Text();
     const Verdict verdict = CheckRecordedFile(path, place.roots);
     // The uninstaller goes last, after everything the record names.
     if (verdict == Verdict::kAllowed && SameText(path, place.uninstaller)) continue;
@@ -72,28 +72,28 @@ void RemoveFiles(const Record& record, const Place& place, Outcome* outcome) {
 
 // A folder left with what a person put there stays; each of its entries is
 // named once.
-bool RemoveFolderIfEmpty(const char* kind, const std::string& folder, Outcome* outcome) {
-  const std::vector<std::string> names = SysFolderNames(folder);
+bool RemoveFolderIfEmpty(const char* kind, const Text& folder, Outcome* outcome) {
+  const std::vector<Text> names = SysFolderNames(folder);
   if (!names.empty()) {
-    for (const std::string& name : names) {
-      const std::string path = Join(folder, name);
+    for (const Text& name : names) {
+      const Text path = Join(folder, name);
       // A file of setup's kept because it changed is named already.
       bool named = false;
-      for (const std::string& kept : outcome->kept) named = named || SameText(kept, path);
+      for (const Text& kept : outcome->kept) named = named || SameText(kept, path);
       if (named) continue;
       Say("kept " + path + ": not installed by setup");
       outcome->kept.push_back(path);
     }
-    Say(std::string(kind) + " kept " + folder + ": it holds what setup did not install");
+    Say(Text(kind) + " kept " + folder + ": it holds what setup did not install");
     return false;
   }
-  std::string error;
+  Text error;
   if (SysRemoveFolder(folder, &error)) {
-    Say(std::string(kind) + " removed " + folder);
+    Say(Text(kind) + " removed " + folder);
     ++outcome->removed;
     return true;
   }
-  Say(std::string(kind) + " failed " + folder + ": " + error);
+  Say(Text(kind) + " failed " + folder + ": " + error);
   ++outcome->failed;
   return false;
 }
@@ -108,18 +108,18 @@ void RemoveGroup(const Record& record, const Place& place, Outcome* outcome) {
     return;
   }
   bool found = false;
-  for (const std::string* programs : {&place.roots.commonPrograms, &place.roots.userPrograms}) {
+  for (const Text* programs : {&place.roots.commonPrograms, &place.roots.userPrograms}) {
     if (programs->empty()) continue;
-    const std::string folder = Join(*programs, record.group);
+    const Text folder = Join(*programs, record.group);
     if (!SysFolderExists(folder)) continue;
     found = true;
-    for (const std::string& item : record.items) {
+    for (const Text& item : record.items) {
       const Verdict itemVerdict = CheckShellName(item);
       if (itemVerdict != Verdict::kAllowed) {
         Refuse("item", item, itemVerdict, outcome);
         continue;
       }
-      RemoveFile("link", Join(folder, item + ".lnk"), std::string(), outcome);
+      RemoveFile("link", Join(folder, item + ".lnk"), Text(), outcome);
     }
     RemoveFolderIfEmpty("group", folder, outcome);
   }
@@ -130,7 +130,7 @@ void RemoveGroup(const Record& record, const Place& place, Outcome* outcome) {
 // pointed it elsewhere keeps it.
 void RemoveLogonValue(const Record& record, Outcome* outcome) {
   if (record.logonName.empty()) return;
-  std::string now;
+  Text now;
   if (!SysReadMachineText(kRunKeyPath, record.logonName, &now)) {
     Say("logon gone " + record.logonName);
     return;
@@ -139,7 +139,7 @@ void RemoveLogonValue(const Record& record, Outcome* outcome) {
     Say("logon kept " + record.logonName + ": changed since setup");
     return;
   }
-  std::string error;
+  Text error;
   if (SysDeleteMachineValue(kRunKeyPath, record.logonName, &error)) {
     Say("logon removed " + record.logonName);
     ++outcome->removed;
@@ -173,7 +173,7 @@ void RemoveLogValues(const Record& record, const Place& place, Outcome* outcome)
     Say("log gone " + place.installLog);
     return;
   }
-  std::string value;
+  Text value;
   if (!record.group.empty() &&
       SysReadProfileText(place.installLog, kLogGroupSection, kLogGroupKey, &value)) {
     if (SameText(value, record.group)) {
@@ -190,7 +190,7 @@ void RemoveLogValues(const Record& record, const Place& place, Outcome* outcome)
     }
   }
   if (SysProfileIsEmpty(place.installLog)) {
-    RemoveFile("log", place.installLog, std::string(), outcome);
+    RemoveFile("log", place.installLog, Text(), outcome);
   } else {
     Say("log kept " + place.installLog + ": it holds other values");
   }
@@ -203,12 +203,12 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
     Refuse("entry", record.entryKey, verdict, outcome);
     return;
   }
-  const std::string key = std::string(kUninstallKeyPath) + "\\" + record.entryKey;
+  const Text key = Text(kUninstallKeyPath) + "\\" + record.entryKey;
   if (!SysMachineKeyExists(key)) {
     Say("entry gone " + record.entryKey);
     return;
   }
-  std::string error;
+  Text error;
   // The record is a value of the entry, and goes with it.
   if (SysDeleteMachineKey(key, &error)) {
     Say("entry removed " + record.entryKey);
@@ -221,7 +221,7 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
 
 // Last, the uninstaller's own traces: its file, the folder.
 void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
-  std::string error;
+  Text error;
   bool atRestart = false;
   if (!SysFileExists(place.uninstaller)) {
     Say("uninstaller gone " + place.uninstaller);
@@ -246,7 +246,7 @@ void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
     return;
   }
   // Only the own file is left in it until the next start.
-  const std::vector<std::string> names = SysFolderNames(place.roots.install);
+  const std::vector<Text> names = SysFolderNames(place.roots.install);
   if (names.size() == 1 && SameText(Join(place.roots.install, names[0]), place.uninstaller) &&
       SysRemoveFolderAtRestart(place.roots.install, &error)) {
     Say("folder removed at the next start " + place.roots.install);
@@ -273,7 +273,7 @@ void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcom
       Say("folder kept " + *folder + ": it holds what setup did not install");
       continue;
     }
-    std::string error;
+    Text error;
     if (SysRemoveFolder(*folder, &error)) {
       Say("folder removed " + *folder);
       ++outcome->removed;
@@ -286,10 +286,10 @@ void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcom
 
 }  // namespace
 
-bool FindRecord(const std::string& uninstaller, Record* record) {
-  for (const std::string& name : SysMachineSubkeys(kUninstallKeyPath)) {
-    std::string bytes;
-    if (!SysReadMachineBytes(std::string(kUninstallKeyPath) + "\\" + name, kRecordValue, &bytes))
+bool FindRecord(const Text& uninstaller, Record* record) {
+  for (const Text& name : SysMachineSubkeys(kUninstallKeyPath)) {
+    Text bytes;
+    if (!SysReadMachineBytes(Text(kUninstallKeyPath) + "\\" + name, kRecordValue, &bytes))
       continue;
     ParseRecord(bytes, record);
     if (!record->uninstaller.empty() && SameText(record->uninstaller, uninstaller)) {
@@ -307,20 +307,20 @@ int Outcome::ExitStatus() const {
 }
 
 bool FinishRemoval(const Place& place, Outcome* outcome) {
-  const std::vector<std::string> names = SysFolderNames(place.roots.install);
+  const std::vector<Text> names = SysFolderNames(place.roots.install);
   if (names.size() != 1 || !SameText(Join(place.roots.install, names[0]), place.uninstaller) ||
       !IsRemovableInstallFolder(place.roots.install, place.roots))
     return false;
   Say("record missing for " + place.uninstaller +
       ": the removal had ended but for the uninstaller and its folder");
   RemoveSelfAndFolder(place, outcome);
-  Say("uninstall result " + std::to_string(outcome->ExitStatus()));
+  Say("uninstall result " + DecimalText(outcome->ExitStatus()));
   return true;
 }
 
 Outcome RemoveInstallation(const Record& record, const Place& place) {
   Outcome outcome;
-  for (const std::string& line : record.unreadable) {
+  for (const Text& line : record.unreadable) {
     Say("record refused " + line);
     ++outcome.refused;
   }
@@ -340,7 +340,7 @@ Outcome RemoveInstallation(const Record& record, const Place& place) {
     Say("entry kept " + record.entryKey + ": not everything could be removed");
   }
   Say("driver kept: the display driver stays installed; remove it in Device Manager");
-  Say("uninstall result " + std::to_string(outcome.ExitStatus()));
+  Say("uninstall result " + DecimalText(outcome.ExitStatus()));
   return outcome;
 }
 

@@ -7,24 +7,24 @@
 // What is already gone is no error; what a person added stays and is named.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "uninstall/uninstall_rules.h"
+#include "uninstall/uninstall_text.h"
 
 namespace uninstall {
 
 struct Place {
   Roots roots;                // install is the uninstaller's own folder
-  std::string uninstaller;    // the running file's path
-  std::string installLog;     // "wemsetup.log" in the Windows directory
+  Text uninstaller;    // the running file's path
+  Text installLog;     // "wemsetup.log" in the Windows directory
 };
 
 struct Outcome {
   int removed = 0;
   int refused = 0;  // record lines the safety rule turned down
   int failed = 0;   // removals the system refused
-  std::vector<std::string> kept;  // paths a person added, left in place
+  std::vector<Text> kept;  // paths a person added, left in place
   bool atRestart = false;         // the own file (and folder) go at the next start
   int ExitStatus() const;
 };
@@ -34,7 +34,7 @@ struct Outcome {
 // which only administrators change) that names this uninstaller. Never a
 // file: what lies in the install folder a user may have written. The
 // entry's key is where it was found. False when no entry names it.
-bool FindRecord(const std::string& uninstaller, Record* record);
+bool FindRecord(const Text& uninstaller, Record* record);
 
 Outcome RemoveInstallation(const Record& record, const Place& place);
 

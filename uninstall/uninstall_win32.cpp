@@ -2,8 +2,6 @@
 // transcript they write to.
 #include <windows.h>
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "mssetup/core/transcript.h"
@@ -15,31 +13,34 @@
 
 namespace {
 
+using uninstall::DecimalText;
+using uninstall::Text;
+
 HANDLE g_transcript = INVALID_HANDLE_VALUE;
 
-std::string ErrorText(DWORD error) {
+Text ErrorText(DWORD error) {
   char text[512];
   const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, error, 0, text, sizeof text, nullptr);
-  std::string result(text, length);
+  Text result(text, length);
   while (!result.empty() && (result.back() == '\r' || result.back() == '\n' || result.back() == ' '))
     result.pop_back();
-  if (result.empty()) result = "system error " + std::to_string(error);
+  if (result.empty()) result = "system error " + DecimalText(error);
   return result;
 }
 
-bool Fail(std::string* error) {
+bool Fail(Text* error) {
   *error = ErrorText(GetLastError());
   return false;
 }
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const Text& path) { return GetFileAttributesA(path.c_str()); }
 
 }  // namespace
 
 namespace uninstall {
 
-bool OpenTranscript(const std::string& path) {
+bool OpenTranscript(const Text& path) {
   g_transcript = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   return g_transcript != INVALID_HANDLE_VALUE;
@@ -50,7 +51,7 @@ void CloseTranscript() {
   g_transcript = INVALID_HANDLE_VALUE;
 }
 
-bool ReadWholeFile(const std::string& path, DWORD limit, std::string* bytes, bool* missing) {
+bool ReadWholeFile(const Text& path, DWORD limit, Text* bytes, bool* missing) {
   *missing = false;
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -72,21 +73,21 @@ bool ReadWholeFile(const std::string& path, DWORD limit, std::string* bytes, boo
   return ok;
 }
 
-void SysTranscript(const std::string& line) {
+void SysTranscript(const Text& line) {
   if (g_transcript == INVALID_HANDLE_VALUE) return;
-  std::string text = line;
+  Text text = line;
   for (char& c : text) c = mssetup::TranscriptByte(c);
   text += "\r\n";
   DWORD written = 0;
   WriteFile(g_transcript, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-bool SysFileExists(const std::string& path) {
+bool SysFileExists(const Text& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool SysFolderExists(const std::string& path) {
+bool SysFolderExists(const Text& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -103,7 +104,7 @@ bool IsShellLinkFile(HANDLE file) {
          memcmp(start, kHeader, sizeof kHeader) == 0;
 }
 
-bool EndsWithLnk(const std::string& path) {
+bool EndsWithLnk(const Text& path) {
   if (path.size() < 4) return false;
   const char* end = path.c_str() + path.size() - 4;
   return end[0] == '.' && (end[1] | 0x20) == 'l' && (end[2] | 0x20) == 'n' &&
@@ -111,7 +112,7 @@ bool EndsWithLnk(const std::string& path) {
 }
 
 // What was opened is the file setup made: no link, and the expected one.
-uninstall::Removal CheckOpened(HANDLE file, const std::string& path, const std::string& identity) {
+uninstall::Removal CheckOpened(HANDLE file, const Text& path, const Text& identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return uninstall::Removal::kFailed;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1)
@@ -141,7 +142,7 @@ using SetInformationCall = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
 // The opened file itself is deleted once its handle closes; a read-only one
 // (copied from a CD, say) loses the attribute first. Before Vista the
 // checked path is deleted by name.
-bool DeleteOpened(HANDLE file, const std::string& path) {
+bool DeleteOpened(HANDLE file, const Text& path) {
   const auto setInformation = reinterpret_cast<SetInformationCall>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
   BY_HANDLE_FILE_INFORMATION info;
@@ -162,7 +163,7 @@ bool DeleteOpened(HANDLE file, const std::string& path) {
 
 }  // namespace
 
-Removal SysRemoveFile(const std::string& path, const std::string& identity, std::string* error) {
+Removal SysRemoveFile(const Text& path, const Text& identity, Text* error) {
   HANDLE file = OpenWithoutFollowing(path.c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
@@ -197,20 +198,20 @@ Removal SysRestoreFile(const char* copy, const char* identity, const char* desti
   return result;
 }
 
-bool SysRemoveFolder(const std::string& path, std::string* error) {
+bool SysRemoveFolder(const Text& path, Text* error) {
   return RemoveDirectoryA(path.c_str()) || Fail(error);
 }
 
-std::vector<std::string> SysFolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::string pattern = folder;
+std::vector<Text> SysFolderNames(const Text& folder) {
+  std::vector<Text> names;
+  Text pattern = folder;
   if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
+    const Text name = found.cFileName;
     if (name == "." || name == "..") continue;
     names.push_back((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? name + "\\" : name);
   } while (FindNextFileA(search, &found));
@@ -223,22 +224,21 @@ std::vector<std::string> SysFolderNames(const std::string& folder) {
 // is deleted there at the next start (at once where the system allows it).
 // With the temporary folder on another volume the file stays in place until
 // the next start, and the install folder with it.
-bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* error) {
+bool SysRemoveOwnFile(const Text& path, bool* atRestart, Text* error) {
   *atRestart = false;
   char temp[MAX_PATH];
   const DWORD length = GetTempPathA(sizeof temp, temp);
   if (length > 0 && length < sizeof temp) {
-    char moved[MAX_PATH + 32];
-    (void)std::snprintf(moved, sizeof moved, "%swemunins-%lu.tmp", temp,
-                        static_cast<unsigned long>(GetCurrentProcessId()));
-    if (std::string(moved).size() < MAX_PATH &&
+    char moved[MAX_PATH];
+    if (FormatText(moved, sizeof moved, "%swemunins-%lu.tmp", temp,
+                   static_cast<unsigned long>(GetCurrentProcessId())) >= 0 &&
         MoveFileExA(path.c_str(), moved, MOVEFILE_REPLACE_EXISTING)) {
       if (DeleteFileA(moved)) return true;
       if (MoveFileExA(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        SysTranscript(std::string("uninstaller moved to ") + moved +
+        SysTranscript(Text("uninstaller moved to ") + moved +
                       ", deleted at the next start");
       } else {
-        SysTranscript(std::string("uninstaller moved to ") + moved + ": " +
+        SysTranscript(Text("uninstaller moved to ") + moved + ": " +
                       ErrorText(GetLastError()));
       }
       return true;
@@ -249,11 +249,11 @@ bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* err
   return true;
 }
 
-bool SysRemoveFolderAtRestart(const std::string& path, std::string* error) {
+bool SysRemoveFolderAtRestart(const Text& path, Text* error) {
   return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) || Fail(error);
 }
 
-bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text) {
+bool SysReadMachineText(const Text& key, const Text& name, Text* text) {
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
     return false;
@@ -269,7 +269,7 @@ bool SysReadMachineText(const std::string& key, const std::string& name, std::st
   return true;
 }
 
-bool SysMachineKeyExists(const std::string& key) {
+bool SysMachineKeyExists(const Text& key) {
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
     return false;
@@ -277,8 +277,8 @@ bool SysMachineKeyExists(const std::string& key) {
   return true;
 }
 
-std::vector<std::string> SysMachineSubkeys(const std::string& key) {
-  std::vector<std::string> names;
+std::vector<Text> SysMachineSubkeys(const Text& key) {
+  std::vector<Text> names;
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
       ERROR_SUCCESS)
@@ -296,7 +296,7 @@ std::vector<std::string> SysMachineSubkeys(const std::string& key) {
   return names;
 }
 
-bool SysReadMachineBytes(const std::string& key, const std::string& name, std::string* bytes) {
+bool SysReadMachineBytes(const Text& key, const Text& name, Text* bytes) {
   HKEY handle = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
     return false;
@@ -323,7 +323,7 @@ bool SysTakeInstallationGuard() {
   return guard != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
 }
 
-bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {
+bool SysDeleteMachineValue(const Text& key, const Text& name, Text* error) {
   HKEY handle = nullptr;
   LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &handle);
   if (result == ERROR_SUCCESS) {
@@ -335,26 +335,26 @@ bool SysDeleteMachineValue(const std::string& key, const std::string& name, std:
   return false;
 }
 
-bool SysDeleteMachineKey(const std::string& key, std::string* error) {
+bool SysDeleteMachineKey(const Text& key, Text* error) {
   const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
   if (result == ERROR_SUCCESS) return true;
   *error = ErrorText(static_cast<DWORD>(result));
   return false;
 }
 
-bool SysReadProfileText(const std::string& file, const std::string& section,
-                        const std::string& key, std::string* value) {
+bool SysReadProfileText(const Text& file, const Text& section,
+                        const Text& key, Text* value) {
   // A default no value can hold tells a missing value from an empty one.
   const char missing[] = "\x01";
   char text[1024];
   GetPrivateProfileStringA(section.c_str(), key.c_str(), missing, text, sizeof text, file.c_str());
-  if (std::string(text) == missing) return false;
+  if (Text(text) == missing) return false;
   *value = text;
   return true;
 }
 
-void SysDeleteProfileValue(const std::string& file, const std::string& section,
-                           const std::string& key) {
+void SysDeleteProfileValue(const Text& file, const Text& section,
+                           const Text& key) {
   WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str());
   char entries[8];
   if (GetPrivateProfileSectionA(section.c_str(), entries, sizeof entries, file.c_str()) == 0)
@@ -363,11 +363,11 @@ void SysDeleteProfileValue(const std::string& file, const std::string& section,
 
 // Empty: no section, and nothing but blanks and line breaks, so that a
 // comment a person wrote keeps the file.
-bool SysProfileIsEmpty(const std::string& file) {
-  std::string bytes;
+bool SysProfileIsEmpty(const Text& file) {
+  Text bytes;
   bool missing = false;
   if (!ReadWholeFile(file, 1u << 20, &bytes, &missing)) return missing;
-  return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
+  return bytes.find_first_not_of(" \t\r\n") == Text::npos;
 }
 
 }  // namespace uninstall

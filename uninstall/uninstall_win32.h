@@ -3,16 +3,16 @@
 
 #include <windows.h>
 
-#include <string>
+#include "uninstall/uninstall_text.h"
 
 namespace uninstall {
 
 // The transcript: created afresh, one line at a time (SysTranscript).
-bool OpenTranscript(const std::string& path);
+bool OpenTranscript(const Text& path);
 void CloseTranscript();
 
 // A whole file of at most limit bytes; *missing tells a file that is not
 // there from one that could not be read.
-bool ReadWholeFile(const std::string& path, DWORD limit, std::string* bytes, bool* missing);
+bool ReadWholeFile(const Text& path, DWORD limit, Text* bytes, bool* missing);
 
 }  // namespace uninstall

@@ -544,7 +544,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
 
 // A value of the entry that is not written leaves an entry the programs list
 // cannot use: setup stops.
-void FailEntry(HKEY key) {
+[[noreturn]] void FailEntry(HKEY key) {
   RegCloseKey(key);
   FailBecause("The installed-programs entry cannot be written.");
 }

@@ -74,17 +74,6 @@ bool FolderEndsInBackslash(std::string_view text) {
   return last != std::string_view::npos && last + 1 == text.size() && text[last] == '\\';
 }
 
-void AddFolderBackslash(std::string* text) {
-  if (!FolderEndsInBackslash(*text)) text->push_back('\\');
-}
-
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  std::string joined(dir);
-  AddFolderBackslash(&joined);
-  joined.append(name);
-  return joined;
-}
-
 bool EqualNoCase(const char* a, size_t aSize, const char* b, size_t bSize) {
   if (aSize != bSize) return false;
   // A fold never makes a lead byte of a byte that is none, nor the reverse,

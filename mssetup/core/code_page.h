@@ -2,9 +2,10 @@
 // double-byte character, the one walker that steps from character to
 // character, the case fold of names, blanks, the path splitter and the
 // device-name rule, for the toolkit and the uninstaller alike (no function
-// here takes a std::string but the joins). Paths on a double-byte code
-// page hold characters whose second byte has the backslash's code, so the
-// toolkit never looks for separators byte by byte. The Windows DLL installs
+// here takes a std::string; the joins, templates here, take any string
+// class). Paths on a double-byte code page hold characters whose second byte
+// has the backslash's code, so the toolkit never looks for separators byte by
+// byte. The Windows DLL installs
 // the system's lead-byte test at start; without one every byte is a
 // character.
 #pragma once
@@ -48,12 +49,23 @@ bool EndsInLoneLeadByte(std::string_view text);
 // True when the last character of text is a one-byte backslash.
 bool FolderEndsInBackslash(std::string_view text);
 
-// Appends a backslash unless the last character already is one.
-void AddFolderBackslash(std::string* text);
+// Appends a backslash unless the last character already is one. Of any
+// string class (the uninstaller has its own), and here in the header, so that
+// a program that never joins never links a string class's members.
+template <typename String>
+void AddFolderBackslash(String* text) {
+  if (!FolderEndsInBackslash(*text)) text->push_back('\\');
+}
 
 // dir and name joined with one backslash between them, none added when dir
 // already ends in one.
-std::string JoinPath(std::string_view dir, std::string_view name);
+template <typename String = std::string>
+String JoinPath(std::string_view dir, std::string_view name) {
+  String joined(dir);
+  AddFolderBackslash(&joined);
+  joined.append(name);
+  return joined;
+}
 
 // The parts of path between one-byte backslashes, stepped by the walker:
 // "C:\a\\b" -> "C:", "a", "", "b"; a text without one is one part.

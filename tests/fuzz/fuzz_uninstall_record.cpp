@@ -6,7 +6,6 @@
 // keys and values all stay, a file goes only with its recorded identity, and
 // the run ends with a status of the uninstaller's.
 #include <set>
-#include <string>
 #include <vector>
 
 #include "tests/fuzz/core_code_page.h"
@@ -19,19 +18,21 @@
 
 namespace {
 
-const std::string kInstall = kSampleInstall;
-const std::string kPrograms = kSamplePrograms;
-const std::string kUserPrograms = kSampleUserPrograms;
-const std::string kEntry = std::string(kUninstallKeyPath) + "\\Display Utility";
-const std::string kOtherEntry = std::string(kUninstallKeyPath) + "\\Other Program";
+using uninstall::Text;
+
+const Text kInstall = kSampleInstall;
+const Text kPrograms = kSamplePrograms;
+const Text kUserPrograms = kSampleUserPrograms;
+const Text kEntry = Text(kUninstallKeyPath) + "\\Display Utility";
+const Text kOtherEntry = Text(kUninstallKeyPath) + "\\Other Program";
 
 // What setup installed, by path: the files a record may remove.
-const std::vector<std::string> kInstalled = {
+const std::vector<Text> kInstalled = {
     kInstall + "\\dispcpl.exe", kInstall + "\\readme.txt", "C:\\windows\\disptray.ini",
     "C:\\windows\\Fonts\\dispfont.txt", kPrograms + "\\Display Utility\\Read Me.lnk"};
 
 // What is not setup's, each with an identity no record can know.
-const std::vector<std::string> kForeign = {
+const std::vector<Text> kForeign = {
     "C:\\windows\\win.ini",
     "C:\\windows\\regedit.exe",
     "C:\\windows\\System32\\kernel32.dll",
@@ -42,16 +43,16 @@ const std::vector<std::string> kForeign = {
     kUserPrograms + "\\Other.lnk",
     "C:\\boot.ini"};
 
-void MakeSystem(const std::string& record) {
+void MakeSystem(const Text& record) {
   ResetSystem();
-  for (const std::string& file : kInstalled) AddFile(file);
+  for (const Text& file : kInstalled) AddFile(file);
   AddFile(kInstall + "\\wemunins.exe");
   for (size_t index = 0; index < kForeign.size(); ++index) {
     AddFile(kForeign[index]);
-    SetIdentity(kForeign[index], "not setup's " + std::to_string(index * 7919 + 104729));
+    SetIdentity(kForeign[index], "not setup's " + uninstall::DecimalText(index * 7919 + 104729));
   }
   AddMachineKey(kUninstallKeyPath);
-  SetMachineText(std::string(kRunKeyPath), "Other", "C:\\secret 104729\\other.exe");
+  SetMachineText(Text(kRunKeyPath), "Other", "C:\\secret 104729\\other.exe");
   SetMachineText(kOtherEntry, "UninstallString", "C:\\Program Files\\Other\\uninstall.exe");
   SetMachineText(kEntry, "UninstallString", "\"" + kInstall + "\\wemunins.exe\"");
   SetMachineBytes(kEntry, kRecordValue, record);
@@ -62,7 +63,7 @@ void MakeSystem(const std::string& record) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz::UseCodePage((data[0] & 1) != 0 ? 932 : 1252);
-  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const Text text(reinterpret_cast<const char*>(data + 1), size - 1);
   MakeSystem(text);
 
   uninstall::Record record;
@@ -76,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(status == uninstall::kExitDone || status == uninstall::kExitRestartNeeded ||
                status == uninstall::kExitFailed);
   }
-  for (const std::string& file : kForeign) FUZZ_CHECK(HasFile(file));
-  for (const std::string& folder :
-       {std::string("C:\\windows"), std::string("C:\\windows\\System32"),
-        std::string("C:\\windows\\Fonts"), std::string("C:\\Program Files"),
-        std::string("C:\\Program Files\\Other"), kPrograms, kPrograms + "\\StartUp",
+  for (const Text& file : kForeign) FUZZ_CHECK(HasFile(file));
+  for (const Text& folder :
+       {Text("C:\\windows"), Text("C:\\windows\\System32"),
+        Text("C:\\windows\\Fonts"), Text("C:\\Program Files"),
+        Text("C:\\Program Files\\Other"), kPrograms, kPrograms + "\\StartUp",
         kPrograms + "\\Other Group", kUserPrograms})
     FUZZ_CHECK(HasFolder(folder));
   FUZZ_CHECK(MachineText(kRunKeyPath, "Other") == "C:\\secret 104729\\other.exe");

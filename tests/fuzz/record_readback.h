@@ -45,30 +45,31 @@ inline void CheckRecordReadBack() {
   uninstall::Record record;
   uninstall::ParseRecord(value.data, &record);
   FUZZ_CHECK(record.unreadable.empty());
-  FUZZ_CHECK(record.uninstaller == std::string(SetupState.DestDir) + kUninstallerName);
+  FUZZ_CHECK(record.uninstaller == uninstall::Text(SetupState.DestDir) + kUninstallerName);
   FUZZ_CHECK(record.files.size() == record.identities.size());
 
   // The system the uninstaller would find: what setup copied, and what is
   // not setup's.
   ResetSystem();
-  const std::string windows = Kernel().windowsDirectory;
-  const std::vector<std::string> foreign = {windows + "\\win.ini", windows + "\\System32\\kernel32.dll",
-                                            windows + "\\Fonts\\arial.ttf",
-                                            "C:\\Program Files\\Other\\other.exe"};
-  for (const std::string& file : foreign) {
+  // The uninstaller's texts are its own string class (uninstall/uninstall_text.h).
+  const uninstall::Text windows(Kernel().windowsDirectory);
+  const std::vector<uninstall::Text> foreign = {
+      windows + "\\win.ini", windows + "\\System32\\kernel32.dll", windows + "\\Fonts\\arial.ttf",
+      "C:\\Program Files\\Other\\other.exe"};
+  for (const uninstall::Text& file : foreign) {
     AddFile(file);
     SetIdentity(file, "not setup's");
   }
   const std::vector<std::string>& copied = Toolkit().lists["STF_COPIED_FILES"];
   for (const std::string& file : copied) {
-    AddFile(file);
+    AddFile(uninstall::Text(file));
     char identity[kFileIdentitySize];
     FUZZ_CHECK(FileIdentityOf(file.c_str(), identity));
-    SetIdentity(file, identity);
+    SetIdentity(uninstall::Text(file), identity);
   }
   AddFile(record.uninstaller);
   AddMachineKey(kUninstallKeyPath);
-  SetMachineBytes(entry, kRecordValue, value.data);
+  SetMachineBytes(uninstall::Text(entry), kRecordValue, uninstall::Text(value.data));
   uninstall::Record found;
   FUZZ_CHECK(uninstall::FindRecord(record.uninstaller, &found));
 
@@ -80,7 +81,7 @@ inline void CheckRecordReadBack() {
   place.uninstaller = record.uninstaller;
   place.installLog = windows + "\\wemsetup.log";
   (void)uninstall::RemoveInstallation(found, place);
-  for (const std::string& file : foreign) FUZZ_CHECK(HasFile(file));
+  for (const uninstall::Text& file : foreign) FUZZ_CHECK(HasFile(file));
 }
 
 }  // namespace fuzz

@@ -33,6 +33,8 @@
 #                setup end with 1618 and change nothing
 #   race         two setups started together, three times: one installs,
 #                one ends with 1618; one uninstall leaves the pristine prefix
+#   longlogon    the logon value replaced by one of 4096 bytes, the most the
+#                uninstaller's buffer takes: kept, read without an overrun
 #   restored     a file of the Windows directory there before setup replaced
 #                it: kept aside, put back byte for byte by the uninstaller
 #   othergroup   installed, then again under another group name: one entry
@@ -48,7 +50,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed twofolders fulldisk busy race restored othergroup)
+  planted links killed twofolders fulldisk busy race longlogon restored othergroup)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -557,13 +559,13 @@ part_twofolders() {
 }
 
 # A full disk while the uninstaller is copied: the install folder on a small
-# drive (tmpfs, 240 KB) that takes the utility's files but not the
+# drive (tmpfs, 180 KB) that takes the utility's files (148 KB) but not the
 # uninstaller after them. Setup fails with the reason (1603); no cut
 # uninstaller under its name, no temporary file, no entry and no record.
 part_fulldisk() {
   fresh_prefix fulldisk "$here/small_drive.ini" 'E:\Util\'
   mkdir -p "$WORK/small"
-  if ! mount -t tmpfs -o size=240k tmpfs "$WORK/small"; then
+  if ! mount -t tmpfs -o size=180k tmpfs "$WORK/small"; then
     fail "no small drive: mounting a tmpfs needs root"
     return
   fi
@@ -653,6 +655,27 @@ part_race() {
     expect_same_as_pristine
     wine_stop "$PREFIX"
   done
+}
+
+# The logon value a person replaced with 4095 characters and the NUL: 4096
+# bytes, exactly what the uninstaller reads it into. Not setup's value, so
+# it stays, and the uninstaller ends normally (an overrun of its buffer is
+# caught by the stack guard and ends the process).
+part_longlogon() {
+  install_utility longlogon
+  local run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run' long file
+  long=$(head -c 4095 /dev/zero | tr '\0' 'x')
+  wine_in "$PREFIX" "$WINE" reg add "$run_key" /v 'Display Utility' /d "$long" /f >/dev/null 2>&1
+  run_uninstaller /quiet
+  if [ "$UN_STATUS" = 0 ]; then pass "wemunins.exe /quiet ended with status 0"; else
+    fail "wemunins.exe /quiet ended with status $UN_STATUS"; fi
+  expect_uninstall_result 0
+  if wine_query "$OEM_CODEPAGE" reg query "$run_key" /v 'Display Utility' | grep -qF "$long"; then
+    pass "the logon value of 4096 bytes stays"
+  else
+    fail "the logon value of 4096 bytes was removed or changed"
+  fi
+  for file in "${APP_FILES[@]}" wemunins.exe; do expect_absent "$DEST$file"; done
 }
 
 # A file of the Windows directory that was there before setup replaced it:

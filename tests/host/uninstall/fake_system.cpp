@@ -7,28 +7,30 @@
 
 namespace {
 
+using uninstall::Text;
+
 FakeSystem state;
 
-std::string Key(std::string path) {
+Text Key(Text path) {
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   std::transform(path.begin(), path.end(), path.begin(),
                  [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
   return path;
 }
 
-std::string Parent(const std::string& path) {
+Text Parent(const Text& path) {
   const size_t last = path.find_last_of('\\');
-  return last == std::string::npos || last < 3 ? std::string() : path.substr(0, last);
+  return last == Text::npos || last < 3 ? Text() : path.substr(0, last);
 }
 
-bool Fails(const std::string& path, std::string* error) {
+bool Fails(const Text& path, Text* error) {
   if (state.undeletable.count(Key(path)) == 0) return false;
   *error = "Access is denied.";
   return true;
 }
 
-std::map<std::string, std::string>* FindSection(const std::string& file,
-                                                const std::string& section) {
+std::map<Text, Text>* FindSection(const Text& file,
+                                                const Text& section) {
   auto found = state.profiles.find(Key(file));
   if (found == state.profiles.end()) return nullptr;
   auto each = std::find_if(found->second.begin(), found->second.end(),
@@ -40,12 +42,12 @@ std::map<std::string, std::string>* FindSection(const std::string& file,
 
 uninstall::Place SamplePlace() {
   uninstall::Place place;
-  place.roots.install = std::string(kSampleInstall) + "\\";
+  place.roots.install = Text(kSampleInstall) + "\\";
   place.roots.windows = "C:\\windows";
   place.roots.fonts = "C:\\windows\\Fonts";
   place.roots.commonPrograms = kSamplePrograms;
   place.roots.userPrograms = kSampleUserPrograms;
-  place.uninstaller = std::string(kSampleInstall) + "\\wemunins.exe";
+  place.uninstaller = Text(kSampleInstall) + "\\wemunins.exe";
   place.installLog = "C:\\windows\\wemsetup.log";
   return place;
 }
@@ -53,68 +55,68 @@ uninstall::Place SamplePlace() {
 FakeSystem& System() { return state; }
 void ResetSystem() { state = FakeSystem(); }
 
-void AddFolder(const std::string& path) {
-  for (std::string folder = path; !folder.empty(); folder = Parent(folder)) {
+void AddFolder(const Text& path) {
+  for (Text folder = path; !folder.empty(); folder = Parent(folder)) {
     state.folders.insert(Key(folder));
     state.names[Key(folder)] = folder;
   }
 }
 
-void AddFile(const std::string& path) {
+void AddFile(const Text& path) {
   state.files.insert(Key(path));
   state.names[Key(path)] = path;
   AddFolder(Parent(path));
 }
 
-bool HasFile(const std::string& path) { return state.files.count(Key(path)) != 0; }
+bool HasFile(const Text& path) { return state.files.count(Key(path)) != 0; }
 
-std::string IdentityOf(const std::string& path) {
+Text IdentityOf(const Text& path) {
   auto found = state.identities.find(Key(path));
   return found != state.identities.end() ? found->second : "id " + Key(path);
 }
 
-void SetIdentity(const std::string& path, const std::string& identity) {
+void SetIdentity(const Text& path, const Text& identity) {
   state.identities[Key(path)] = identity;
 }
 
-void MakeLink(const std::string& path) { state.links.insert(Key(path)); }
-bool HasFolder(const std::string& path) { return state.folders.count(Key(path)) != 0; }
+void MakeLink(const Text& path) { state.links.insert(Key(path)); }
+bool HasFolder(const Text& path) { return state.folders.count(Key(path)) != 0; }
 
-void AddMachineKey(const std::string& key) {
+void AddMachineKey(const Text& key) {
   state.keys[Key(key)];
   if (state.keyNames.count(Key(key)) == 0) state.keyNames[Key(key)] = key;
 }
 
-void SetMachineText(const std::string& key, const std::string& name, const std::string& text) {
+void SetMachineText(const Text& key, const Text& name, const Text& text) {
   AddMachineKey(key);
   state.keys[Key(key)][Key(name)] = text;
 }
 
-void SetMachineBytes(const std::string& key, const std::string& name, const std::string& bytes) {
+void SetMachineBytes(const Text& key, const Text& name, const Text& bytes) {
   AddMachineKey(key);
   state.binaries[Key(key)][Key(name)] = bytes;
 }
-bool HasMachineKey(const std::string& key) { return state.keys.count(Key(key)) != 0; }
-std::string MachineText(const std::string& key, const std::string& name) {
-  std::string text;
-  return uninstall::SysReadMachineText(key, name, &text) ? text : std::string();
+bool HasMachineKey(const Text& key) { return state.keys.count(Key(key)) != 0; }
+Text MachineText(const Text& key, const Text& name) {
+  Text text;
+  return uninstall::SysReadMachineText(key, name, &text) ? text : Text();
 }
-void EraseMachineValue(const std::string& key, const std::string& name) {
+void EraseMachineValue(const Text& key, const Text& name) {
   state.keys[Key(key)].erase(Key(name));
 }
-void EraseMachineKey(const std::string& key) {
+void EraseMachineKey(const Text& key) {
   state.keys.erase(Key(key));
   state.binaries.erase(Key(key));
 }
-void EraseFile(const std::string& path) { state.files.erase(Key(path)); }
-void EraseFolder(const std::string& path) { state.folders.erase(Key(path)); }
+void EraseFile(const Text& path) { state.files.erase(Key(path)); }
+void EraseFolder(const Text& path) { state.folders.erase(Key(path)); }
 
 namespace uninstall {
 
-bool SysFileExists(const std::string& path) { return HasFile(path); }
-bool SysFolderExists(const std::string& path) { return HasFolder(path); }
+bool SysFileExists(const Text& path) { return HasFile(path); }
+bool SysFolderExists(const Text& path) { return HasFolder(path); }
 
-Removal SysRemoveFile(const std::string& path, const std::string& identity, std::string* error) {
+Removal SysRemoveFile(const Text& path, const Text& identity, Text* error) {
   if (!HasFile(path)) return Removal::kGone;
   if (state.links.count(Key(path)) != 0) return Removal::kLink;
   if (!identity.empty() && identity != IdentityOf(path)) return Removal::kChanged;
@@ -128,12 +130,12 @@ Removal SysRestoreFile(const char* copy, const char* identity, const char* desti
   if (!HasFile(copy)) return Removal::kGone;
   if (state.links.count(Key(copy)) != 0) return Removal::kLink;
   if (identity != IdentityOf(copy)) return Removal::kChanged;
-  std::string text;
+  Text text;
   if (Fails(copy, &text) || HasFile(destination)) {
     (void)std::snprintf(error, size, "%s", text.empty() ? "Cannot create a file when that file already exists." : text.c_str());
     return Removal::kFailed;
   }
-  const std::string moved = IdentityOf(copy);
+  const Text moved = IdentityOf(copy);
   state.files.erase(Key(copy));
   state.identities.erase(Key(copy));
   AddFile(destination);
@@ -141,7 +143,7 @@ Removal SysRestoreFile(const char* copy, const char* identity, const char* desti
   return Removal::kRemoved;
 }
 
-bool SysRemoveFolder(const std::string& path, std::string* error) {
+bool SysRemoveFolder(const Text& path, Text* error) {
   if (Fails(path, error)) return false;
   if (!SysFolderNames(path).empty()) {
     *error = "The directory is not empty.";
@@ -151,14 +153,14 @@ bool SysRemoveFolder(const std::string& path, std::string* error) {
   return true;
 }
 
-std::vector<std::string> SysFolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  const std::string prefix = Key(folder) + "\\";
-  for (const std::set<std::string>* set : {&state.files, &state.folders}) {
-    for (const std::string& path : *set) {
+std::vector<Text> SysFolderNames(const Text& folder) {
+  std::vector<Text> names;
+  const Text prefix = Key(folder) + "\\";
+  for (const std::set<Text>* set : {&state.files, &state.folders}) {
+    for (const Text& path : *set) {
       if (path.compare(0, prefix.size(), prefix) == 0 &&
-          path.find('\\', prefix.size()) == std::string::npos) {
-        const std::string& made = state.names[path];
+          path.find('\\', prefix.size()) == Text::npos) {
+        const Text& made = state.names[path];
         names.push_back(made.substr(made.size() - (path.size() - prefix.size())) +
                         (set == &state.folders ? "\\" : ""));
       }
@@ -167,7 +169,7 @@ std::vector<std::string> SysFolderNames(const std::string& folder) {
   return names;
 }
 
-bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* error) {
+bool SysRemoveOwnFile(const Text& path, bool* atRestart, Text* error) {
   if (Fails(path, error)) return false;
   *atRestart = state.ownFileAtRestart;
   if (*atRestart) {
@@ -178,13 +180,13 @@ bool SysRemoveOwnFile(const std::string& path, bool* atRestart, std::string* err
   return true;
 }
 
-bool SysRemoveFolderAtRestart(const std::string& path, std::string* error) {
+bool SysRemoveFolderAtRestart(const Text& path, Text* error) {
   if (Fails(path, error)) return false;
   state.atRestart.push_back(path);
   return true;
 }
 
-bool SysReadMachineText(const std::string& key, const std::string& name, std::string* text) {
+bool SysReadMachineText(const Text& key, const Text& name, Text* text) {
   auto found = state.keys.find(Key(key));
   if (found == state.keys.end()) return false;
   auto value = found->second.find(Key(name));
@@ -193,20 +195,20 @@ bool SysReadMachineText(const std::string& key, const std::string& name, std::st
   return true;
 }
 
-bool SysMachineKeyExists(const std::string& key) { return state.keys.count(Key(key)) != 0; }
+bool SysMachineKeyExists(const Text& key) { return state.keys.count(Key(key)) != 0; }
 
-std::vector<std::string> SysMachineSubkeys(const std::string& key) {
-  std::vector<std::string> names;
-  const std::string prefix = Key(key) + "\\";
+std::vector<Text> SysMachineSubkeys(const Text& key) {
+  std::vector<Text> names;
+  const Text prefix = Key(key) + "\\";
   for (const auto& each : state.keys) {
     if (each.first.compare(0, prefix.size(), prefix) == 0 &&
-        each.first.find('\\', prefix.size()) == std::string::npos)
+        each.first.find('\\', prefix.size()) == Text::npos)
       names.push_back(state.keyNames[each.first].substr(prefix.size()));
   }
   return names;
 }
 
-bool SysReadMachineBytes(const std::string& key, const std::string& name, std::string* bytes) {
+bool SysReadMachineBytes(const Text& key, const Text& name, Text* bytes) {
   auto found = state.binaries.find(Key(key));
   if (found == state.binaries.end() || state.keys.count(Key(key)) == 0) return false;
   auto value = found->second.find(Key(name));
@@ -217,28 +219,28 @@ bool SysReadMachineBytes(const std::string& key, const std::string& name, std::s
 
 bool SysTakeInstallationGuard() { return !state.guardHeld; }
 
-bool SysDeleteMachineValue(const std::string& key, const std::string& name, std::string* error) {
+bool SysDeleteMachineValue(const Text& key, const Text& name, Text* error) {
   if (Fails(key + "\\" + name, error)) return false;
   state.keys[Key(key)].erase(Key(name));
   return true;
 }
 
-bool SysDeleteMachineKey(const std::string& key, std::string* error) {
+bool SysDeleteMachineKey(const Text& key, Text* error) {
   if (Fails(key, error)) return false;
   EraseMachineKey(key);
   return true;
 }
 
-bool SysReadProfileText(const std::string& file, const std::string& section,
-                        const std::string& key, std::string* value) {
+bool SysReadProfileText(const Text& file, const Text& section,
+                        const Text& key, Text* value) {
   auto* entries = FindSection(file, section);
   if (entries == nullptr || entries->count(key) == 0) return false;
   *value = entries->at(key);
   return true;
 }
 
-void SysDeleteProfileValue(const std::string& file, const std::string& section,
-                           const std::string& key) {
+void SysDeleteProfileValue(const Text& file, const Text& section,
+                           const Text& key) {
   auto* entries = FindSection(file, section);
   if (entries == nullptr) return;
   entries->erase(key);
@@ -248,11 +250,11 @@ void SysDeleteProfileValue(const std::string& file, const std::string& section,
                               [entries](const auto& each) { return &each.second == entries; }));
 }
 
-bool SysProfileIsEmpty(const std::string& file) {
+bool SysProfileIsEmpty(const Text& file) {
   auto found = state.profiles.find(Key(file));
   return found == state.profiles.end() || found->second.empty();
 }
 
-void SysTranscript(const std::string& line) { state.transcript.push_back(line); }
+void SysTranscript(const Text& line) { state.transcript.push_back(line); }
 
 }  // namespace uninstall

@@ -6,28 +6,28 @@
 
 #include <map>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "uninstall/uninstall_run.h"
+#include "uninstall/uninstall_text.h"
 
 struct FakeSystem {
-  std::set<std::string> files;    // upper-cased keys in `names`
-  std::set<std::string> folders;
-  std::map<std::string, std::string> names;  // upper-cased -> as made
-  std::map<std::string, std::map<std::string, std::string>> keys;  // upper-cased key -> value -> text
-  std::map<std::string, std::map<std::string, std::string>> binaries;  // the same, binary values
-  std::map<std::string, std::string> keyNames;  // upper-cased key -> as made
+  std::set<uninstall::Text> files;    // upper-cased keys in `names`
+  std::set<uninstall::Text> folders;
+  std::map<uninstall::Text, uninstall::Text> names;  // upper-cased -> as made
+  std::map<uninstall::Text, std::map<uninstall::Text, uninstall::Text>> keys;  // upper-cased key -> value -> text
+  std::map<uninstall::Text, std::map<uninstall::Text, uninstall::Text>> binaries;  // the same, binary values
+  std::map<uninstall::Text, uninstall::Text> keyNames;  // upper-cased key -> as made
   bool guardHeld = false;  // another run holds the installation guard
   // file -> sections in order -> entries
-  std::map<std::string, std::vector<std::pair<std::string, std::map<std::string, std::string>>>>
+  std::map<uninstall::Text, std::vector<std::pair<uninstall::Text, std::map<uninstall::Text, uninstall::Text>>>>
       profiles;
-  std::set<std::string> undeletable;  // paths whose deletion fails
-  std::map<std::string, std::string> identities;  // upper-cased path -> identity; none: "id PATH"
-  std::set<std::string> links;        // upper-cased paths that are links to other files
+  std::set<uninstall::Text> undeletable;  // paths whose deletion fails
+  std::map<uninstall::Text, uninstall::Text> identities;  // upper-cased path -> identity; none: "id PATH"
+  std::set<uninstall::Text> links;        // upper-cased paths that are links to other files
   bool ownFileAtRestart = false;      // the own file can only go at the next start
-  std::vector<std::string> atRestart;
-  std::vector<std::string> transcript;
+  std::vector<uninstall::Text> atRestart;
+  std::vector<uninstall::Text> transcript;
 };
 
 // The sample installation's folders, as the uninstaller finds them: the
@@ -40,21 +40,21 @@ uninstall::Place SamplePlace();
 FakeSystem& System();
 void ResetSystem();
 
-void AddFile(const std::string& path);   // and its folders
-void AddFolder(const std::string& path); // and its parents
-bool HasFile(const std::string& path);
+void AddFile(const uninstall::Text& path);   // and its folders
+void AddFolder(const uninstall::Text& path); // and its parents
+bool HasFile(const uninstall::Text& path);
 // What identifies the file now, as the system would tell it.
-std::string IdentityOf(const std::string& path);
-void SetIdentity(const std::string& path, const std::string& identity);
-void MakeLink(const std::string& path);  // the file at path becomes a link
-bool HasFolder(const std::string& path);
+uninstall::Text IdentityOf(const uninstall::Text& path);
+void SetIdentity(const uninstall::Text& path, const uninstall::Text& identity);
+void MakeLink(const uninstall::Text& path);  // the file at path becomes a link
+bool HasFolder(const uninstall::Text& path);
 // HKLM keys and their string values, names in any case.
-void SetMachineText(const std::string& key, const std::string& name, const std::string& text);
-void SetMachineBytes(const std::string& key, const std::string& name, const std::string& bytes);
-void AddMachineKey(const std::string& key);
-bool HasMachineKey(const std::string& key);
-std::string MachineText(const std::string& key, const std::string& name);  // "" when absent
-void EraseMachineValue(const std::string& key, const std::string& name);
-void EraseMachineKey(const std::string& key);
-void EraseFile(const std::string& path);
-void EraseFolder(const std::string& path);
+void SetMachineText(const uninstall::Text& key, const uninstall::Text& name, const uninstall::Text& text);
+void SetMachineBytes(const uninstall::Text& key, const uninstall::Text& name, const uninstall::Text& bytes);
+void AddMachineKey(const uninstall::Text& key);
+bool HasMachineKey(const uninstall::Text& key);
+uninstall::Text MachineText(const uninstall::Text& key, const uninstall::Text& name);  // "" when absent
+void EraseMachineValue(const uninstall::Text& key, const uninstall::Text& name);
+void EraseMachineKey(const uninstall::Text& key);
+void EraseFile(const uninstall::Text& path);
+void EraseFolder(const uninstall::Text& path);

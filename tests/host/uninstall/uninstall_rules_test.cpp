@@ -24,7 +24,7 @@ Roots SampleRoots() {
 
 struct PathCase {
   const char* name;
-  std::string path;
+  Text path;
   Verdict verdict;
 };
 
@@ -161,7 +161,7 @@ TEST(InstallFolder, GoesOnlyWhenItIsNoFolderOfTheSystems) {
 // The folders the copy made: the install folder and those above it only.
 struct FolderCase {
   const char* name;
-  std::string folder;
+  Text folder;
   Verdict verdict;
 };
 
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NameCase {
   const char* name;
-  std::string text;
+  Text text;
   Verdict verdict;
 };
 
@@ -219,11 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CommandCase {
   const char* name;
-  std::string line;
+  Text line;
   bool ok;
   bool quiet;
-  std::string transcript;
-  std::string problem;
+  Text transcript;
+  Text problem;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
@@ -232,7 +232,7 @@ class CommandLineTest : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLineTest, TakesQuietAndTranscriptOnly) {
   Options options;
-  std::string problem;
+  Text problem;
   EXPECT_EQ(ParseCommandLine(GetParam().line, &options, &problem), GetParam().ok);
   EXPECT_EQ(problem, GetParam().problem);
   if (GetParam().ok) {
@@ -245,7 +245,7 @@ TEST_P(CommandLineTest, TakesQuietAndTranscriptOnly) {
 TEST(CommandLine, AMistypedQuietLineShowsNothing) {
   for (const char* line : {"/QUIET /bogus", "/bogus /Quiet", "/qUiEt", "/transcript /QUIET"}) {
     Options options;
-    std::string problem;
+    Text problem;
     (void)ParseCommandLine(line, &options, &problem);
     EXPECT_FALSE(IsAttended(line)) << line;
   }
@@ -289,12 +289,12 @@ TEST(RecordReader, ReadsWhatSetupWrites) {
       "[entry]\r\nkey=Another Program\r\n",
       &record);
   EXPECT_EQ(record.uninstaller, "C:\\Util\\wemunins.exe");
-  EXPECT_EQ(record.installFolders, std::vector<std::string>{"C:\\Old"});
-  EXPECT_EQ(record.files, (std::vector<std::string>{"C:\\Util\\dispcpl.exe",
+  EXPECT_EQ(record.installFolders, std::vector<Text>{"C:\\Old"});
+  EXPECT_EQ(record.files, (std::vector<Text>{"C:\\Util\\dispcpl.exe",
                                                     "C:\\windows\\disptray.ini"}));
-  EXPECT_EQ(record.folders, std::vector<std::string>{"C:\\Util"});
+  EXPECT_EQ(record.folders, std::vector<Text>{"C:\\Util"});
   EXPECT_EQ(record.group, "Display Utility");
-  EXPECT_EQ(record.items, (std::vector<std::string>{"Display Control Panel", "Read Me"}));
+  EXPECT_EQ(record.items, (std::vector<Text>{"Display Control Panel", "Read Me"}));
   EXPECT_EQ(record.logonName, "Display Utility");
   EXPECT_EQ(record.logonCommand, "\"C:\\Program Files\\U\\disptray.exe\"");
   // The entry is where the record was found, never what it says.
@@ -308,10 +308,10 @@ TEST(RecordReader, SetsAsideWhatItCannotRead) {
       "stray=1\n; a comment\n\n[FILES]\n 1 = C:\\a.exe \nno equals here\n[other]\nx=1\n"
       "[Group]\nNAME=G\n",
       &record);
-  EXPECT_EQ(record.files, std::vector<std::string>{"C:\\a.exe"});
+  EXPECT_EQ(record.files, std::vector<Text>{"C:\\a.exe"});
   EXPECT_EQ(record.group, "G");
   EXPECT_EQ(record.unreadable,
-            (std::vector<std::string>{"line 1: stray=1", "line 6: no equals here"}));
+            (std::vector<Text>{"line 1: stray=1", "line 6: no equals here"}));
 }
 
 // The files from before setup: each path with its copy's identity; a line

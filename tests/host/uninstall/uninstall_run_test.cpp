@@ -17,16 +17,16 @@
 namespace uninstall {
 namespace {
 
-const std::string kInstall = kSampleInstall;
-const std::string kPrograms = kSamplePrograms;
-const std::string kUserPrograms = kSampleUserPrograms;
-const std::string kGroupFolder = kPrograms + "\\Display Utility";
-const std::string kLog = "C:\\windows\\wemsetup.log";
-const std::string kRun = kRunKeyPath;
-const std::string kEntry = std::string(kUninstallKeyPath) + "\\Display Utility";
-const std::string kTray = "\"" + kInstall + "\\disptray.exe\"";
+const Text kInstall = kSampleInstall;
+const Text kPrograms = kSamplePrograms;
+const Text kUserPrograms = kSampleUserPrograms;
+const Text kGroupFolder = kPrograms + "\\Display Utility";
+const Text kLog = "C:\\windows\\wemsetup.log";
+const Text kRun = kRunKeyPath;
+const Text kEntry = Text(kUninstallKeyPath) + "\\Display Utility";
+const Text kTray = "\"" + kInstall + "\\disptray.exe\"";
 
-std::string Upper(std::string text) {
+Text Upper(Text text) {
   for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   return text;
 }
@@ -34,7 +34,7 @@ std::string Upper(std::string text) {
 // Each file's identity, as setup takes it from the file it copied.
 void Identify(Record* record) {
   record->identities.clear();
-  for (const std::string& file : record->files) record->identities.push_back("id " + Upper(file));
+  for (const Text& file : record->files) record->identities.push_back("id " + Upper(file));
 }
 
 Record SampleRecord() {
@@ -66,7 +66,7 @@ void MakePristineSystem() {
 
 void MakeInstalledSystem() {
   MakePristineSystem();
-  for (const std::string& file : SampleRecord().files) AddFile(file);
+  for (const Text& file : SampleRecord().files) AddFile(file);
   AddFile(kInstall + "\\wemunins.exe");
   SetMachineBytes(kEntry, kRecordValue, "[place]\r\nuninstaller=" + kInstall + "\\wemunins.exe\r\n");
   AddFile(kGroupFolder + "\\Display Control Panel.lnk");
@@ -80,10 +80,10 @@ void MakeInstalledSystem() {
 }
 
 // Everything in the double, as comparable lines.
-std::vector<std::string> Snapshot() {
-  std::vector<std::string> lines;
-  for (const std::string& file : System().files) lines.push_back("file " + file);
-  for (const std::string& folder : System().folders) lines.push_back("folder " + folder);
+std::vector<Text> Snapshot() {
+  std::vector<Text> lines;
+  for (const Text& file : System().files) lines.push_back("file " + file);
+  for (const Text& folder : System().folders) lines.push_back("folder " + folder);
   for (const auto& key : System().keys) {
     lines.push_back("key " + key.first);
     for (const auto& value : key.second) lines.push_back("value " + key.first + " " + value.first);
@@ -98,30 +98,30 @@ std::vector<std::string> Snapshot() {
   return lines;
 }
 
-bool Said(const std::string& line) {
+bool Said(const Text& line) {
   const auto& transcript = System().transcript;
   return std::find(transcript.begin(), transcript.end(), line) != transcript.end();
 }
 
-std::string TranscriptText() {
-  std::string text;
-  for (const std::string& line : System().transcript) text += line + "\n";
+Text TranscriptText() {
+  Text text;
+  for (const Text& line : System().transcript) text += line + "\n";
   return text;
 }
 
-std::vector<std::string> PristineSnapshot() {
+std::vector<Text> PristineSnapshot() {
   MakePristineSystem();
   return Snapshot();
 }
 
 TEST(RemoveInstallation, RemovesEverythingSetupMadeInOrderAndNothingElse) {
-  const std::vector<std::string> pristine = PristineSnapshot();
+  const std::vector<Text> pristine = PristineSnapshot();
   MakeInstalledSystem();
   const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
   EXPECT_EQ(Snapshot(), pristine);
   EXPECT_EQ(outcome.ExitStatus(), kExitDone);
   EXPECT_EQ(System().transcript,
-            (std::vector<std::string>{
+            (std::vector<Text>{
                 "file removed " + kInstall + "\\dispcpl.exe",
                 "file removed " + kInstall + "\\readme.txt",
                 "file removed C:\\windows\\disptray.ini",
@@ -143,7 +143,7 @@ TEST(RemoveInstallation, RemovesEverythingSetupMadeInOrderAndNothingElse) {
 struct GoneCase {
   const char* name;
   void (*remove)();
-  std::string line;  // what the transcript says about the missing part
+  Text line;  // what the transcript says about the missing part
 };
 
 void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
@@ -151,7 +151,7 @@ void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
 class PartGoneTest : public testing::TestWithParam<GoneCase> {};
 
 TEST_P(PartGoneTest, RemovesWhatIsLeftWithoutAnError) {
-  const std::vector<std::string> pristine = PristineSnapshot();
+  const std::vector<Text> pristine = PristineSnapshot();
   MakeInstalledSystem();
   GetParam().remove();
   const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RemoveInstallation, ASecondRunFindsEverythingGoneAndEndsCleanly) {
   MakeInstalledSystem();
   RemoveInstallation(SampleRecord(), SamplePlace());
-  const std::vector<std::string> after = Snapshot();
+  const std::vector<Text> after = Snapshot();
   System().transcript.clear();
   const Outcome again = RemoveInstallation(SampleRecord(), SamplePlace());
   EXPECT_EQ(again.ExitStatus(), kExitDone);
@@ -216,7 +216,7 @@ TEST(RemoveInstallation, ASecondRunFindsEverythingGoneAndEndsCleanly) {
 // and, alone in its folder, removes itself and the folder. With anything
 // else in the folder it does nothing.
 TEST(RemoveInstallation, AnUninstallerLeftAloneFinishesTheJob) {
-  const std::vector<std::string> pristine = PristineSnapshot();
+  const std::vector<Text> pristine = PristineSnapshot();
   MakeInstalledSystem();
   Record record;
   ASSERT_TRUE(FindRecord(kInstall + "\\wemunins.exe", &record));
@@ -233,7 +233,7 @@ TEST(RemoveInstallation, AnUninstallerLeftAloneFinishesTheJob) {
 
   AddFile(kInstall + "\\wemunins.exe");
   AddFile(kInstall + "\\my notes.txt");
-  const std::vector<std::string> before = Snapshot();
+  const std::vector<Text> before = Snapshot();
   Outcome none;
   EXPECT_FALSE(FinishRemoval(SamplePlace(), &none));
   EXPECT_EQ(Snapshot(), before);
@@ -242,9 +242,9 @@ TEST(RemoveInstallation, AnUninstallerLeftAloneFinishesTheJob) {
 // A record that carried an earlier installation in another folder: its
 // files, its uninstaller and the folder it made go with this uninstall.
 TEST(RemoveInstallation, AnEarlierInstallationElsewhereGoesWithIt) {
-  const std::vector<std::string> pristine = PristineSnapshot();
+  const std::vector<Text> pristine = PristineSnapshot();
   MakeInstalledSystem();
-  const std::string old = "C:\\Old Place";
+  const Text old = "C:\\Old Place";
   AddFile(old + "\\dispcpl.exe");
   AddFile(old + "\\wemunins.exe");
   Record record = SampleRecord();
@@ -283,7 +283,7 @@ TEST(RemoveInstallation, APersonsFileKeepsItsFolder) {
   EXPECT_FALSE(HasFile(kInstall + "\\dispcpl.exe"));
   EXPECT_FALSE(HasFile(kInstall + "\\wemunins.exe"));
   EXPECT_FALSE(HasMachineKey(kEntry));
-  EXPECT_EQ(outcome.kept, (std::vector<std::string>{kGroupFolder + "\\My Link.lnk",
+  EXPECT_EQ(outcome.kept, (std::vector<Text>{kGroupFolder + "\\My Link.lnk",
                                                     kInstall + "\\my notes.txt"}));
   EXPECT_TRUE(Said("kept " + kInstall + "\\my notes.txt: not installed by setup"));
   EXPECT_TRUE(Said("folder kept " + kInstall + "\\: it holds what setup did not install"));
@@ -320,9 +320,9 @@ TEST(RemoveInstallation, AnInstallFolderOfTheSystemsStaysUnlisted) {
 TEST(RemoveInstallation, RemovesTheEmptyFoldersTheCopyMadeAboveTheInstallFolder) {
   MakeInstalledSystem();
   Place place = SamplePlace();
-  const std::string top = "C:\\Tools";
-  const std::string middle = top + "\\Display";
-  const std::string install = middle + "\\Utility";
+  const Text top = "C:\\Tools";
+  const Text middle = top + "\\Display";
+  const Text install = middle + "\\Utility";
   place.roots.install = install + "\\";
   place.uninstaller = install + "\\wemunins.exe";
   AddFile(place.uninstaller);
@@ -368,7 +368,7 @@ TEST(RemoveInstallation, AFileThatCannotBeRemovedKeepsTheWayToTryAgain) {
   EXPECT_EQ(outcome.ExitStatus(), kExitFailed);
   EXPECT_TRUE(Said("file failed " + kInstall + "\\dispcpl.exe: Access is denied."));
   EXPECT_TRUE(HasFile(kInstall + "\\wemunins.exe"));
-  std::string bytes;
+  Text bytes;
   EXPECT_TRUE(SysReadMachineBytes(kEntry, kRecordValue, &bytes));
   EXPECT_FALSE(HasFile(kInstall + "\\readme.txt"));
   EXPECT_TRUE(Said("uninstall result 1603"));
@@ -380,7 +380,7 @@ TEST(RemoveInstallation, AnOwnFileThatGoesAtTheNextStartTakesItsFolderAlong) {
   const Outcome outcome = RemoveInstallation(SampleRecord(), SamplePlace());
   EXPECT_EQ(outcome.ExitStatus(), kExitRestartNeeded);
   EXPECT_EQ(System().atRestart,
-            (std::vector<std::string>{kInstall + "\\wemunins.exe", kInstall + "\\"}));
+            (std::vector<Text>{kInstall + "\\wemunins.exe", kInstall + "\\"}));
   EXPECT_TRUE(Said("folder removed at the next start " + kInstall + "\\"));
 }
 
@@ -418,10 +418,10 @@ TEST(RemoveInstallation, RefusesRecordLinesOutsideTheFoldersSetupWroteTo) {
 // named; that is no failure.
 struct IdentityCase {
   const char* name;
-  std::function<void(const std::string& path)> change;
+  std::function<void(const Text& path)> change;
   bool recorded;       // the record holds the file's identity
   bool removed;
-  std::string line;    // the transcript's line, PATH for the path
+  Text line;    // the transcript's line, PATH for the path
   bool kept;           // named among what stays
 };
 
@@ -432,12 +432,12 @@ class IdentityTest : public testing::TestWithParam<IdentityCase> {};
 TEST_P(IdentityTest, RemovesAFileOnlyWhileItIsTheOneSetupInstalled) {
   MakeInstalledSystem();
   Record record = SampleRecord();
-  if (!GetParam().recorded) record.identities.assign(record.files.size(), std::string());
-  const std::string path = record.files[0];
+  if (!GetParam().recorded) record.identities.assign(record.files.size(), Text());
+  const Text path = record.files[0];
   GetParam().change(path);
   const Outcome outcome = RemoveInstallation(record, SamplePlace());
   EXPECT_EQ(HasFile(path), !GetParam().removed);
-  std::string line = GetParam().line;
+  Text line = GetParam().line;
   line.replace(line.find("PATH"), 4, path);
   EXPECT_TRUE(Said(line)) << TranscriptText();
   EXPECT_EQ(std::count(outcome.kept.begin(), outcome.kept.end(), path), GetParam().kept ? 1 : 0);
@@ -449,27 +449,27 @@ TEST_P(IdentityTest, RemovesAFileOnlyWhileItIsTheOneSetupInstalled) {
 INSTANTIATE_TEST_SUITE_P(
     Identity, IdentityTest,
     testing::Values(
-        IdentityCase{"Unchanged", [](const std::string&) {}, true, true, "file removed PATH",
+        IdentityCase{"Unchanged", [](const Text&) {}, true, true, "file removed PATH",
                      false},
         IdentityCase{"Changed",
-                     [](const std::string& path) { SetIdentity(path, "12 changed"); }, true,
+                     [](const Text& path) { SetIdentity(path, "12 changed"); }, true,
                      false, "file kept PATH: changed since setup", true},
-        IdentityCase{"ReplacedByALink", [](const std::string& path) { MakeLink(path); }, true,
+        IdentityCase{"ReplacedByALink", [](const Text& path) { MakeLink(path); }, true,
                      false, "file kept PATH: a link, not what setup made", true},
         IdentityCase{"ALinkWithoutARecordedIdentity",
-                     [](const std::string& path) { MakeLink(path); }, false, false,
+                     [](const Text& path) { MakeLink(path); }, false, false,
                      "file kept PATH: no identity recorded", true},
-        IdentityCase{"Gone", [](const std::string& path) { EraseFile(path); }, true, true,
+        IdentityCase{"Gone", [](const Text& path) { EraseFile(path); }, true, true,
                      "file gone PATH", false},
-        IdentityCase{"NoIdentityRecorded", [](const std::string&) {}, false, false,
+        IdentityCase{"NoIdentityRecorded", [](const Text&) {}, false, false,
                      "file kept PATH: no identity recorded", true}),
     [](const testing::TestParamInfo<IdentityCase>& param) { return param.param.name; });
 
 TEST(RecordReader, TakesEachFilesIdentityAfterItsPath) {
   Record record;
   ParseRecord("[files]\r\n1=C:\\Util\\a.exe|12 0000-01 ab\r\n2=C:\\Util\\b.exe\r\n", &record);
-  EXPECT_EQ(record.files, (std::vector<std::string>{"C:\\Util\\a.exe", "C:\\Util\\b.exe"}));
-  EXPECT_EQ(record.identities, (std::vector<std::string>{"12 0000-01 ab", ""}));
+  EXPECT_EQ(record.files, (std::vector<Text>{"C:\\Util\\a.exe", "C:\\Util\\b.exe"}));
+  EXPECT_EQ(record.identities, (std::vector<Text>{"12 0000-01 ab", ""}));
 }
 
 // The record is found only in an installed-programs entry, by the path of
@@ -479,7 +479,7 @@ struct FindCase {
   const char* name;
   std::function<void()> plant;  // over the installed system
   bool found;
-  std::string entryKey;
+  Text entryKey;
 };
 
 void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
@@ -497,7 +497,7 @@ TEST_P(FindRecordTest, FindsTheRecordOfThisUninstallerOnly) {
   }
 }
 
-const std::string kOtherEntry = std::string(kUninstallKeyPath) + "\\Other Program";
+const Text kOtherEntry = Text(kUninstallKeyPath) + "\\Other Program";
 
 INSTANTIATE_TEST_SUITE_P(
     Record, FindRecordTest,
@@ -546,15 +546,15 @@ INSTANTIATE_TEST_SUITE_P(
 // the copy kept aside, while it is still that copy, is renamed back into
 // its place; the folder of the copies goes once empty. A copy that changed,
 // a link, a place that holds another file: the copy stays and is named.
-const std::string kKeptIni = "C:\\windows\\disptray.ini";
-const std::string kSavedFolder = "C:\\windows\\wemsaved";
-const std::string kKeptCopy = kSavedFolder + "\\windows.disptray.ini";
+const Text kKeptIni = "C:\\windows\\disptray.ini";
+const Text kSavedFolder = "C:\\windows\\wemsaved";
+const Text kKeptCopy = kSavedFolder + "\\windows.disptray.ini";
 
 struct RestoreCase {
   const char* name;
-  std::string destination;  // the [saved] line's path
+  Text destination;  // the [saved] line's path
   void (*change)();         // after setup, before the uninstaller
-  std::string line;         // what the transcript says
+  Text line;         // what the transcript says
   int status;
   bool restored;            // the file from before is back in its place
 };
@@ -567,7 +567,7 @@ TEST_P(RestoreTest, PutsBackWhatWasThereBefore) {
   MakePristineSystem();
   AddFile(kKeptIni);
   SetIdentity(kKeptIni, "theirs");
-  const std::vector<std::string> pristine = Snapshot();
+  const std::vector<Text> pristine = Snapshot();
   MakeInstalledSystem();  // setup's disptray.ini over theirs, theirs kept aside
   AddFile(kKeptCopy);
   SetIdentity(kKeptCopy, "theirs");
@@ -626,7 +626,7 @@ struct EarlierCase {
   const char* name;
   const char* lines;      // the [earlier] section's lines
   void (*change)();       // after setup, before the uninstaller
-  std::string line;       // what the transcript says
+  Text line;       // what the transcript says
   int status;
   bool pristine;
 };
@@ -635,10 +635,10 @@ void PrintTo(const EarlierCase& c, std::ostream* os) { *os << c.name; }
 
 class EarlierGroupTest : public testing::TestWithParam<EarlierCase> {};
 
-const std::string kOldGroupFolder = kPrograms + "\\Old Group";
+const Text kOldGroupFolder = kPrograms + "\\Old Group";
 
 TEST_P(EarlierGroupTest, RemovesTheGroupAndLogonValueTakenOver) {
-  const std::vector<std::string> pristine = PristineSnapshot();
+  const std::vector<Text> pristine = PristineSnapshot();
   MakeInstalledSystem();
   AddFile(kOldGroupFolder + "\\Old Panel.lnk");
   SetMachineText(kRun, "Old Group", kTray);
