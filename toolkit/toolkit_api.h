@@ -56,6 +56,11 @@ BOOL WINAPI FValidDir(LPCSTR path);
 VOID WINAPI ResetCopyList(void);
 BOOL WINAPI FAddSectionFilesToCopyList(LPCSTR section, LPCSTR sourceDir, LPCSTR destDir);
 INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance);
+// The copy list as filled (MSCOMSTF), entries counted from 0: full source
+// and destination paths; FALSE, nothing cut, when a buffer cannot hold one.
+UINT WINAPI MsSetupCopyListCount(void);
+BOOL WINAPI MsSetupGetCopyListEntry(UINT index, LPSTR source, UINT sourceSize, LPSTR destination,
+                                    UINT destinationSize);
 INT WINAPI ProSetPos(INT x, INT y);  // gauge position; -1, -1 centres it
 INT WINAPI SetSizeCheckMode(INT mode);
 

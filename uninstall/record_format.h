@@ -9,6 +9,11 @@
 //   [folders]         1=C:\Program Files\Display Utility (made by the copy)
 //   [group]           name=Display Utility, item1=Display Control Panel ...
 //   [logon]           name=Display Utility, command="C:\...\disptray.exe"
+//   [earlier]         group=Old Group, item=Display Control Panel, logon=Old Group,
+//                     command=...: earlier installations' groups and logon
+//                     values under other group names, carried into this one
+//   [saved]           1=C:\windows\disptray.ini|IDENTITY of the copy kept aside
+//                     (uninstall/saved_copy.h), put back by the uninstaller
 //
 // Setup's own install log "wemsetup.log" is not changed by it.
 #pragma once
@@ -30,6 +35,17 @@ constexpr char kRecordItemPrefix[] = "item";
 constexpr char kRecordLogon[] = "logon";
 constexpr char kRecordLogonName[] = "name";
 constexpr char kRecordLogonCommand[] = "command";
+// Earlier installations under other group names, whose entries setup took
+// over: each group's name, then its items' titles, then the logon value's
+// name and command when there was one.
+constexpr char kRecordEarlier[] = "earlier";
+constexpr char kEarlierGroup[] = "group";
+constexpr char kEarlierItem[] = "item";
+constexpr char kEarlierLogon[] = "logon";
+constexpr char kEarlierCommand[] = "command";
+// Files setup replaced that were there before it, each with the identity of
+// the copy kept aside.
+constexpr char kRecordSaved[] = "saved";
 
 // Where the two registry parts live, under HKEY_LOCAL_MACHINE.
 constexpr char kRunKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";

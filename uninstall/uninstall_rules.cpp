@@ -1,6 +1,7 @@
 #include "uninstall/uninstall_rules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 #include "mssetup/core/code_page.h"
@@ -101,6 +102,20 @@ std::vector<std::string_view> RootKeys(const Roots& roots) {
   return keys;
 }
 
+// The part of [at, at + length) without blanks around it, into buffer.
+bool CopyTrimmed(const char* at, size_t length, char* buffer, size_t size) {
+  while (length > 0 && (*at == ' ' || *at == '\t')) {
+    ++at;
+    --length;
+  }
+  while (length > 0 && (at[length - 1] == ' ' || at[length - 1] == '\t' || at[length - 1] == '\r'))
+    --length;
+  if (length >= size) return false;
+  std::memcpy(buffer, at, length);
+  buffer[length] = '\0';
+  return true;
+}
+
 }  // namespace
 
 bool SameText(std::string_view first, std::string_view second) {
@@ -159,6 +174,49 @@ bool IsAttended(std::string_view commandLine) {
   return true;
 }
 
+bool AddSavedLine(SavedFiles* saved, const char* value, size_t length) {
+  if (saved->count == kMaxSavedFiles) return false;
+  const char* bar = static_cast<const char*>(std::memchr(value, '|', length));
+  const size_t pathLength = bar != nullptr ? static_cast<size_t>(bar - value) : length;
+  char* destination = saved->destinations[saved->count];
+  char* identity = saved->identities[saved->count];
+  if (!CopyTrimmed(value, pathLength, destination, kSavedPathSize)) return false;
+  identity[0] = '\0';
+  if (bar != nullptr && !CopyTrimmed(bar + 1, length - pathLength - 1, identity, kFileIdentitySize))
+    return false;
+  ++saved->count;
+  return true;
+}
+
+bool AddEarlierLine(EarlierParts* parts, const char* key, size_t keyLength, const char* value,
+                    size_t valueLength) {
+  const std::string_view name(key, keyLength);
+  if (SameText(name, kEarlierGroup)) {
+    if (parts->count == kMaxEarlierParts) return false;
+    EarlierPart& part = parts->parts[parts->count];
+    if (!CopyTrimmed(value, valueLength, part.group, sizeof part.group)) return false;
+    part.itemCount = 0;
+    part.logonName[0] = '\0';
+    part.logonCommand[0] = '\0';
+    ++parts->count;
+    return true;
+  }
+  if (parts->count == 0) return false;
+  EarlierPart& part = parts->parts[parts->count - 1];
+  if (SameText(name, kEarlierItem)) {
+    if (part.itemCount == kMaxEarlierItems ||
+        !CopyTrimmed(value, valueLength, part.items[part.itemCount], kPartTextSize))
+      return false;
+    ++part.itemCount;
+    return true;
+  }
+  if (SameText(name, kEarlierLogon))
+    return CopyTrimmed(value, valueLength, part.logonName, sizeof part.logonName);
+  if (SameText(name, kEarlierCommand))
+    return CopyTrimmed(value, valueLength, part.logonCommand, sizeof part.logonCommand);
+  return false;
+}
+
 void ParseRecord(std::string_view text, Record* record) {
   *record = Record();
   Text section;
@@ -197,6 +255,12 @@ void ParseRecord(std::string_view text, Record* record) {
     } else if (SameText(section, kRecordGroup)) {
       if (SameText(key, kRecordGroupName)) record->group = value;
       else if (StartsWithText(key, kRecordItemPrefix)) record->items.push_back(value);
+    } else if (SameText(section, kRecordEarlier)) {
+      if (!AddEarlierLine(&record->earlier, key.data(), key.size(), value.data(), value.size()))
+        record->unreadable.push_back("line " + DecimalText(number) + ": " + Text(line));
+    } else if (SameText(section, kRecordSaved)) {
+      if (!AddSavedLine(&record->saved, value.data(), value.size()))
+        record->unreadable.push_back("line " + DecimalText(number) + ": " + Text(line));
     } else if (SameText(section, kRecordLogon)) {
       if (SameText(key, kRecordLogonName)) record->logonName = value;
       else if (SameText(key, kRecordLogonCommand)) record->logonCommand = value;

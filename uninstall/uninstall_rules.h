@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "uninstall/uninstall_text.h"
+#include "uninstall/earlier_parts.h"
+#include "uninstall/saved_files.h"
 
 namespace uninstall {
 
@@ -48,6 +50,8 @@ struct Record {
   std::vector<Text> items;
   Text logonName;
   Text logonCommand;
+  EarlierParts earlier;  // groups and logon values of installations under other names
+  SavedFiles saved;      // files from before setup, kept aside, to put back
   Text entryKey;  // the entry's own key, where the record was found; not read from it
   std::vector<Text> unreadable;  // "line N: TEXT"
 };

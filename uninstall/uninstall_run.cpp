@@ -149,6 +149,22 @@ void RemoveLogonValue(const Record& record, Outcome* outcome) {
   }
 }
 
+// The groups and logon values of installations under other group names
+// that setup took over into this record, each by the same rules as the
+// record's own.
+void RemoveEarlierParts(const EarlierParts& earlier, const Place& place, Outcome* outcome) {
+  for (int index = 0; index < earlier.count; ++index) {
+    const EarlierPart& part = earlier.parts[index];
+    Record one = Record();
+    one.group = part.group;
+    for (int item = 0; item < part.itemCount; ++item) one.items.emplace_back(part.items[item]);
+    one.logonName = part.logonName;
+    one.logonCommand = part.logonCommand;
+    RemoveGroup(one, place, outcome);
+    RemoveLogonValue(one, outcome);
+  }
+}
+
 // Setup's two values in its install log, each while it still names this
 // installation; the log itself once nothing else is in it.
 void RemoveLogValues(const Record& record, const Place& place, Outcome* outcome) {
@@ -309,8 +325,10 @@ Outcome RemoveInstallation(const Record& record, const Place& place) {
     ++outcome.refused;
   }
   RemoveFiles(record, place, &outcome);
+  RestoreSavedFiles(record.saved, place.roots, &outcome);
   RemoveGroup(record, place, &outcome);
   RemoveLogonValue(record, &outcome);
+  RemoveEarlierParts(record.earlier, place, &outcome);
   RemoveLogValues(record, place, &outcome);
   // With a removal that failed, the entry, the record and the uninstaller
   // stay, so that the person can run it again once the cause is gone.

@@ -4,6 +4,7 @@
 // keys are under HKEY_LOCAL_MACHINE. A failure gives the system's error text.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "uninstall/uninstall_text.h"
@@ -20,6 +21,12 @@ bool SysFolderExists(const Text& path);
 // checked, never a link's target.
 enum class Removal { kRemoved, kGone, kChanged, kLink, kFailed };
 Removal SysRemoveFile(const Text& path, const Text& identity, Text* error);
+// A copy setup kept aside (uninstall/saved_files.h) renamed back to
+// destination, which must be free: opened without following links, it must
+// be a plain file with that identity. kRemoved when it is back; the error
+// text, cut to size, when the system refused.
+Removal SysRestoreFile(const char* copy, const char* identity, const char* destination,
+                       char* error, size_t size);
 bool SysRemoveFolder(const Text& path, Text* error);  // an empty one
 // The names in a folder, "." and ".." left out; a folder's name ends in "\".
 std::vector<Text> SysFolderNames(const Text& folder);

@@ -178,6 +178,26 @@ Removal SysRemoveFile(const Text& path, const Text& identity, Text* error) {
   return result;
 }
 
+Removal SysRestoreFile(const char* copy, const char* identity, const char* destination,
+                       char* error, size_t size) {
+  HANDLE file = OpenWithoutFollowing(copy, GENERIC_READ | DELETE);
+  Removal result = Removal::kFailed;
+  DWORD code = GetLastError();
+  if (file == INVALID_HANDLE_VALUE) {
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Removal::kGone;
+  } else {
+    // Held open while it is renamed, so that it is the file checked that goes
+    // back; a rename never replaces what is at destination.
+    result = CheckOpened(file, copy, identity);
+    if (result == Removal::kRemoved && !MoveFileExA(copy, destination, MOVEFILE_WRITE_THROUGH))
+      result = Removal::kFailed;
+    code = GetLastError();
+    CloseHandle(file);
+  }
+  if (result == Removal::kFailed) (void)FormatText(error, size, "%s", ErrorText(code).c_str());
+  return result;
+}
+
 bool SysRemoveFolder(const Text& path, Text* error) {
   return RemoveDirectoryA(path.c_str()) || Fail(error);
 }

@@ -10,11 +10,8 @@
 #include "toolkit/toolkit_api.h"
 #include "utility/utility_install.h"
 
-namespace {
-
-// The fonts folder inside the Windows directory. The separator follows from
-// the directory's last backslash byte: none after a drive root's own. False
-// for a directory without a backslash, or one too long for "Fonts" to fit.
+// The separator follows from the directory's last backslash byte: none after
+// a drive root's own.
 bool FormFontsFolder(const char* windowsDir, char* fontsDir, size_t size) {
   const char* lastBackslash = std::strrchr(windowsDir, '\\');
   if (lastBackslash == nullptr) return false;
@@ -22,8 +19,6 @@ bool FormFontsFolder(const char* windowsDir, char* fontsDir, size_t size) {
   int length = FormatText(fontsDir, size, "%s%s%s", windowsDir, separator, "Fonts");
   return length >= 0 && static_cast<size_t>(length) < size;
 }
-
-}  // namespace
 
 void BuildUtilityFileList(void) {
   HCURSOR cursor = BeginWaitCursor();

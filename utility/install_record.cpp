@@ -1,9 +1,11 @@
 // RecordInstallation: after the utility is installed, puts the uninstaller
 // into the install folder, writes the install record beside it and makes the
 // installed-programs entry whose commands run the uninstaller.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/format_text.h"
 #include "platform/platform.h"
@@ -14,6 +16,7 @@
 #include "uninstall/file_identity.h"
 #include "uninstall/folder_protection.h"
 #include "uninstall/record_format.h"
+#include "uninstall/saved_copy.h"
 #include "utility/utility_install.h"
 
 namespace {
@@ -97,7 +100,10 @@ const char* CreatedEntry = nullptr;
 // What the record's writing holds on the heap, given back however it ends.
 void* RecordHeld[2] = {nullptr, nullptr};
 
+void ReleaseOtherEntries(void);
+
 void ReleaseRecordHeld(void) {
+  ReleaseOtherEntries();
   for (void*& held : RecordHeld) {
     std::free(held);
     held = nullptr;
@@ -215,6 +221,24 @@ bool SamePath(Span span, const char* path) {
   return true;
 }
 
+// The files of the Windows directory and its fonts folder that were there
+// before setup and that this run kept aside before the copy replaced them
+// (or found kept by a run stopped before its record), and where each copy is.
+struct SavedFile {
+  char destination[MAX_PATH];
+  char copy[MAX_PATH];
+};
+SavedFile SavedFiles[kMaxSavedFiles];
+int SavedCount = 0;
+
+bool IsSavedNow(Span path) {
+  for (int index = 0; index < SavedCount; ++index)
+    if (SamePath(path, SavedFiles[index].destination)) return true;
+  return false;
+}
+
+constexpr int kMaxEarlierLines = 512;
+
 // What a run into this entry keeps of the earlier installation, so that one
 // uninstall removes both: its files (a file skipped now, in use, stays
 // recorded), its folders, its uninstaller and its install folder when those
@@ -224,6 +248,13 @@ struct Earlier {
   MadeFolders installFolders;  // earlier install folders other than this one
   Span files[kMaxCarriedFiles];
   int fileCount;
+  Span saved[kMaxSavedFiles];  // files from before setup that an earlier run kept aside
+  int savedCount;
+  // The groups and logon values of installations under other group names,
+  // as [earlier] lines: a name of record_format.h and its value.
+  const char* earlierNames[kMaxEarlierLines];
+  Span earlierValues[kMaxEarlierLines];
+  int earlierCount;
   char uninstaller[MAX_PATH];  // an earlier uninstaller elsewhere, "" when none
 };
 
@@ -237,7 +268,9 @@ bool IsCopiedNow(Span path) {
   return false;
 }
 
-void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier) {
+// Each key=value line of a record's text, with its section.
+template <typename Visit>
+void ForEachRecordLine(const char* bytes, DWORD size, Visit visit) {
   Span section = {"", 0};
   for (size_t start = 0; start < size;) {
     size_t end = start;
@@ -251,15 +284,55 @@ void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Ear
     const char* equals = static_cast<const char*>(std::memchr(line.at, '=', line.length));
     if (equals == nullptr) continue;
     const Span name = {line.at, static_cast<size_t>(equals - line.at)};
-    const Span value = {equals + 1, line.length - name.length - 1};
-    if (IsText(section, kRecordFolders)) {
+    visit(section, name, Span{equals + 1, line.length - name.length - 1});
+  }
+}
+
+// A file line's path: what comes before its identity.
+Span FilePathOf(Span value) {
+  const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
+  return {value.at, bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
+}
+
+void AddEarlierLine(Earlier* earlier, const char* name, Span value) {
+  if (earlier->earlierCount == kMaxEarlierLines) return;
+  earlier->earlierNames[earlier->earlierCount] = name;
+  earlier->earlierValues[earlier->earlierCount++] = value;
+}
+
+// An [earlier] line's name as record_format.h spells it; nullptr for another.
+const char* EarlierName(Span name) {
+  static const char* const kNames[] = {kEarlierGroup, kEarlierItem, kEarlierLogon, kEarlierCommand};
+  const char* const* found = std::find_if(std::begin(kNames), std::end(kNames),
+                                          [name](const char* known) { return IsText(name, known); });
+  return found != std::end(kNames) ? *found : nullptr;
+}
+
+// otherEntry: the record of an installation under another group name, whose
+// group and logon value become [earlier] lines of this one.
+void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier,
+                     bool otherEntry) {
+  ForEachRecordLine(bytes, size, [&](Span section, Span name, Span value) {
+    if (IsText(section, kRecordEarlier)) {
+      if (const char* known = EarlierName(name)) AddEarlierLine(earlier, known, value);
+    } else if (otherEntry && IsText(section, kRecordGroup)) {
+      if (IsText(name, kRecordGroupName)) {
+        AddEarlierLine(earlier, kEarlierGroup, value);
+      } else if (name.length > std::strlen(kRecordItemPrefix) &&
+                 std::memcmp(name.at, kRecordItemPrefix, std::strlen(kRecordItemPrefix)) == 0) {
+        AddEarlierLine(earlier, kEarlierItem, value);
+      }
+    } else if (otherEntry && IsText(section, kRecordLogon)) {
+      if (IsText(name, kRecordLogonName)) AddEarlierLine(earlier, kEarlierLogon, value);
+      if (IsText(name, kRecordLogonCommand)) AddEarlierLine(earlier, kEarlierCommand, value);
+    } else if (IsText(section, kRecordFolders)) {
       AddMadeFolder(&earlier->folders, value.at, value.length);
     } else if (IsText(section, kRecordFiles)) {
-      const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
-      const Span path = {value.at,
-                         bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
-      if (!IsCopiedNow(path) && earlier->fileCount < kMaxCarriedFiles)
+      if (!IsCopiedNow(FilePathOf(value)) && earlier->fileCount < kMaxCarriedFiles)
         earlier->files[earlier->fileCount++] = value;
+    } else if (IsText(section, kRecordSaved)) {
+      if (!IsSavedNow(FilePathOf(value)) && earlier->savedCount < kMaxSavedFiles)
+        earlier->saved[earlier->savedCount++] = value;
     } else if (IsText(section, kRecordPlace) && IsText(name, kRecordUninstaller) &&
                !SamePath(value, uninstaller) && value.length < MAX_PATH) {
       std::memcpy(earlier->uninstaller, value.at, value.length);
@@ -272,7 +345,7 @@ void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Ear
     } else if (IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder)) {
       AddMadeFolder(&earlier->installFolders, value.at, value.length);
     }
-  }
+  });
 }
 
 void AppendSpan(RecordText* text, Span span, HKEY key) {
@@ -281,6 +354,82 @@ void AppendSpan(RecordText* text, Span span, HKEY key) {
   std::memcpy(part, span.at, span.length);
   part[span.length] = '\0';
   Append(text, part, key);
+}
+
+// The entries of earlier installations under other group names: one
+// product, one installation. They are the keys setup made, known by the
+// record value in them; another program's entry has none.
+constexpr int kMaxOtherEntries = 8;
+struct OtherEntries {
+  int count;
+  char names[kMaxOtherEntries][kPathTextSize];
+  char* records[kMaxOtherEntries];
+  DWORD sizes[kMaxOtherEntries];
+};
+OtherEntries Others = {};
+
+// Their records go; their names stay for RemoveOtherEntries.
+void ReleaseOtherEntries(void) {
+  for (int index = 0; index < Others.count; ++index) {
+    std::free(Others.records[index]);
+    Others.records[index] = nullptr;
+  }
+}
+
+bool FormEntryPath(const char* name, char (&path)[sizeof kUninstallKeyPath + kPathTextSize]) {
+  const int formed = FormatText(path, sizeof path, "%s\\%s", kUninstallKeyPath, name);
+  return formed >= 0 && static_cast<size_t>(formed) < sizeof path;
+}
+
+void ReadOtherEntries(void) {
+  ReleaseOtherEntries();
+  Others.count = 0;
+  HKEY list = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_ENUMERATE_SUB_KEYS, &list) !=
+      ERROR_SUCCESS)
+    return;
+  for (DWORD index = 0; Others.count < kMaxOtherEntries; ++index) {
+    char* name = Others.names[Others.count];
+    DWORD length = kPathTextSize;
+    const LONG listed = RegEnumKeyExA(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (listed == ERROR_NO_MORE_ITEMS) break;
+    char path[sizeof kUninstallKeyPath + kPathTextSize];
+    HKEY entry = nullptr;
+    if (listed != ERROR_SUCCESS || SamePath(Span{name, length}, SetupState.GroupName) ||
+        !FormEntryPath(name, path) ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &entry) != ERROR_SUCCESS)
+      continue;
+    Others.records[Others.count] = ReadEarlierRecord(entry, &Others.sizes[Others.count]);
+    RegCloseKey(entry);
+    if (Others.records[Others.count] != nullptr) ++Others.count;
+  }
+  RegCloseKey(list);
+}
+
+// Once this record, which carries what they named, is on the disk, the
+// entries of the earlier installations go: the programs list shows the
+// product once, and one uninstall removes all of it.
+void RemoveOtherEntries(void) {
+  for (int index = 0; index < Others.count; ++index) {
+    char path[sizeof kUninstallKeyPath + kPathTextSize];
+    if (FormEntryPath(Others.names[index], path) &&
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path) == ERROR_SUCCESS)
+      continue;
+    char line[kPathTextSize + 96];
+    (void)FormatText(line, sizeof line, "installed-programs entry %s of an earlier installation kept",
+                     Others.names[index]);
+    AddTranscriptLine(line);
+  }
+  Others.count = 0;
+}
+
+// A line of the earlier record, as it was, under a new number.
+void AppendNumberedSpan(RecordText* text, int number, Span value, HKEY key) {
+  char name[16];
+  (void)FormatText(name, sizeof name, "%d=", number);
+  Append(text, name, key);
+  AppendSpan(text, value, key);
+  Append(text, "\r\n", key);
 }
 
 // The whole record into the entry's key, in one write. A record of an
@@ -297,7 +446,11 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   DWORD earlierSize = 0;
   char* earlierBytes = ReadEarlierRecord(key, &earlierSize);
   RecordHeld[1] = earlierBytes;
-  if (earlierBytes != nullptr) TakeOverEarlier(earlierBytes, earlierSize, uninstaller, &earlier);
+  if (earlierBytes != nullptr)
+    TakeOverEarlier(earlierBytes, earlierSize, uninstaller, &earlier, false);
+  ReadOtherEntries();
+  for (int index = 0; index < Others.count; ++index)
+    TakeOverEarlier(Others.records[index], Others.sizes[index], uninstaller, &earlier, true);
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
@@ -337,11 +490,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
     AppendNumbered(&text, ++number, line, key);
   }
   for (int index = 0; index < earlier.fileCount; ++index) {
-    char name[16];
-    (void)FormatText(name, sizeof name, "%d=", ++number);
-    Append(&text, name, key);
-    AppendSpan(&text, earlier.files[index], key);
-    Append(&text, "\r\n", key);
+    AppendNumberedSpan(&text, ++number, earlier.files[index], key);
   }
   char identity[kFileIdentitySize];
   if (earlierUninstaller && FileIdentityOf(earlier.uninstaller, identity)) {
@@ -364,6 +513,26 @@ void WriteRecord(HKEY key, const char* logonCommand) {
     AppendSection(&text, kRecordLogon, key);
     AppendValue(&text, kRecordLogonName, SetupState.GroupName, key);
     AppendValue(&text, kRecordLogonCommand, logonCommand, key);
+  }
+  if (earlier.earlierCount > 0) AppendSection(&text, kRecordEarlier, key);
+  for (int index = 0; index < earlier.earlierCount; ++index) {
+    Append(&text, earlier.earlierNames[index], key);
+    Append(&text, "=", key);
+    AppendSpan(&text, earlier.earlierValues[index], key);
+    Append(&text, "\r\n", key);
+  }
+  if (SavedCount > 0 || earlier.savedCount > 0) AppendSection(&text, kRecordSaved, key);
+  number = 0;
+  for (int index = 0; index < SavedCount; ++index) {
+    // The copy's identity: the uninstaller puts back only that file.
+    char line[MAX_PATH + 1 + kFileIdentitySize];
+    char copyIdentity[kFileIdentitySize];
+    if (!FileIdentityOf(SavedFiles[index].copy, copyIdentity)) FailRecord(key);
+    (void)FormatText(line, sizeof line, "%s|%s", SavedFiles[index].destination, copyIdentity);
+    AppendNumbered(&text, ++number, line, key);
+  }
+  for (int index = 0; index < earlier.savedCount; ++index) {
+    AppendNumberedSpan(&text, ++number, earlier.saved[index], key);
   }
   const LONG written =
       RegSetValueExA(key, kRecordValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(text.bytes),
@@ -482,9 +651,123 @@ void MakeUninstallEntry(const char* logonCommand) {
   // On the disk before setup reports the installation done.
   if (RegFlushKey(key) != ERROR_SUCCESS) FailRecord(key);
   RegCloseKey(key);
+  RemoveOtherEntries();
 }
 
 }  // namespace
+
+namespace {
+
+// The record the entry of this group holds from an earlier installation, on
+// the heap; nullptr when there is none.
+char* ReadEntryRecord(DWORD* size) {
+  char keyPath[sizeof kUninstallKeyPath + kPathTextSize];
+  const int formed =
+      FormatText(keyPath, sizeof keyPath, "%s\\%s", kUninstallKeyPath, SetupState.GroupName);
+  HKEY key = nullptr;
+  *size = 0;
+  if (formed < 0 || static_cast<size_t>(formed) >= sizeof keyPath ||
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return nullptr;
+  char* bytes = ReadEarlierRecord(key, size);
+  RegCloseKey(key);
+  return bytes;
+}
+
+// Whether an earlier record names path among the files setup installed.
+bool RecordNamesFile(const char* bytes, DWORD size, const char* path) {
+  bool named = false;
+  ForEachRecordLine(bytes, size, [&](Span section, Span, Span value) {
+    named = named || (IsText(section, kRecordFiles) && SamePath(FilePathOf(value), path));
+  });
+  return named;
+}
+
+// Whether an earlier installation, under this entry (its record, bytes) or
+// another group's, installed path.
+bool InstalledEarlier(const char* bytes, DWORD size, const char* path) {
+  if (bytes != nullptr && RecordNamesFile(bytes, size, path)) return true;
+  for (int index = 0; index < Others.count; ++index)
+    if (RecordNamesFile(Others.records[index], Others.sizes[index], path)) return true;
+  return false;
+}
+
+// The copy of destination kept aside at copy, made under a name of this run
+// first and then renamed, so that a full disk or a killed run never leaves a
+// cut copy under its name. A copy already there was kept by a run that
+// stopped before writing its record: that one is the file from before.
+void KeepAside(const char* destination, const char* copy, const char* savedFolder) {
+  char identity[kFileIdentitySize];
+  if (FileIdentityOf(copy, identity)) return;
+  char staged[MAX_PATH];
+  const int length = FormatText(staged, sizeof staged, "%s\\~wem%08lx", savedFolder,
+                                static_cast<unsigned long>(GetCurrentProcessId()));
+  if (length < 0 || static_cast<size_t>(length) >= sizeof staged)
+    FailBecause("The path of the copy of ", destination, " is too long.");
+  if (!CopyFileA(destination, staged, TRUE)) {
+    if (GetLastError() != ERROR_FILE_EXISTS) DeleteFileA(staged);
+    FailBecause("The file ", destination, " that setup replaces cannot be kept aside.");
+  }
+  if (!MoveFileExA(staged, copy, MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(staged);
+    FailBecause("The file ", destination, " that setup replaces cannot be kept aside.");
+  }
+}
+
+// The folder of the kept copies, made once, with the list that lets only
+// administrators change it.
+void MakeSavedFolder(const char* folder) {
+  if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    FailBecause("The folder ", folder, " for the files setup replaces cannot be made.");
+  if (!ProtectFolder(folder))
+    FailBecause("The folder ", folder, " cannot be made safe from changes by other users.");
+}
+
+}  // namespace
+
+void KeepReplacedFiles(void) {
+  SavedCount = 0;
+  char windowsDir[MAX_PATH];
+  char fontsDir[MAX_PATH];
+  char savedFolder[MAX_PATH];
+  const UINT length = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
+  if (length == 0 || length >= sizeof windowsDir ||
+      !FormFontsFolder(windowsDir, fontsDir, sizeof fontsDir) ||
+      !FormSavedFolder(windowsDir, savedFolder, sizeof savedFolder))
+    FailBecause("The Windows folder or its fonts folder cannot be found.");
+  // The earlier record, read when a file is found there.
+  DWORD earlierSize = 0;
+  bool earlierRead = false;
+  const UINT count = MsSetupCopyListCount();
+  for (UINT index = 0; index < count; ++index) {
+    char source[MAX_PATH];
+    SavedFile saved;
+    if (!MsSetupGetCopyListEntry(index, source, sizeof source, saved.destination,
+                                 sizeof saved.destination))
+      FailBecause("The copy list cannot be read.");
+    const int formed = FormSavedCopyPath(saved.destination, windowsDir, fontsDir, saved.copy,
+                                         sizeof saved.copy);
+    if (formed == 0 || IsSavedNow(Span{saved.destination, std::strlen(saved.destination)}))
+      continue;
+    // Only a file that is there, and that no earlier run of setup installed.
+    char identity[kFileIdentitySize];
+    if (!FileIdentityOf(saved.destination, identity)) continue;
+    if (!earlierRead) {
+      RecordHeld[1] = ReadEntryRecord(&earlierSize);
+      ReadOtherEntries();
+      earlierRead = true;
+    }
+    if (InstalledEarlier(static_cast<const char*>(RecordHeld[1]), earlierSize, saved.destination))
+      continue;
+    if (formed < 0) FailBecause("The path of the copy of ", saved.destination, " is too long.");
+    if (SavedCount == kMaxSavedFiles)
+      FailBecause("Setup replaces more files of the Windows folder than it can keep aside.");
+    if (SavedCount == 0) MakeSavedFolder(savedFolder);
+    KeepAside(saved.destination, saved.copy, savedFolder);
+    SavedFiles[SavedCount++] = saved;
+  }
+  ReleaseRecordHeld();
+}
 
 void TakeInstallationGuard(void) {
   // Held until the process ends, when the system lets it go.

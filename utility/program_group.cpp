@@ -62,6 +62,7 @@ bool UtilityFitsFolder(void) {
 }
 
 void InstallUtilityFiles(void) {
+  KeepReplacedFiles();
   CopyListedFiles();
 
   HCURSOR cursor = BeginWaitCursor();

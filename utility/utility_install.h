@@ -2,11 +2,22 @@
 // install log and logon entry.
 #pragma once
 
+#include <cstddef>
+
 // Fills the toolkit's copy list from the sections "app", "win" and "fonts".
 void BuildUtilityFileList(void);
 // Copies the listed files, then makes the group and its items, writes the
 // install log and the logon entry.
 void InstallUtilityFiles(void);
+// Before the copy: each file the copy list would replace directly in the
+// Windows directory or its fonts folder, that is there and that no earlier
+// installation under this group's entry installed, is kept aside in a
+// folder only administrators can change (uninstall/saved_copy.h), for the
+// record; the uninstaller puts it back.
+void KeepReplacedFiles(void);
+// The fonts folder inside the Windows directory; false for a directory
+// without a backslash, or one too long for "Fonts" to fit.
+bool FormFontsFolder(const char* windowsDir, char* fontsDir, size_t size);
 // Copies the uninstaller into the install folder, writes the install record
 // (the copied files, the group and items, the logon value when
 // `logonCommand` is not empty, the entry) and makes the installed-programs

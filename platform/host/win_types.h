@@ -89,7 +89,7 @@ typedef struct tagPOINT {
 typedef struct _FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;
-} FILETIME;
+} FILETIME, *PFILETIME;
 
 typedef struct _SECURITY_ATTRIBUTES {
   DWORD nLength;

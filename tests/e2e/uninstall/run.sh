@@ -35,6 +35,10 @@
 #                one ends with 1618; one uninstall leaves the pristine prefix
 #   longlogon    the logon value replaced by one of 4096 bytes, the most the
 #                uninstaller's buffer takes: kept, read without an overrun
+#   restored     a file of the Windows directory there before setup replaced
+#                it: kept aside, put back byte for byte by the uninstaller
+#   othergroup   installed, then again under another group name: one entry
+#                carries both, one uninstall leaves the pristine prefix
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 # shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
@@ -46,7 +50,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed twofolders fulldisk busy race longlogon)
+  planted links killed twofolders fulldisk busy race longlogon restored othergroup)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -672,6 +676,83 @@ part_longlogon() {
     fail "the logon value of 4096 bytes was removed or changed"
   fi
   for file in "${APP_FILES[@]}" wemunins.exe; do expect_absent "$DEST$file"; done
+}
+
+# A file of the Windows directory that was there before setup replaced it:
+# setup keeps it aside in its protected folder and records it; the
+# uninstaller puts it back byte for byte, and the prefix is the one from
+# before setup, that file included.
+part_restored() {
+  fresh_prefix restored
+  local drive=$PREFIX/drive_c
+  printf '[theirs]\r\nkept=before setup\r\n' >"$drive/windows/disptray.ini"
+  cp "$drive/windows/disptray.ini" "$WORK/before.ini"
+  snapshot "$WORK/pristine"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  if cmp -s "$WORK/before.ini" "$drive/windows/disptray.ini"; then
+    fail "setup did not replace C:\windows\disptray.ini"
+  else
+    pass "setup replaced C:\windows\disptray.ini"
+  fi
+  if cmp -s "$WORK/before.ini" "$drive/windows/wemsaved/windows.disptray.ini"; then
+    pass "the file from before is kept aside in C:\windows\wemsaved"
+  else
+    fail "no copy of the file from before in C:\windows\wemsaved"
+  fi
+  if record_text | grep -qE '^1=C:\\windows\\disptray\.ini\|[0-9]+ '; then
+    pass "the record names the file kept aside with its copy's identity"
+  else
+    fail "the record has no [saved] line: $(record_text | tail -n 3 | tr '\n' ';')"
+  fi
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line 'file restored C:\windows\disptray.ini'
+  if cmp -s "$WORK/before.ini" "$drive/windows/disptray.ini"; then
+    pass "C:\windows\disptray.ini is byte for byte the file from before setup"
+  else
+    fail "C:\windows\disptray.ini is not the file from before setup"
+  fi
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Installed, then again from a medium whose setupNT.ini names another
+# program group: the second setup takes the first entry over (its group,
+# items and logon value into the record's [earlier] lines) and deletes it, so
+# the programs list shows one entry; one uninstall removes both groups and
+# both logon values and leaves the pristine prefix.
+part_othergroup() {
+  install_utility othergroup
+  local first_group=$GROUP ini
+  ini=$(find "$SETUP_DIR" -maxdepth 1 -iname setupnt.ini)
+  sed -i 's/^APP_PROGRAM_GROUP = .*/APP_PROGRAM_GROUP = "Display Tools"/' "$ini"
+  GROUP="Display Tools"
+  ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Display Tools'
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  if wine_query "$OEM_CODEPAGE" reg query \
+    "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\\$first_group" | grep -q DisplayName; then
+    fail "the first installation's entry is still there"
+  else
+    pass "the first installation's entry was taken over and is gone"
+  fi
+  if record_text | grep -qxF "group=$first_group"; then
+    pass "the record carries the first group"
+  else
+    fail "the record does not carry the first group: $(record_text | tail -n 6 | tr '\n' ';')"
+  fi
+  expect_run_value "$first_group" "${DEST}disptray.exe"
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line "group removed C:\ProgramData\Microsoft\Windows\Start Menu\Programs\\$first_group"
+  expect_un_line "logon removed $first_group"
+  GROUP=$first_group
+  ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Display Utility'
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
 }
 
 mkdir -p "$WORK_ROOT"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "platform/platform.h"
 #include "uninstall/file_identity.h"
@@ -13,10 +14,12 @@
 namespace {
 
 std::map<std::string, std::string> files;  // upper-cased path -> bytes
+std::set<std::string> folders;             // upper-cased paths CreateDirectoryA made
 std::string failing;                       // upper-cased path whose writes fail
 bool protectFails = false;
 FakeResetHook resetFiles([] {
   files.clear();
+  folders.clear();
   failing.clear();
   protectFails = false;
 });
@@ -89,6 +92,17 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
   }
   return TRUE;
 }
+
+BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes) {
+  RecordCall("CreateDirectoryA", {ArgText(pathName), ArgPtr(attributes)});
+  if (!folders.insert(Key(pathName)).second) {
+    FakeSetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool FakeFilesFolderExists(const std::string& path) { return folders.count(Key(path)) != 0; }
 
 // The host's stand-in for the identity setup records: the size and the
 // bytes' own text, so a changed file has another one.

@@ -7,6 +7,7 @@
 
 void FakeFilesPut(const std::string& path, const std::string& bytes);
 bool FakeFilesExists(const std::string& path);
+bool FakeFilesFolderExists(const std::string& path);  // one CreateDirectoryA made
 std::string FakeFilesBytes(const std::string& path);
 // Copies and moves onto this path fail from now on, as on a full disk: a
 // copy leaves a cut file under the name.

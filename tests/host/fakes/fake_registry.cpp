@@ -4,6 +4,7 @@
 #include "tests/host/fakes/fake_registry.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "tests/host/fakes/call_log.h"
@@ -267,6 +268,32 @@ LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     return ERROR_ACCESS_DENIED;
   keys.erase(found);
   return ERROR_SUCCESS;
+}
+
+// The keys directly below key, in the order of their upper-cased names.
+LONG WINAPI RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
+                          LPSTR keyClass, LPDWORD classSize, PFILETIME lastWrite) {
+  RecordCall("RegEnumKeyExA", {FakeRegistryKeyName(key), ArgText(index)});
+  (void)reserved;
+  (void)keyClass;
+  (void)classSize;
+  (void)lastWrite;
+  auto handle = handles.find(reinterpret_cast<uintptr_t>(key));
+  if (handle == handles.end()) return ERROR_INVALID_HANDLE;
+  if ((handle->second.access & KEY_ENUMERATE_SUB_KEYS) == 0) return ERROR_ACCESS_DENIED;
+  const std::string below = handle->second.key + "\\";
+  DWORD found = 0;
+  for (const auto& entry : keys) {
+    if (entry.first.rfind(below, 0) != 0 || entry.first.find('\\', below.size()) != std::string::npos)
+      continue;
+    if (found++ != index) continue;
+    const std::string own = entry.second.name.substr(entry.second.name.size() - (entry.first.size() - below.size()));
+    if (own.size() >= *nameSize) return ERROR_MORE_DATA;
+    std::memcpy(name, own.c_str(), own.size() + 1);
+    *nameSize = static_cast<DWORD>(own.size());
+    return ERROR_SUCCESS;
+  }
+  return ERROR_NO_MORE_ITEMS;
 }
 
 LONG WINAPI RegFlushKey(HKEY key) {

@@ -254,6 +254,22 @@ BOOL WINAPI FAddSectionFilesToCopyList(LPCSTR section, LPCSTR sourceDir, LPCSTR 
   return TRUE;
 }
 
+UINT WINAPI MsSetupCopyListCount(void) {
+  RecordCall("MsSetupCopyListCount");
+  return static_cast<UINT>(state.copyListFiles.size());
+}
+
+BOOL WINAPI MsSetupGetCopyListEntry(UINT index, LPSTR source, UINT sourceSize, LPSTR destination,
+                                    UINT destinationSize) {
+  RecordCall("MsSetupGetCopyListEntry", {Number(index)});
+  if (index >= state.copyListFiles.size()) return FALSE;
+  const auto& entry = state.copyListFiles[index];
+  if (entry.first.size() >= sourceSize || entry.second.size() >= destinationSize) return FALSE;
+  std::memcpy(source, entry.first.c_str(), entry.first.size() + 1);
+  std::memcpy(destination, entry.second.c_str(), entry.second.size() + 1);
+  return TRUE;
+}
+
 INT WINAPI GrcCopyFilesInCopyList(HINSTANCE instance) {
   RecordCall("GrcCopyFilesInCopyList",
              {instance == FakeFrameInstance() ? "instance" : ArgPtr(instance)});

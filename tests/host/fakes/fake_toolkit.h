@@ -57,6 +57,9 @@ struct FakeToolkitState {
   std::map<int, size_t> showings;  // answers used per dialog
   std::vector<int> dialogStack;    // bottom first
   std::vector<CopyListEntry> copyList;
+  // The files the sections put on the list (source, destination), as
+  // MsSetupGetCopyListEntry gives them.
+  std::vector<std::pair<std::string, std::string>> copyListFiles;
   std::vector<std::vector<CopyListEntry>> copies;  // the list as each copy found it
   std::map<std::string, int> callCounts;
   std::vector<std::string> transcript;  // the lines the program added

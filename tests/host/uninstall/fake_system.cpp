@@ -1,6 +1,7 @@
 #include "tests/host/uninstall/fake_system.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "uninstall/uninstall_system.h"
 
@@ -121,6 +122,24 @@ Removal SysRemoveFile(const Text& path, const Text& identity, Text* error) {
   if (!identity.empty() && identity != IdentityOf(path)) return Removal::kChanged;
   if (Fails(path, error)) return Removal::kFailed;
   state.files.erase(Key(path));
+  return Removal::kRemoved;
+}
+
+Removal SysRestoreFile(const char* copy, const char* identity, const char* destination,
+                       char* error, size_t size) {
+  if (!HasFile(copy)) return Removal::kGone;
+  if (state.links.count(Key(copy)) != 0) return Removal::kLink;
+  if (identity != IdentityOf(copy)) return Removal::kChanged;
+  Text text;
+  if (Fails(copy, &text) || HasFile(destination)) {
+    (void)std::snprintf(error, size, "%s", text.empty() ? "Cannot create a file when that file already exists." : text.c_str());
+    return Removal::kFailed;
+  }
+  const Text moved = IdentityOf(copy);
+  state.files.erase(Key(copy));
+  state.identities.erase(Key(copy));
+  AddFile(destination);
+  SetIdentity(destination, moved);
   return Removal::kRemoved;
 }
 

@@ -314,6 +314,22 @@ TEST(RecordReader, SetsAsideWhatItCannotRead) {
             (std::vector<Text>{"line 1: stray=1", "line 6: no equals here"}));
 }
 
+// The files from before setup: each path with its copy's identity; a line
+// that does not fit is set aside, never cut.
+TEST(RecordReader, ReadsTheFilesKeptAside) {
+  Record record;
+  ParseRecord("[saved]\r\n1= C:\\windows\\disptray.ini | 6 kept \r\n2=C:\\windows\\a.ini\r\n3=C:\\" +
+                  std::string(300, 'x') + "|1 long\r\n",
+              &record);
+  ASSERT_EQ(record.saved.count, 2);
+  EXPECT_STREQ(record.saved.destinations[0], "C:\\windows\\disptray.ini");
+  EXPECT_STREQ(record.saved.identities[0], "6 kept");
+  EXPECT_STREQ(record.saved.destinations[1], "C:\\windows\\a.ini");
+  EXPECT_STREQ(record.saved.identities[1], "");
+  ASSERT_EQ(record.unreadable.size(), 1u);
+  EXPECT_EQ(record.unreadable[0].rfind("line 4: 3=C:\\xxx", 0), 0u) << record.unreadable[0];
+}
+
 TEST(RecordReader, AnEmptyRecordListsNothing) {
   Record record;
   ParseRecord("", &record);

@@ -542,5 +542,150 @@ INSTANTIATE_TEST_SUITE_P(
                  false, ""}),
     [](const testing::TestParamInfo<FindCase>& param) { return param.param.name; });
 
+// What was there before setup comes back: after setup's own file is gone,
+// the copy kept aside, while it is still that copy, is renamed back into
+// its place; the folder of the copies goes once empty. A copy that changed,
+// a link, a place that holds another file: the copy stays and is named.
+const Text kKeptIni = "C:\\windows\\disptray.ini";
+const Text kSavedFolder = "C:\\windows\\wemsaved";
+const Text kKeptCopy = kSavedFolder + "\\windows.disptray.ini";
+
+struct RestoreCase {
+  const char* name;
+  Text destination;  // the [saved] line's path
+  void (*change)();         // after setup, before the uninstaller
+  Text line;         // what the transcript says
+  int status;
+  bool restored;            // the file from before is back in its place
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+class RestoreTest : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(RestoreTest, PutsBackWhatWasThereBefore) {
+  MakePristineSystem();
+  AddFile(kKeptIni);
+  SetIdentity(kKeptIni, "theirs");
+  const std::vector<Text> pristine = Snapshot();
+  MakeInstalledSystem();  // setup's disptray.ini over theirs, theirs kept aside
+  AddFile(kKeptCopy);
+  SetIdentity(kKeptCopy, "theirs");
+  Record record = SampleRecord();
+  ASSERT_TRUE(AddSavedLine(&record.saved, (GetParam().destination + "|theirs").c_str(),
+                           GetParam().destination.size() + 7));
+  GetParam().change();
+  const Outcome outcome = RemoveInstallation(record, SamplePlace());
+  EXPECT_TRUE(Said(GetParam().line)) << TranscriptText();
+  EXPECT_EQ(outcome.ExitStatus(), GetParam().status) << TranscriptText();
+  EXPECT_EQ(HasFile(kKeptIni) && IdentityOf(kKeptIni) == "theirs", GetParam().restored);
+  if (GetParam().restored) {
+    EXPECT_EQ(Snapshot(), pristine);
+    EXPECT_TRUE(Said("saved folder removed " + kSavedFolder)) << TranscriptText();
+  } else {
+    EXPECT_TRUE(HasFile(kKeptCopy) || !HasFolder(kSavedFolder)) << TranscriptText();
+  }
+  // Nothing of the system's is touched.
+  EXPECT_TRUE(HasFile("C:\\windows\\System32\\kernel32.dll"));
+  EXPECT_TRUE(HasFile("C:\\windows\\win.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restore, RestoreTest,
+    testing::Values(
+        RestoreCase{"TheFileFromBeforeComesBack", kKeptIni, [] {}, "file restored " + kKeptIni,
+                    kExitDone, true},
+        RestoreCase{"ACopyChangedSinceSetupStays", kKeptIni,
+                    [] { SetIdentity(kKeptCopy, "someone else's"); },
+                    "saved kept " + kKeptCopy + ": changed since setup", kExitDone, false},
+        RestoreCase{"ACopyThatIsALinkStays", kKeptIni, [] { MakeLink(kKeptCopy); },
+                    "saved kept " + kKeptCopy + ": a link, not what setup made", kExitDone,
+                    false},
+        RestoreCase{"APlaceThatHoldsAChangedFileKeepsBoth", kKeptIni,
+                    [] { SetIdentity(kKeptIni, "changed by a person"); },
+                    "saved kept " + kKeptCopy + ": its place holds another file", kExitDone,
+                    false},
+        RestoreCase{"ACopyGoneIsNoError", kKeptIni, [] { EraseFile(kKeptCopy); },
+                    "saved gone " + kKeptCopy, kExitDone, false},
+        RestoreCase{"ARenameTheSystemRefusesFails", kKeptIni,
+                    [] { System().undeletable.insert(Upper(kKeptCopy)); },
+                    "saved failed " + kKeptCopy + ": Access is denied.", kExitFailed, false},
+        RestoreCase{"ASystemFolderIsRefused", "C:\\windows\\System32\\kernel32.dll", [] {},
+                    "saved refused C:\\windows\\System32\\kernel32.dll: in a system folder",
+                    kExitFailed, false},
+        RestoreCase{"TheInstallFolderIsRefused", kInstall + "\\dispcpl.exe", [] {},
+                    "saved refused " + kInstall +
+                        "\\dispcpl.exe: not in the Windows folder or its fonts folder",
+                    kExitFailed, false}),
+    [](const testing::TestParamInfo<RestoreCase>& param) { return param.param.name; });
+
+// An installation under another group name that setup took over: its group
+// and logon value go with this uninstall, by the same rules as the record's
+// own (a Run value changed since setup stays, a name with .. is refused).
+struct EarlierCase {
+  const char* name;
+  const char* lines;      // the [earlier] section's lines
+  void (*change)();       // after setup, before the uninstaller
+  Text line;       // what the transcript says
+  int status;
+  bool pristine;
+};
+
+void PrintTo(const EarlierCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlierGroupTest : public testing::TestWithParam<EarlierCase> {};
+
+const Text kOldGroupFolder = kPrograms + "\\Old Group";
+
+TEST_P(EarlierGroupTest, RemovesTheGroupAndLogonValueTakenOver) {
+  const std::vector<Text> pristine = PristineSnapshot();
+  MakeInstalledSystem();
+  AddFile(kOldGroupFolder + "\\Old Panel.lnk");
+  SetMachineText(kRun, "Old Group", kTray);
+  GetParam().change();
+  Record record;
+  ParseRecord("[place]\r\nuninstaller=" + kInstall + "\\wemunins.exe\r\n[files]\r\n" +
+                  "1=" + kInstall + "\\dispcpl.exe|id " + Upper(kInstall) + "\\DISPCPL.EXE\r\n" +
+                  "2=" + kInstall + "\\readme.txt|id " + Upper(kInstall) + "\\README.TXT\r\n" +
+                  "3=C:\\windows\\disptray.ini|id C:\\WINDOWS\\DISPTRAY.INI\r\n" +
+                  "4=C:\\windows\\Fonts\\dispfont.txt|id C:\\WINDOWS\\FONTS\\DISPFONT.TXT\r\n" +
+                  "[folders]\r\n1=" + kInstall + "\r\n" +
+                  "[group]\r\nname=Display Utility\r\nitem1=Display Control Panel\r\nitem2=Read Me\r\n" +
+                  "[logon]\r\nname=Display Utility\r\ncommand=" + kTray + "\r\n[earlier]\r\n" +
+                  GetParam().lines,
+              &record);
+  record.entryKey = "Display Utility";
+  const Outcome outcome = RemoveInstallation(record, SamplePlace());
+  EXPECT_TRUE(Said(GetParam().line)) << TranscriptText();
+  EXPECT_EQ(outcome.ExitStatus(), GetParam().status) << TranscriptText();
+  if (GetParam().pristine) {
+    EXPECT_EQ(Snapshot(), pristine) << TranscriptText();
+  }
+  EXPECT_EQ(MachineText(kRun, "Other"), "C:\\other.exe");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Earlier, EarlierGroupTest,
+    testing::Values(
+        EarlierCase{"TheGroupAndTheLogonValueGo",
+                    "group=Old Group\r\nitem=Old Panel\r\nlogon=Old Group\r\ncommand=\"C:\\Program "
+                    "Files\\Display Utility\\disptray.exe\"\r\n",
+                    [] {}, "group removed " + kOldGroupFolder, kExitDone, true},
+        EarlierCase{"ALogonValueChangedSinceSetupStays",
+                    "group=Old Group\r\nitem=Old Panel\r\nlogon=Old Group\r\ncommand=x\r\n",
+                    [] {}, "logon kept Old Group: changed since setup", kExitDone, false},
+        EarlierCase{"AGroupAlreadyGoneIsNoError", "group=Old Group\r\nitem=Old Panel\r\n",
+                    [] {
+                      EraseFile(kOldGroupFolder + "\\Old Panel.lnk");
+                      EraseFolder(kOldGroupFolder);
+                      EraseMachineValue(kRun, "Old Group");
+                    },
+                    "group gone Old Group", kExitDone, true},
+        EarlierCase{"AGroupNameWithDotsIsRefused", "group=..\r\nitem=Old Panel\r\n", [] {},
+                    "group refused ..: holds . or ..", kExitFailed, false},
+        EarlierCase{"AnItemBeforeAnyGroupIsUnreadable", "item=Old Panel\r\n", [] {},
+                    "record refused line 18: item=Old Panel", kExitFailed, false}),
+    [](const testing::TestParamInfo<EarlierCase>& param) { return param.param.name; });
+
 }  // namespace
 }  // namespace uninstall

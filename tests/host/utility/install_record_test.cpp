@@ -2,6 +2,7 @@
 // install record beside it and the installed-programs entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -472,3 +473,227 @@ TEST_F(RecordTest, AValueWithALineBreakIsNeverRecorded) {
 }
 
 }  // namespace
+
+// What was there before setup: before the copy, a file the copy list would
+// replace directly in the Windows directory or its fonts folder, that is
+// there and that no earlier installation under this entry installed, is
+// copied aside into a folder only administrators can change, and recorded
+// with the copy's identity for the uninstaller to put back.
+struct KeepCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> before;  // files there before setup
+  const char* earlierRecord;                                // "" when none
+  std::vector<std::pair<std::string, std::string>> kept;    // the copies afterwards
+  const char* savedSection;  // the record's [saved] lines, copies' identities as {PATH}
+  const char* copiedNow;     // the file this run copies aside, "" when none
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class KeepReplacedTest : public RecordTest, public testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepReplacedTest, KeepsAsideWhatWasThereBefore) {
+  Toolkit().copyListFiles = {{"D:\\SETUP\\dispcpl.exe", "C:\\Util\\dispcpl.exe"},
+                             {"D:\\SETUP\\disptray.ini", "C:\\WINNT\\disptray.ini"},
+                             {"D:\\SETUP\\dispfont.txt", "C:\\WINNT\\Fonts\\dispfont.txt"}};
+  for (const auto& file : GetParam().before) FakeFilesPut(file.first, file.second);
+  if (GetParam().earlierRecord[0] != '\0') SetRecordText(GetParam().earlierRecord);
+  // The copy replaces every file of the list.
+  Toolkit().onCopy = [] {
+    for (const auto& file : Toolkit().copyListFiles) FakeFilesPut(file.second, "new " + file.first);
+  };
+  ASSERT_EQ(Install(), -1);
+
+  for (const auto& copy : GetParam().kept)
+    EXPECT_EQ(FakeFilesBytes(copy.first), copy.second) << copy.first;
+  const bool keeps = !GetParam().kept.empty();
+  EXPECT_EQ(FakeFilesFolderExists("C:\\WINNT\\wemsaved"), keeps && GetParam().earlierRecord[0] == '\0');
+  // The folder is protected before anything is kept in it, and a copy is
+  // made under a name of this run, then renamed: never cut.
+  std::vector<std::string> expectedCalls;
+  if (FakeFilesFolderExists("C:\\WINNT\\wemsaved"))
+    expectedCalls.push_back("ProtectFolder(C:\\WINNT\\wemsaved)");
+  if (GetParam().copiedNow[0] != '\0') {
+    expectedCalls.push_back(std::string("CopyFileA(") + GetParam().copiedNow +
+                            ",C:\\WINNT\\wemsaved\\~wem00001092,1)");
+  }
+  std::vector<std::string> calls = CallTexts({"ProtectFolder", "CopyFileA"});
+  calls.resize(std::min(calls.size(), expectedCalls.size()));
+  EXPECT_EQ(calls, expectedCalls);
+  EXPECT_FALSE(FakeFilesExists("C:\\WINNT\\wemsaved\\~wem00001092"));
+  // The record's [saved] lines, each copy's identity as it is now.
+  std::string expected = GetParam().savedSection;
+  for (size_t at = expected.find('{'); at != std::string::npos; at = expected.find('{')) {
+    const size_t end = expected.find('}', at);
+    char identity[kFileIdentitySize];
+    ASSERT_TRUE(FileIdentityOf(expected.substr(at + 1, end - at - 1).c_str(), identity));
+    expected.replace(at, end - at + 1, identity);
+  }
+  const std::string record = RecordText();
+  const size_t saved = record.find("[saved]\r\n");
+  EXPECT_EQ(saved == std::string::npos ? std::string() : record.substr(saved), expected) << record;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keep, KeepReplacedTest,
+    testing::Values(
+        KeepCase{"NothingThereKeepsNothing", {}, "", {}, "", ""},
+        KeepCase{"AWindowsFileThereIsKept",
+                 {{"C:\\WINNT\\disptray.ini", "theirs"}},
+                 "",
+                 {{"C:\\WINNT\\wemsaved\\windows.disptray.ini", "theirs"}},
+                 "[saved]\r\n1=C:\\WINNT\\disptray.ini|{C:\\WINNT\\wemsaved\\windows.disptray.ini}\r\n",
+                 "C:\\WINNT\\disptray.ini"},
+        KeepCase{"AFontsFileThereIsKeptUnderItsOwnName",
+                 {{"C:\\WINNT\\Fonts\\dispfont.txt", "font"}, {"C:\\WINNT\\disptray.ini", "ini"}},
+                 "",
+                 {{"C:\\WINNT\\wemsaved\\fonts.dispfont.txt", "font"},
+                  {"C:\\WINNT\\wemsaved\\windows.disptray.ini", "ini"}},
+                 "[saved]\r\n1=C:\\WINNT\\disptray.ini|{C:\\WINNT\\wemsaved\\windows.disptray.ini}\r\n"
+                 "2=C:\\WINNT\\Fonts\\dispfont.txt|{C:\\WINNT\\wemsaved\\fonts.dispfont.txt}\r\n",
+                 "C:\\WINNT\\disptray.ini"},
+        // The install folder is the utility's own: nothing of it is kept.
+        KeepCase{"AnInstallFolderFileIsNotKept", {{"C:\\Util\\dispcpl.exe", "old"}}, "", {}, "", ""},
+        // Setup's own file from before is no file from before setup; what
+        // the earlier run kept stays recorded.
+        KeepCase{"AFileAnEarlierRunInstalledIsNotKeptAgain",
+                 {{"C:\\WINNT\\disptray.ini", "setup's"},
+                  {"C:\\WINNT\\wemsaved\\windows.disptray.ini", "theirs"}},
+                 "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
+                 "[files]\r\n1=C:\\winnt\\DISPTRAY.INI|7 setup's\r\n"
+                 "[saved]\r\n1=C:\\WINNT\\disptray.ini|6 theirs\r\n",
+                 {{"C:\\WINNT\\wemsaved\\windows.disptray.ini", "theirs"}},
+                 "[saved]\r\n1=C:\\WINNT\\disptray.ini|6 theirs\r\n",
+                 ""},
+        // A run stopped after keeping the file and before its record: the
+        // copy it kept is the file from before, not what that run copied.
+        KeepCase{"ACopyAKilledRunKeptIsTakenOver",
+                 {{"C:\\WINNT\\disptray.ini", "new D:\\SETUP\\disptray.ini"},
+                  {"C:\\WINNT\\wemsaved\\windows.disptray.ini", "theirs"}},
+                 "",
+                 {{"C:\\WINNT\\wemsaved\\windows.disptray.ini", "theirs"}},
+                 "[saved]\r\n1=C:\\WINNT\\disptray.ini|{C:\\WINNT\\wemsaved\\windows.disptray.ini}\r\n",
+                 ""}),
+    [](const testing::TestParamInfo<KeepCase>& param) { return param.param.name; });
+
+// A copy that cannot be kept aside (a full disk) stops setup before the copy
+// replaces the file: the file from before is still in its place, no cut copy.
+TEST_F(RecordTest, AFileThatCannotBeKeptAsideStopsSetupBeforeTheCopy) {
+  Toolkit().copyListFiles = {{"D:\\SETUP\\disptray.ini", "C:\\WINNT\\disptray.ini"}};
+  FakeFilesPut("C:\\WINNT\\disptray.ini", "theirs");
+  FakeFilesFailWritesTo("C:\\WINNT\\wemsaved\\~wem00001092");
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+            "The file C:\\WINNT\\disptray.ini that setup replaces cannot be kept aside.");
+  EXPECT_FALSE(Called("GrcCopyFilesInCopyList"));
+  EXPECT_EQ(FakeFilesBytes("C:\\WINNT\\disptray.ini"), "theirs");
+  EXPECT_FALSE(FakeFilesExists("C:\\WINNT\\wemsaved\\~wem00001092"));
+  EXPECT_FALSE(FakeFilesExists("C:\\WINNT\\wemsaved\\windows.disptray.ini"));
+}
+
+// A folder for the copies that cannot be protected stops setup too.
+TEST_F(RecordTest, AKeptFilesFolderThatCannotBeProtectedStopsSetup) {
+  Toolkit().copyListFiles = {{"D:\\SETUP\\disptray.ini", "C:\\WINNT\\disptray.ini"}};
+  FakeFilesPut("C:\\WINNT\\disptray.ini", "theirs");
+  FakeFilesFailProtection(true);
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
+            "The folder C:\\WINNT\\wemsaved cannot be made safe from changes by other users.");
+  EXPECT_FALSE(Called("GrcCopyFilesInCopyList"));
+  EXPECT_FALSE(FakeFilesExists("C:\\WINNT\\wemsaved\\windows.disptray.ini"));
+}
+
+// One product, one installation: the entries of earlier installations under
+// other group names (known by their record) are taken over into this run's
+// record, their groups and logon values as [earlier] lines, and go once the
+// record is on the disk. Another program's entry is never touched.
+constexpr char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+struct OtherGroupCase {
+  const char* name;
+  std::map<std::string, std::string> records;  // entry name -> its record
+  std::vector<std::string> inRecord;            // parts of the new record, in order
+  std::vector<std::string> entriesGone;
+  std::vector<std::string> entriesKept;
+};
+
+void PrintTo(const OtherGroupCase& c, std::ostream* os) { *os << c.name; }
+
+class OtherGroupTest : public RecordTest, public testing::WithParamInterface<OtherGroupCase> {};
+
+TEST_P(OtherGroupTest, TakesOverTheEarlierInstallation) {
+  FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other Program",
+                         "DisplayName", REG_SZ, std::string("Other") + '\0');
+  for (const auto& entry : GetParam().records) {
+    const std::string key = std::string(kUninstallList) + "\\" + entry.first;
+    if (entry.first == "Display Utility") {
+      SetRecordText(entry.second);
+    } else {
+      FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, key, "WemuninsRecord", REG_BINARY, entry.second);
+    }
+  }
+  ASSERT_EQ(Install(), -1);
+  const std::string record = RecordText();
+  size_t at = 0;
+  for (const std::string& part : GetParam().inRecord) {
+    const size_t found = record.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part << " in\n" << record;
+    if (found != std::string::npos) at = found + part.size();
+  }
+  for (const std::string& gone : GetParam().entriesGone) {
+    EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\" + gone))
+        << gone;
+  }
+  for (const std::string& kept : GetParam().entriesKept) {
+    EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\" + kept))
+        << kept;
+  }
+  EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other Program"));
+  EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+const char kOldGroupRecord[] =
+    "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
+    "[files]\r\n1=C:\\Util\\dispcpl.exe|1 old\r\n2=C:\\Util\\in use.dll|2 in use\r\n"
+    "[folders]\r\n1=C:\\Util\r\n"
+    "[group]\r\nname=Old Group\r\nitem1=Old Panel\r\nitem2=Old Read Me\r\n"
+    "[logon]\r\nname=Old Group\r\ncommand=C:\\Util\\disptray.exe\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherGroup, OtherGroupTest,
+    testing::Values(
+        OtherGroupCase{"NoneLeavesOtherProgramsAlone", {}, {"[group]\r\nname=Display Utility\r\n"},
+                       {}, {}},
+        // The same folder under another group: its files not copied again
+        // stay recorded, its group and logon value become this record's.
+        OtherGroupCase{"AnotherGroupInTheSameFolder",
+                       {{"Old Group", kOldGroupRecord}},
+                       {"[files]\r\n1=C:\\Util\\dispcpl.exe\r\n", "4=C:\\Util\\in use.dll|2 in use\r\n",
+                        "[folders]\r\n1=C:\\Util\r\n",
+                        "[earlier]\r\ngroup=Old Group\r\nitem=Old Panel\r\nitem=Old Read Me\r\n"
+                        "logon=Old Group\r\ncommand=C:\\Util\\disptray.exe\r\n"},
+                       {"Old Group"},
+                       {}},
+        // Another folder as well: that uninstaller and folder are carried.
+        OtherGroupCase{"AnotherGroupInAnotherFolder",
+                       {{"Old Group",
+                         "[place]\r\nuninstaller=C:\\Old\\wemunins.exe\r\n"
+                         "[files]\r\n1=C:\\Old\\dispcpl.exe|1 old\r\n"
+                         "[folders]\r\n1=C:\\Old\r\n[group]\r\nname=Old Group\r\n"}},
+                       {"folder=C:\\Old\r\n", "4=C:\\Old\\dispcpl.exe|1 old\r\n",
+                        "[folders]\r\n1=C:\\Old\r\n2=C:\\Util\r\n",
+                        "[earlier]\r\ngroup=Old Group\r\n"},
+                       {"Old Group"},
+                       {}},
+        // What this entry's record took over before is carried again, so
+        // a chain of group names stays one installation.
+        OtherGroupCase{"WhatTheOwnRecordTookOverStays",
+                       {{"Display Utility",
+                         "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
+                         "[group]\r\nname=Display Utility\r\n"
+                         "[earlier]\r\ngroup=First Group\r\nitem=Panel\r\n"},
+                        {"Old Group", kOldGroupRecord}},
+                       {"[earlier]\r\ngroup=First Group\r\nitem=Panel\r\ngroup=Old Group\r\n"},
+                       {"Old Group"},
+                       {"Display Utility"}}),
+    [](const testing::TestParamInfo<OtherGroupCase>& param) { return param.param.name; });

@@ -183,7 +183,12 @@ TEST_F(UtilityTest, NoItemsStillMakeTheGroupTheLogAndTheLogonValue) {
 TEST_F(UtilityTest, NoStartupFileTouchesNoRegistryKey) {
   SetupState.StartupFile[0] = '\0';
   EXPECT_EQ(Install(), -1);
-  EXPECT_FALSE(Called("RegOpenKeyExA"));
+  // The only key opened is the list of installed programs, to be read: the
+  // entries of earlier installations under other group names.
+  for (const RecordedCall& call : CallsOf("RegOpenKeyExA")) {
+    EXPECT_EQ(call.args[1], "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+    EXPECT_EQ(call.args[3], "0x8");
+  }
   EXPECT_FALSE(RunKeyTouched());
 }
 
