@@ -37,11 +37,21 @@ char* PutDecimal(char* at, unsigned long long number) {
   return at;
 }
 
+// The system's hash provider, acquired once for the process: acquiring it
+// costs milliseconds, once per file of a thousand-file payload. The system
+// releases it when the process ends.
+HCRYPTPROV HashProvider(void) {
+  static HCRYPTPROV provider = 0;
+  if (provider == 0 &&
+      !CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+    provider = 0;
+  return provider;
+}
+
 // The SHA-256 of the file's bytes from its start.
 bool HashFile(HANDLE file, BYTE (&digest)[32]) {
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
-    return false;
+  const HCRYPTPROV provider = HashProvider();
+  if (provider == 0) return false;
   HCRYPTHASH hash = 0;
   bool ok = CryptCreateHash(provider, kSha256, 0, 0, &hash) != FALSE;
   LARGE_INTEGER start = {};
@@ -54,7 +64,6 @@ bool HashFile(HANDLE file, BYTE (&digest)[32]) {
   ok = ok && got == 0 && CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0) &&
        length == sizeof digest;
   if (hash != 0) CryptDestroyHash(hash);
-  CryptReleaseContext(provider, 0);
   return ok;
 }
 
