@@ -347,16 +347,25 @@ GAUGE_TITLE='Copying Files'
 rm -rf "$dest"
 cp "$WORK/old-large.bin" "$big/large.bin"
 attended copy cancel
-temp_size=0
+temp_size=0 box=""
 for (( tries = 0; tries < 600; tries++ )); do
   temp_size=$(temp_bytes "$big" large.bin)
   [ "$temp_size" -gt 67108864 ] && break
   sleep 0.05
 done
-# The gauge has the keyboard: Escape asks whether to stop copying.
-xdotool search --onlyvisible --name '^Engine Test Frame$' 2>/dev/null | head -n 1 |
-  xargs -r xdotool windowfocus 2>/dev/null
-xdotool key Escape
+# The gauge has the keyboard: Escape asks whether to stop copying. A key
+# pressed before the frame has the focus is lost, so it is pressed again
+# (every 2 s, while the large file is still being copied) until the box asks.
+for (( tries = 0; tries < 10 && ${#box} == 0; tries++ )); do
+  xdotool search --onlyvisible --name '^Engine Test Frame$' 2>/dev/null | head -n 1 |
+    xargs -r xdotool windowfocus 2>/dev/null
+  xdotool key Escape
+  for (( polls = 0; polls < 20 && ${#box} == 0; polls++ )); do
+    box=$(shown "$GAUGE_TITLE")
+    [ -n "$box" ] || sleep 0.1
+  done
+done
+echo "Escape pressed $tries times"
 answer "$GAUGE_TITLE" y "$WORK/cancel-box.png"
 cancelled=$?
 attended_end
