@@ -46,11 +46,6 @@ Text ModulePath() {
   return length > 0 && length < sizeof path ? Text(path, length) : Text();
 }
 
-Text FolderOf(const Text& path) {
-  const size_t last = path.find_last_of('\\');
-  return last == Text::npos ? Text() : path.substr(0, last + 1);
-}
-
 Text ShellFolder(int csidl) {
   char path[MAX_PATH];
   return SHGetFolderPathA(nullptr, csidl, nullptr, 0, path) == S_OK ? Text(path)
@@ -67,7 +62,7 @@ Text WindowsFolder() {
 uninstall::Place FindPlace(const Text& self) {
   uninstall::Place place;
   place.uninstaller = self;
-  place.roots.install = FolderOf(self);
+  place.roots.install = uninstall::FolderOf(self);
   place.roots.windows = WindowsFolder();
   if (!place.roots.windows.empty()) {
     place.roots.fonts = uninstall::Join(place.roots.windows, "Fonts");
@@ -199,8 +194,7 @@ int Uninstall(HINSTANCE instance, bool attended, const Text& transcript) {
                   "Remove", MB_OK | MB_ICONINFORMATION);
     return uninstall::kExitDone;
   }
-  // Earlier installations under this entry, elsewhere, go with this one.
-  place.roots.earlier = record.installFolders;
+  uninstall::TakeRecordedFolders(record, &place);
   const Text name = DisplayName(record);
 
   if (attended && !ConfirmRemoval(instance, name, place.roots.install)) {
