@@ -136,12 +136,17 @@ INT_PTR CALLBACK ConfirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 // The uninstaller's messages are kept byte for byte: tools and people match on them.
-bool ConfirmRemoval(HINSTANCE instance, const Text& name, const Text& folder) {
+// fromBefore: the install folder was there before setup, and stays.
+bool ConfirmRemoval(HINSTANCE instance, const Text& name, const Text& folder, bool fromBefore) {
   ConfirmTexts texts;
   texts.caption = "Remove " + name;
   texts.heading = "Do you want to remove " + name + "?";
   texts.message = "This removes the files, the program group and the logon entry that Setup "
                   "installed, and the folder " + folder + " once it is empty.";
+  if (fromBefore) {
+    texts.message = "This removes the files, the program group and the logon entry that Setup "
+                    "installed. The folder " + folder + " stays: it was there before Setup.";
+  }
   return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_CONFIRM_REMOVAL), nullptr, ConfirmProc,
                          reinterpret_cast<LPARAM>(&texts)) == IDOK;
 }
@@ -197,7 +202,8 @@ int Uninstall(HINSTANCE instance, bool attended, const Text& transcript) {
   uninstall::TakeRecordedFolders(record, &place);
   const Text name = DisplayName(record);
 
-  if (attended && !ConfirmRemoval(instance, name, place.roots.install)) {
+  const bool fromBefore = !uninstall::SameFolder(place.roots.install, uninstall::FolderOf(self));
+  if (attended && !ConfirmRemoval(instance, name, place.roots.install, fromBefore)) {
     uninstall::SysTranscript("uninstall cancelled");
     uninstall::SysTranscript("uninstall result " + DecimalText(uninstall::kExitUserQuit));
     return uninstall::kExitUserQuit;
