@@ -4,6 +4,7 @@
 // and written in one call, so it is always whole (docs/uninstall.md):
 //
 //   [place]           uninstaller=C:\Program Files\Display Utility\wemunins.exe,
+//                     install=C:\Tools (when the uninstaller is elsewhere),
 //                     folder=C:\Old Place (an earlier installation's, elsewhere)
 //   [files]           1=C:\Program Files\Display Utility\dispcpl.exe ...
 //   [folders]         1=C:\Program Files\Display Utility (made by the copy)
@@ -27,6 +28,11 @@ constexpr char kRecordUninstaller[] = "uninstaller";
 // An earlier installation's folder under the same entry, elsewhere: its
 // files are carried into this record and go with this uninstall.
 constexpr char kRecordInstallFolder[] = "folder";
+// The install folder, when the uninstaller is not in it: setup did not make
+// that folder, so the uninstaller lives in a protected folder of its own in
+// the Windows directory, kUninstallerFolderPrefix and the entry's name.
+constexpr char kRecordInstalledTo[] = "install";
+constexpr char kUninstallerFolderPrefix[] = "wemunins-";
 constexpr char kRecordFiles[] = "files";
 constexpr char kRecordFolders[] = "folders";
 constexpr char kRecordGroup[] = "group";

@@ -46,11 +46,6 @@ Text ModulePath() {
   return length > 0 && length < sizeof path ? Text(path, length) : Text();
 }
 
-Text FolderOf(const Text& path) {
-  const size_t last = path.find_last_of('\\');
-  return last == Text::npos ? Text() : path.substr(0, last + 1);
-}
-
 Text ShellFolder(int csidl) {
   char path[MAX_PATH];
   return SHGetFolderPathA(nullptr, csidl, nullptr, 0, path) == S_OK ? Text(path)
@@ -67,7 +62,7 @@ Text WindowsFolder() {
 uninstall::Place FindPlace(const Text& self) {
   uninstall::Place place;
   place.uninstaller = self;
-  place.roots.install = FolderOf(self);
+  place.roots.install = uninstall::FolderOf(self);
   place.roots.windows = WindowsFolder();
   if (!place.roots.windows.empty()) {
     place.roots.fonts = uninstall::Join(place.roots.windows, "Fonts");
@@ -141,12 +136,17 @@ INT_PTR CALLBACK ConfirmProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 // The uninstaller's messages are kept byte for byte: tools and people match on them.
-bool ConfirmRemoval(HINSTANCE instance, const Text& name, const Text& folder) {
+// fromBefore: the install folder was there before setup, and stays.
+bool ConfirmRemoval(HINSTANCE instance, const Text& name, const Text& folder, bool fromBefore) {
   ConfirmTexts texts;
   texts.caption = "Remove " + name;
   texts.heading = "Do you want to remove " + name + "?";
   texts.message = "This removes the files, the program group and the logon entry that Setup "
                   "installed, and the folder " + folder + " once it is empty.";
+  if (fromBefore) {
+    texts.message = "This removes the files, the program group and the logon entry that Setup "
+                    "installed. The folder " + folder + " stays: it was there before Setup.";
+  }
   return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_CONFIRM_REMOVAL), nullptr, ConfirmProc,
                          reinterpret_cast<LPARAM>(&texts)) == IDOK;
 }
@@ -199,11 +199,11 @@ int Uninstall(HINSTANCE instance, bool attended, const Text& transcript) {
                   "Remove", MB_OK | MB_ICONINFORMATION);
     return uninstall::kExitDone;
   }
-  // Earlier installations under this entry, elsewhere, go with this one.
-  place.roots.earlier = record.installFolders;
+  uninstall::TakeRecordedFolders(record, &place);
   const Text name = DisplayName(record);
 
-  if (attended && !ConfirmRemoval(instance, name, place.roots.install)) {
+  const bool fromBefore = !uninstall::SameFolder(place.roots.install, uninstall::FolderOf(self));
+  if (attended && !ConfirmRemoval(instance, name, place.roots.install, fromBefore)) {
     uninstall::SysTranscript("uninstall cancelled");
     uninstall::SysTranscript("uninstall result " + DecimalText(uninstall::kExitUserQuit));
     return uninstall::kExitUserQuit;

@@ -130,6 +130,11 @@ Text Join(std::string_view dir, std::string_view name) {
   return mssetup::JoinPath<Text>(dir, name);
 }
 
+Text FolderOf(std::string_view path) {
+  const size_t last = path.find_last_of('\\');
+  return last == std::string_view::npos ? Text() : Text(path.substr(0, last + 1));
+}
+
 bool ParseCommandLine(std::string_view commandLine, Options* options, Text* problem) {
   *options = Options();
   problem->clear();
@@ -245,6 +250,7 @@ void ParseRecord(std::string_view text, Record* record) {
     if (SameText(section, kRecordPlace)) {
       if (SameText(key, kRecordUninstaller)) record->uninstaller = value;
       if (SameText(key, kRecordInstallFolder)) record->installFolders.push_back(value);
+      if (SameText(key, kRecordInstalledTo)) record->installFolder = value;
     } else if (SameText(section, kRecordFiles)) {
       const size_t bar = value.find('|');
       record->files.push_back(Text(Trim(std::string_view(value).substr(0, bar))));

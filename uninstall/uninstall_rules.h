@@ -42,6 +42,10 @@ bool IsAttended(std::string_view commandLine);
 // entry, a comment or blank goes to `unreadable` with its number.
 struct Record {
   Text uninstaller;  // the path of the uninstaller this record belongs to
+  // The install folder when the uninstaller is in its protected folder
+  // elsewhere (setup did not make the install folder); "" when it is the
+  // uninstaller's own.
+  Text installFolder;
   std::vector<Text> installFolders;  // earlier installations' folders under this entry
   std::vector<Text> files;
   std::vector<Text> identities;  // each file's, "" when the record has none
@@ -103,5 +107,7 @@ bool SameText(std::string_view first, std::string_view second);
 bool SameFolder(std::string_view first, std::string_view second);
 // dir and name with one backslash between them.
 Text Join(std::string_view dir, std::string_view name);
+// The folder of path, with its trailing backslash; "" without one.
+Text FolderOf(std::string_view path);
 
 }  // namespace uninstall

@@ -219,8 +219,10 @@ void RemoveEntry(const Record& record, Outcome* outcome) {
   }
 }
 
-// Last, the uninstaller's own traces: its file, the folder.
+// Last, the uninstaller's own traces: its file, its folder (the install
+// folder, or its protected folder elsewhere).
 void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
+  const Text own = FolderOf(place.uninstaller);
   Text error;
   bool atRestart = false;
   if (!SysFileExists(place.uninstaller)) {
@@ -234,24 +236,24 @@ void RemoveSelfAndFolder(const Place& place, Outcome* outcome) {
   } else {
     Say("uninstaller removed " + place.uninstaller);
   }
-  if (!SysFolderExists(place.roots.install)) return;
+  if (!SysFolderExists(own)) return;
   // Installed into the Windows directory or a drive root, say: that folder
   // stays, and what else is in it is not setup's to list.
-  if (!IsRemovableInstallFolder(place.roots.install, place.roots)) {
-    Say("folder kept " + place.roots.install + ": a folder of the system's");
+  if (!IsRemovableInstallFolder(own, place.roots)) {
+    Say("folder kept " + own + ": a folder of the system's");
     return;
   }
   if (!outcome->atRestart) {
-    RemoveFolderIfEmpty("folder", place.roots.install, outcome);
+    RemoveFolderIfEmpty("folder", own, outcome);
     return;
   }
   // Only the own file is left in it until the next start.
-  const std::vector<Text> names = SysFolderNames(place.roots.install);
-  if (names.size() == 1 && SameText(Join(place.roots.install, names[0]), place.uninstaller) &&
-      SysRemoveFolderAtRestart(place.roots.install, &error)) {
-    Say("folder removed at the next start " + place.roots.install);
+  const std::vector<Text> names = SysFolderNames(own);
+  if (names.size() == 1 && SameText(Join(own, names[0]), place.uninstaller) &&
+      SysRemoveFolderAtRestart(own, &error)) {
+    Say("folder removed at the next start " + own);
   } else {
-    Say("folder kept " + place.roots.install + ": it holds what setup did not install");
+    Say("folder kept " + own + ": it holds what setup did not install");
   }
 }
 
@@ -264,7 +266,8 @@ void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcom
       Refuse("folder", *folder, verdict, outcome);
       continue;
     }
-    if (SameFolder(*folder, place.roots.install)) continue;
+    // The uninstaller's own folder has gone with it.
+    if (SameFolder(*folder, FolderOf(place.uninstaller))) continue;
     if (!SysFolderExists(*folder)) {
       Say("folder gone " + *folder);
       continue;
@@ -285,6 +288,11 @@ void RemoveMadeFolders(const Record& record, const Place& place, Outcome* outcom
 }
 
 }  // namespace
+
+void TakeRecordedFolders(const Record& record, Place* place) {
+  if (!record.installFolder.empty()) place->roots.install = record.installFolder;
+  place->roots.earlier = record.installFolders;
+}
 
 bool FindRecord(const Text& uninstaller, Record* record) {
   for (const Text& name : SysMachineSubkeys(kUninstallKeyPath)) {
@@ -307,9 +315,10 @@ int Outcome::ExitStatus() const {
 }
 
 bool FinishRemoval(const Place& place, Outcome* outcome) {
-  const std::vector<Text> names = SysFolderNames(place.roots.install);
-  if (names.size() != 1 || !SameText(Join(place.roots.install, names[0]), place.uninstaller) ||
-      !IsRemovableInstallFolder(place.roots.install, place.roots))
+  const Text own = FolderOf(place.uninstaller);
+  const std::vector<Text> names = SysFolderNames(own);
+  if (names.size() != 1 || !SameText(Join(own, names[0]), place.uninstaller) ||
+      !IsRemovableInstallFolder(own, place.roots))
     return false;
   Say("record missing for " + place.uninstaller +
       ": the removal had ended but for the uninstaller and its folder");
@@ -335,6 +344,10 @@ Outcome RemoveInstallation(const Record& record, const Place& place) {
   if (outcome.failed == 0) {
     RemoveEntry(record, &outcome);
     RemoveSelfAndFolder(place, &outcome);
+    // An install folder setup did not make stays, with whatever is in it.
+    if (!SameFolder(place.roots.install, FolderOf(place.uninstaller)) &&
+        SysFolderExists(place.roots.install))
+      Say("folder kept " + place.roots.install + ": it was there before setup");
     if (!outcome.atRestart) RemoveMadeFolders(record, place, &outcome);
   } else {
     Say("entry kept " + record.entryKey + ": not everything could be removed");

@@ -15,7 +15,7 @@
 namespace uninstall {
 
 struct Place {
-  Roots roots;                // install is the uninstaller's own folder
+  Roots roots;  // install: the uninstaller's own folder, or the record's (TakeRecordedFolders)
   Text uninstaller;    // the running file's path
   Text installLog;     // "wemsetup.log" in the Windows directory
 };
@@ -35,6 +35,12 @@ struct Outcome {
 // file: what lies in the install folder a user may have written. The
 // entry's key is where it was found. False when no entry names it.
 bool FindRecord(const Text& uninstaller, Record* record);
+
+// The folders the record names as the installation's: the install folder
+// when the uninstaller lives in its protected folder elsewhere (else it
+// stays the uninstaller's own), and the earlier installations' folders
+// under this entry, which go with this one.
+void TakeRecordedFolders(const Record& record, Place* place);
 
 Outcome RemoveInstallation(const Record& record, const Place& place);
 

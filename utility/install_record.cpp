@@ -23,6 +23,14 @@ namespace {
 
 constexpr size_t kCommandSize = MAX_PATH + 2;  // a path and its quotes
 
+// The install folder without its trailing backslash, as the folder lists
+// name folders.
+void FormInstallFolder(char (&folder)[MAX_PATH]) {
+  (void)FormatText(folder, sizeof folder, "%s", SetupState.DestDir);
+  const size_t length = std::strlen(folder);
+  if (length > 0 && folder[length - 1] == '\\') folder[length - 1] = '\0';
+}
+
 // A file of the install folder: DestDir ends with a backslash. False when
 // the path does not fit.
 bool FormInstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
@@ -38,14 +46,59 @@ void InstallFolderPath(const char* name, char (&path)[MAX_PATH]) {
     FailBecause("The path of ", name, " in the install folder is too long.");
 }
 
+// A folder of setup's in the Windows directory (for `what` it holds), made
+// once, with the list that lets only administrators change it.
+void MakeProtectedFolder(const char* folder, const char* what) {
+  if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    char after[64];
+    (void)FormatText(after, sizeof after, " for %s cannot be made.", what);
+    FailBecause("The folder ", folder, after);
+  }
+  if (!ProtectFolder(folder))
+    FailBecause("The folder ", folder, " cannot be made safe from changes by other users.");
+}
+
+// Where the uninstaller goes, chosen by ChooseUninstallerPlace before it is
+// copied: the entry's commands, its icon and the record name this path.
+char UninstallerPath[MAX_PATH];
+// Set when that is not the install folder (one setup did not make).
+bool UninstallerElsewhere = false;
+
+// A file in the folder of path (the part up to its last backslash), which
+// must fit.
+bool FormBesidePath(const char* path, const char* name, char (&beside)[MAX_PATH]) {
+  const char* last = std::strrchr(path, '\\');
+  if (last == nullptr) return false;
+  const int length = FormatText(beside, sizeof beside, "%.*s\\%s",
+                                static_cast<int>(last - path), path, name);
+  return length >= 0 && static_cast<size_t>(length) < sizeof beside;
+}
+
 // The uninstaller's name while it is copied: "~wem" and this run's process id
 // in eight hex digits, a name of this run alone and no longer than
-// "wemunins.exe", so that a folder the uninstaller fits in takes it too.
-bool FormStagedUninstallerPath(char (&path)[MAX_PATH]) {
+// "wemunins.exe", so that a folder the uninstaller fits in takes it too. It
+// lies beside the uninstaller, so that the rename stays in one folder.
+bool FormStagedUninstallerPath(const char* uninstaller, char (&path)[MAX_PATH]) {
   char name[sizeof kUninstallerName];
   (void)FormatText(name, sizeof name, "~wem%08lx",
                    static_cast<unsigned long>(GetCurrentProcessId()));
-  return FormInstallFolderPath(name, path);
+  return FormBesidePath(uninstaller, name, path);
+}
+
+// The protected place of the uninstaller of an installation into a folder
+// setup did not make (any folder outside Program Files may be writable by
+// users, and the uninstaller runs elevated): its own folder in the Windows
+// directory, one for each entry, "wemunins-" and the entry's name, made
+// with the list that lets only administrators change it. False when the
+// path does not fit.
+bool FormProtectedUninstallerPath(char (&path)[MAX_PATH]) {
+  char windowsDir[MAX_PATH];
+  const UINT length = GetWindowsDirectoryA(windowsDir, sizeof windowsDir);
+  if (length == 0 || length >= sizeof windowsDir) return false;
+  const char* separator = windowsDir[length - 1] == '\\' ? "" : "\\";
+  const int formed = FormatText(path, sizeof path, "%s%s%s%s\\%s", windowsDir, separator,
+                                kUninstallerFolderPrefix, SetupState.GroupName, kUninstallerName);
+  return formed >= 0 && static_cast<size_t>(formed) < sizeof path;
 }
 
 // The uninstaller ships beside setup.exe (not in a /srcdir folder): it is
@@ -67,18 +120,27 @@ const char* CopyUninstaller(void) {
       FormatText(source + folderLength, sizeof source - folderLength, "%s", kUninstallerName);
   if (formed < 0 || static_cast<size_t>(formed) >= sizeof source - folderLength) return kTooLong;
 
-  char destination[MAX_PATH];
+  const char* destination = UninstallerPath;
   char staged[MAX_PATH];
-  InstallFolderPath(kUninstallerName, destination);
-  if (!FormStagedUninstallerPath(staged))
+  if (!FormStagedUninstallerPath(destination, staged))
     FailBecause("The path of the uninstaller's copy in the install folder is too long.");
+  char folder[MAX_PATH];
+  (void)FormatText(folder, sizeof folder, "%.*s",
+                   static_cast<int>(std::strrchr(destination, '\\') - destination), destination);
+  if (UninstallerElsewhere) MakeProtectedFolder(folder, "the uninstaller");
   if (!CopyFileA(source, staged, TRUE)) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return "the medium has no wemunins.exe beside setup.exe";
+    if (error == ERROR_FILE_NOT_FOUND) {
+      // Its protected folder goes again, unless an earlier one is in it.
+      if (UninstallerElsewhere) RemoveDirectoryA(folder);
+      return "the medium has no wemunins.exe beside setup.exe";
+    }
     // What a failed copy of this run's own left goes; a file that was there
     // before is not this run's.
     if (error != ERROR_FILE_EXISTS) DeleteFileA(staged);
-    FailBecause("The uninstaller ", source, " cannot be copied to the install folder.");
+    FailBecause("The uninstaller ", source,
+                UninstallerElsewhere ? " cannot be copied to its protected folder."
+                                     : " cannot be copied to the install folder.");
   }
   if (!MoveFileExA(staged, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileA(staged);
@@ -288,6 +350,14 @@ void ForEachRecordLine(const char* bytes, DWORD size, Visit visit) {
   }
 }
 
+// The length of a path's folder: up to its last backslash (0 without one).
+// The name after it is ASCII, so that backslash is no second byte.
+size_t FolderLength(Span path) {
+  size_t length = path.length;
+  while (length > 0 && path.at[length - 1] != '\\') --length;
+  return length > 0 ? length - 1 : 0;
+}
+
 // A file line's path: what comes before its identity.
 Span FilePathOf(Span value) {
   const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
@@ -312,7 +382,9 @@ const char* EarlierName(Span name) {
 // group and logon value become [earlier] lines of this one.
 void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Earlier* earlier,
                      bool otherEntry) {
+  Span recordUninstaller = {"", 0};
   ForEachRecordLine(bytes, size, [&](Span section, Span name, Span value) {
+    if (IsText(section, kRecordPlace) && IsText(name, kRecordUninstaller)) recordUninstaller = value;
     if (IsText(section, kRecordEarlier)) {
       if (const char* known = EarlierName(name)) AddEarlierLine(earlier, known, value);
     } else if (otherEntry && IsText(section, kRecordGroup)) {
@@ -344,6 +416,12 @@ void TakeOverEarlier(const char* bytes, DWORD size, const char* uninstaller, Ear
       }
     } else if (IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder)) {
       AddMadeFolder(&earlier->installFolders, value.at, value.length);
+    } else if (IsText(section, kRecordPlace) && IsText(name, kRecordInstalledTo)) {
+      // An installation into a folder setup did not make: its files are in
+      // that folder, and its uninstaller's protected folder is one setup made.
+      AddMadeFolder(&earlier->installFolders, value.at, value.length);
+      if (!SamePath(recordUninstaller, uninstaller))
+        AddMadeFolder(&earlier->folders, recordUninstaller.at, FolderLength(recordUninstaller));
     }
   });
 }
@@ -441,8 +519,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   RecordHeld[0] = held;
   if (held == nullptr) FailRecord(key);
   Earlier& earlier = *held;
-  char uninstaller[MAX_PATH];
-  InstallFolderPath(kUninstallerName, uninstaller);
+  const char* uninstaller = UninstallerPath;
   DWORD earlierSize = 0;
   char* earlierBytes = ReadEarlierRecord(key, &earlierSize);
   RecordHeld[1] = earlierBytes;
@@ -462,9 +539,8 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   AppendSection(&text, kRecordPlace, key);
   AppendValue(&text, kRecordUninstaller, uninstaller, key);
   char thisFolder[MAX_PATH];
-  (void)FormatText(thisFolder, sizeof thisFolder, "%s", SetupState.DestDir);
-  const size_t folderLength = std::strlen(thisFolder);
-  if (folderLength > 0 && thisFolder[folderLength - 1] == '\\') thisFolder[folderLength - 1] = '\0';
+  FormInstallFolder(thisFolder);
+  if (UninstallerElsewhere) AppendValue(&text, kRecordInstalledTo, thisFolder, key);
   for (int index = 0; index < earlier.installFolders.count; ++index) {
     const char* folder = earlier.installFolders.paths[index];
     if (!SamePath(Span{folder, std::strlen(folder)}, thisFolder))
@@ -598,7 +674,7 @@ void FormIconPath(char (&path)[MAX_PATH]) {
       return;
     }
   }
-  InstallFolderPath(kUninstallerName, path);
+  (void)FormatText(path, sizeof path, "%s", UninstallerPath);
 }
 
 // The installed-programs entry under the group's name, with the record in
@@ -611,8 +687,7 @@ void MakeUninstallEntry(const char* logonCommand) {
   if (formed < 0 || static_cast<size_t>(formed) >= sizeof keyPath)
     FailBecause("The installed-programs entry's name is too long.");
 
-  char uninstaller[MAX_PATH];
-  InstallFolderPath(kUninstallerName, uninstaller);
+  const char* uninstaller = UninstallerPath;
   // Quoted when it holds a space, so that Windows cannot start a prefix of it.
   const char* quote = std::strchr(uninstaller, ' ') != nullptr ? "\"" : "";
   char command[kCommandSize];
@@ -674,21 +749,22 @@ char* ReadEntryRecord(DWORD* size) {
   return bytes;
 }
 
-// Whether an earlier record names path among the files setup installed.
-bool RecordNamesFile(const char* bytes, DWORD size, const char* path) {
+// Whether an earlier record names path in section (the files or the folders
+// setup made).
+bool RecordNames(const char* bytes, DWORD size, const char* section, const char* path) {
   bool named = false;
-  ForEachRecordLine(bytes, size, [&](Span section, Span, Span value) {
-    named = named || (IsText(section, kRecordFiles) && SamePath(FilePathOf(value), path));
+  ForEachRecordLine(bytes, size, [&](Span lineSection, Span, Span value) {
+    named = named || (IsText(lineSection, section) && SamePath(FilePathOf(value), path));
   });
   return named;
 }
 
 // Whether an earlier installation, under this entry (its record, bytes) or
-// another group's, installed path.
-bool InstalledEarlier(const char* bytes, DWORD size, const char* path) {
-  if (bytes != nullptr && RecordNamesFile(bytes, size, path)) return true;
+// another group's, made path (a file or a folder, by section).
+bool MadeEarlier(const char* bytes, DWORD size, const char* section, const char* path) {
+  if (bytes != nullptr && RecordNames(bytes, size, section, path)) return true;
   for (int index = 0; index < Others.count; ++index)
-    if (RecordNamesFile(Others.records[index], Others.sizes[index], path)) return true;
+    if (RecordNames(Others.records[index], Others.sizes[index], section, path)) return true;
   return false;
 }
 
@@ -712,15 +788,6 @@ void KeepAside(const char* destination, const char* copy, const char* savedFolde
     DeleteFileA(staged);
     FailBecause("The file ", destination, " that setup replaces cannot be kept aside.");
   }
-}
-
-// The folder of the kept copies, made once, with the list that lets only
-// administrators change it.
-void MakeSavedFolder(const char* folder) {
-  if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    FailBecause("The folder ", folder, " for the files setup replaces cannot be made.");
-  if (!ProtectFolder(folder))
-    FailBecause("The folder ", folder, " cannot be made safe from changes by other users.");
 }
 
 }  // namespace
@@ -757,12 +824,13 @@ void KeepReplacedFiles(void) {
       ReadOtherEntries();
       earlierRead = true;
     }
-    if (InstalledEarlier(static_cast<const char*>(RecordHeld[1]), earlierSize, saved.destination))
+    if (MadeEarlier(static_cast<const char*>(RecordHeld[1]), earlierSize, kRecordFiles,
+                    saved.destination))
       continue;
     if (formed < 0) FailBecause("The path of the copy of ", saved.destination, " is too long.");
     if (SavedCount == kMaxSavedFiles)
       FailBecause("Setup replaces more files of the Windows folder than it can keep aside.");
-    if (SavedCount == 0) MakeSavedFolder(savedFolder);
+    if (SavedCount == 0) MakeProtectedFolder(savedFolder, "the files setup replaces");
     KeepAside(saved.destination, saved.copy, savedFolder);
     SavedFiles[SavedCount++] = saved;
   }
@@ -808,15 +876,53 @@ void CheckEntrySymbols(void) {
   for (const char* symbol : kEntrySymbols) ReadSymbol(symbol, text, kTextReadBound);
 }
 
+// Both places the uninstaller may go to, with its temporary name.
 bool RecordFitsInstallFolder(void) {
   char path[MAX_PATH];
-  return FormInstallFolderPath(kUninstallerName, path) && FormStagedUninstallerPath(path);
+  char staged[MAX_PATH];
+  return FormInstallFolderPath(kUninstallerName, path) && FormStagedUninstallerPath(path, staged) &&
+         FormProtectedUninstallerPath(path) && FormStagedUninstallerPath(path, staged);
 }
+
+namespace {
+
+// The uninstaller goes into the install folder when setup made that folder
+// (this run, or an earlier one whose record this one carries), which has
+// the protected list; else into its protected folder of the Windows
+// directory. One rule, decided once, before the uninstaller is copied.
+void ChooseUninstallerPlace(void) {
+  char folder[MAX_PATH];
+  FormInstallFolder(folder);
+  const Span installFolder = {folder, std::strlen(folder)};
+  bool made = false;
+  const unsigned short count = ListLength(kCreatedFoldersList);
+  for (int index = 1; index <= count && !made; ++index) {
+    char path[MAX_PATH];
+    ReadListItem(kCreatedFoldersList, index, path, sizeof path);
+    made = SamePath(installFolder, path);
+  }
+  if (!made) {
+    DWORD size = 0;
+    RecordHeld[1] = ReadEntryRecord(&size);
+    ReadOtherEntries();
+    made = MadeEarlier(static_cast<const char*>(RecordHeld[1]), size, kRecordFolders, folder);
+    ReleaseRecordHeld();
+  }
+  UninstallerElsewhere = !made;
+  if (made) {
+    InstallFolderPath(kUninstallerName, UninstallerPath);
+  } else if (!FormProtectedUninstallerPath(UninstallerPath)) {
+    FailBecause("The path of the uninstaller's protected folder is too long.");
+  }
+}
+
+}  // namespace
 
 // A medium without the uninstaller installs the utility as a plain setup
 // does, without a record or an entry nothing could act on.
 void RecordInstallation(const char* logonCommand) {
   ProtectMadeFolders();
+  ChooseUninstallerPlace();
   if (const char* reason = CopyUninstaller()) {
     char line[128];
     (void)FormatText(line, sizeof line, "installed-programs entry not made: %s", reason);

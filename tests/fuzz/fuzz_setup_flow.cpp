@@ -1,6 +1,7 @@
 // The whole program on the toolkit double: WinMain from start to end with a
 // fuzzed medium. The input: one byte of what the system does (code page,
-// the copy's result, a missing logon key, a quit waiting in the queue), then
+// the copy's result, a missing logon key, a quit waiting in the queue,
+// whether the copy made the install folder), then
 // setupNT.ini, the answers to the dialogs (the answer file's format) and the
 // driver INF, each ending at a form feed. The toolkit's own readers turn the
 // first two into the double's script and its own FValidDir judges folders,
@@ -128,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeRegistryAddKey(HKEY_LOCAL_MACHINE,
                      "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management");
   FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ uninstaller");
+  fuzz::g_copyMakesInstallFolder = (flags & 0x20) != 0;
   Toolkit().onCopy = fuzz::CopyPayload;
 
   std::string commandLine;

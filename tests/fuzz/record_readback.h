@@ -23,6 +23,9 @@
 namespace fuzz {
 
 constexpr char kPayloadName[] = "dispcpl.exe";
+// Whether the copy made the install folder (else it was there before setup,
+// and the uninstaller goes to its protected folder of the Windows directory).
+inline bool g_copyMakesInstallFolder = false;
 
 // The copy of the flow's double: each destination folder of the list gets
 // one file, listed as copied, as the copy engine lists what it copies.
@@ -34,6 +37,9 @@ inline void CopyPayload() {
     FakeFilesPut(path, "MZ " + entry.section);
     copied.push_back(path);
   }
+  std::string folder = SetupState.DestDir;
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (g_copyMakesInstallFolder) Toolkit().lists["STF_CREATED_FOLDERS"] = {folder};
 }
 
 inline void CheckRecordReadBack() {
@@ -45,14 +51,24 @@ inline void CheckRecordReadBack() {
   uninstall::Record record;
   uninstall::ParseRecord(value.data, &record);
   FUZZ_CHECK(record.unreadable.empty());
-  FUZZ_CHECK(record.uninstaller == uninstall::Text(SetupState.DestDir) + kUninstallerName);
   FUZZ_CHECK(record.files.size() == record.identities.size());
+  // The uninstaller's texts are its own string class (uninstall/uninstall_text.h).
+  const uninstall::Text windows(Kernel().windowsDirectory);
+  // In the install folder when the copy made it; else in its protected
+  // folder, the record naming the install folder.
+  if (g_copyMakesInstallFolder) {
+    FUZZ_CHECK(record.uninstaller == uninstall::Text(SetupState.DestDir) + kUninstallerName);
+    FUZZ_CHECK(record.installFolder.empty());
+  } else {
+    FUZZ_CHECK(record.uninstaller == uninstall::Join(windows, kUninstallerFolderPrefix +
+                                                                  uninstall::Text(SetupState.GroupName)) +
+                                         "\\" + kUninstallerName);
+    FUZZ_CHECK(uninstall::SameFolder(record.installFolder, SetupState.DestDir));
+  }
 
   // The system the uninstaller would find: what setup copied, and what is
   // not setup's.
   ResetSystem();
-  // The uninstaller's texts are its own string class (uninstall/uninstall_text.h).
-  const uninstall::Text windows(Kernel().windowsDirectory);
   const std::vector<uninstall::Text> foreign = {
       windows + "\\win.ini", windows + "\\System32\\kernel32.dll", windows + "\\Fonts\\arial.ttf",
       "C:\\Program Files\\Other\\other.exe"};
@@ -74,12 +90,13 @@ inline void CheckRecordReadBack() {
   FUZZ_CHECK(uninstall::FindRecord(record.uninstaller, &found));
 
   uninstall::Place place;
-  place.roots.install = SetupState.DestDir;
+  place.roots.install = uninstall::FolderOf(record.uninstaller);
   place.roots.windows = windows;
   place.roots.fonts = windows + "\\Fonts";
   place.roots.commonPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
   place.uninstaller = record.uninstaller;
   place.installLog = windows + "\\wemsetup.log";
+  uninstall::TakeRecordedFolders(found, &place);
   (void)uninstall::RemoveInstallation(found, place);
   for (const uninstall::Text& file : foreign) FUZZ_CHECK(HasFile(file));
 }

@@ -39,6 +39,13 @@
 #                it: kept aside, put back byte for byte by the uninstaller
 #   othergroup   installed, then again under another group name: one entry
 #                carries both, one uninstall leaves the pristine prefix
+#   preexisting  installed into a folder that was there before setup, with a
+#                person's file in it: the uninstaller in its protected folder
+#                of the Windows directory, the entry's command runs it, and
+#                uninstall leaves the pristine prefix with the folder and file
+#   carried      the same, then again into a folder the copy makes: the new
+#                record carries the protected uninstaller and its folder, and
+#                one uninstall leaves the pristine prefix
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 # shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
@@ -50,7 +57,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed twofolders fulldisk busy race longlogon restored othergroup)
+  planted links killed twofolders fulldisk busy race longlogon restored othergroup preexisting carried)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -174,6 +181,16 @@ run_uninstaller() {
   (cd "$WORK" && WINE_LOCALE=$LOCALE wine_in "$PREFIX" timeout 120 "$WINE" "$UNINSTALLER" "$@" \
     /transcript "$(dos_path "$UN_TRANSCRIPT")" >/dev/null 2>&1) || UN_STATUS=$?
   wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+}
+
+# run_entry_command: the entry's quiet command, as the programs list runs it.
+run_entry_command() {
+  local out=$WORK/runner.txt
+  (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$(dos_path "$RUNNER")" "Display Utility" \
+    QuietUninstallString >"$out" 2>&1) || true
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+  if grep -qF "exit status: 0" "$out"; then pass "the entry's quiet command ran it and ended with 0"; else
+    fail "the entry's quiet command: $(tr -d '\r' <"$out" | tr '\n' ';')"; fi
 }
 
 # expect_uninstall_result STATUS [TRANSCRIPT]
@@ -529,29 +546,30 @@ part_killed() {
   expect_same_as_pristine
 }
 
-# Installed into one folder, then again into another: the second record
-# carries the first installation, and one uninstall (the entry's command)
-# leaves the pristine prefix.
-part_twofolders() {
-  install_utility twofolders
-  local first=$DEST
+# install_second_folder: setup again, into C:\Other Place\Display Utility\,
+# which the copy makes with its parent.
+install_second_folder() {
   to_ansi <"$here/second_folder.ini" >"$WORK/answers.ini"
   DEST='C:\Other Place\Display Utility\'
   UNINSTALLER="${DEST}wemunins.exe"
   run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
   expect_status 1603
   expect_utility_installed "$DEST"
+}
+
+# Installed into one folder, then again into another: the second record
+# carries the first installation, and one uninstall (the entry's command)
+# leaves the pristine prefix.
+part_twofolders() {
+  install_utility twofolders
+  local first=$DEST
+  install_second_folder
   if record_text | grep -qxF "folder=${first%\\}"; then
     pass "the second record carries the first folder"
   else
     fail "the second record does not name the first folder: $(record_text | head -n 4 | tr '\n' ';')"
   fi
-  local out=$WORK/runner.txt
-  (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$(dos_path "$RUNNER")" "Display Utility" \
-    QuietUninstallString >"$out" 2>&1) || true
-  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
-  if grep -qF "exit status: 0" "$out"; then pass "one uninstall ended with 0"; else
-    fail "the uninstall: $(tr -d '\r' <"$out" | tr '\n' ';')"; fi
+  run_entry_command
   expect_absent "${first}dispcpl.exe"
   expect_absent "${first}wemunins.exe"
   expect_moved_file_goes_at_restart
@@ -751,6 +769,93 @@ part_othergroup() {
   expect_un_line "logon removed $first_group"
   GROUP=$first_group
   ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Display Utility'
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Installed into C:\Shared Tools\, a folder a person made before setup (on
+# the Linux side) with a file in it: setup did not make it, so it may be
+# writable by users, and the uninstaller the entry starts elevated goes to
+# its protected folder of the Windows directory instead. The entry's
+# commands and the record point there; the entry's quiet command removes
+# everything setup made, the uninstaller and its folder last, and leaves the
+# person's folder and file as they were.
+PROTECTED_FOLDER='C:\windows\wemunins-Display Utility'
+
+# install_into_shared NAME: a fresh prefix with C:\Shared Tools\ made on the
+# Linux side (a person's file in it), part of its pristine state, and the
+# utility installed there.
+install_into_shared() {
+  fresh_prefix "$1" "$here/shared_folder.ini" 'C:\Shared Tools\'
+  SHARED=$(c_path "$PREFIX" 'C:\Shared Tools')
+  mkdir -p "$SHARED"
+  echo "a person's list of tools" >"$SHARED/tools.txt"
+  cp "$SHARED/tools.txt" "$WORK/tools.txt"
+  snapshot "$WORK/pristine"
+  UNINSTALLER="$PROTECTED_FOLDER\wemunins.exe"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+}
+
+expect_shared_file_kept() {
+  if cmp -s "$WORK/tools.txt" "$SHARED/tools.txt"; then
+    pass "the person's file stays byte-identical in the folder from before"
+  else
+    fail "the person's file changed or went"
+  fi
+}
+
+part_preexisting() {
+  install_into_shared preexisting
+  local own=$PROTECTED_FOLDER shared=$SHARED
+  expect_copied "$SETUP_DIR/wemunins.exe" "$UNINSTALLER"
+  expect_absent "${DEST}wemunins.exe"
+  if [ -z "$(find "$(c_path "$PREFIX" "$own")" "$shared" -maxdepth 1 -name '~wem*')" ]; then
+    pass "no temporary copy of the uninstaller left"
+  else
+    fail "a temporary copy of the uninstaller is left"
+  fi
+  expect_entry InstallLocation "$DEST" DisplayIcon "${DEST}dispcpl.exe" \
+    UninstallString "\"$UNINSTALLER\"" QuietUninstallString "\"$UNINSTALLER\" /quiet"
+  if record_text | grep -qxF "uninstaller=$UNINSTALLER" &&
+    record_text | grep -qxF 'install=C:\Shared Tools'; then
+    pass "the record names the protected uninstaller and the install folder"
+  else
+    fail "the record's place: $(record_text | head -n 4 | tr '\n' ';')"
+  fi
+  if record_text | grep -q '^\[folders\]'; then
+    fail "the record names folders setup did not make: $(record_text | grep -A2 '^\[folders\]' | tr '\n' ';')"
+  else
+    pass "the record names no folder as made by setup"
+  fi
+  run_entry_command
+  expect_shared_file_kept
+  expect_absent "$own"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Installed into the folder from before, then again into one the copy makes:
+# that folder has the protected list, so the new uninstaller goes into it,
+# and its record carries the earlier one in its protected folder (with that
+# folder, one setup made) and the folder from before. One uninstall removes
+# both and leaves the person's folder and file.
+part_carried() {
+  install_into_shared carried
+  install_second_folder
+  expect_entry UninstallString "\"$UNINSTALLER\""
+  if record_text | grep -qxF "folder=$PROTECTED_FOLDER" &&
+    record_text | grep -qxF 'folder=C:\Shared Tools' &&
+    record_text | grep -qF "=$PROTECTED_FOLDER\\wemunins.exe|"; then
+    pass "the new record carries the protected uninstaller, its folder and the folder from before"
+  else
+    fail "the record does not carry the earlier installation: $(record_text | head -n 5 | tr '\n' ';')"
+  fi
+  run_entry_command
+  expect_shared_file_kept
+  expect_absent "$PROTECTED_FOLDER"
+  expect_absent 'C:\Shared Tools\dispcpl.exe'
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }

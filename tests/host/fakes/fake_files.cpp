@@ -102,6 +102,20 @@ BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes) 
   return TRUE;
 }
 
+// Only an empty folder goes.
+BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
+  RecordCall("RemoveDirectoryA", {ArgText(pathName)});
+  const std::string key = Key(pathName);
+  const auto inside = files.lower_bound(key + "\\");
+  if (folders.count(key) == 0 ||
+      (inside != files.end() && inside->first.compare(0, key.size() + 1, key + "\\") == 0)) {
+    FakeSetLastError(ERROR_DIR_NOT_EMPTY);
+    return FALSE;
+  }
+  folders.erase(key);
+  return TRUE;
+}
+
 bool FakeFilesFolderExists(const std::string& path) { return folders.count(Key(path)) != 0; }
 
 // The host's stand-in for the identity setup records: the size and the

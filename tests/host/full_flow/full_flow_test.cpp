@@ -46,6 +46,8 @@ class FullFlowTest : public testing::Test {
     ScriptDialog(6200, {FolderAnswer("C:\\Program Files\\Display Utility")});
     FakeProfileSetFile("D:\\SETUP\\vgadrv.inf", kDriverInf);
     FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
+    // The copy made the install folder: the uninstaller goes into it.
+    Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Program Files\\Display Utility"};
     if (withUninstaller) FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ");
   }
 

@@ -263,6 +263,84 @@ TEST(RemoveInstallation, AnEarlierInstallationElsewhereGoesWithIt) {
   EXPECT_EQ(CheckRecordedFile(old + "\\dispcpl.exe", SamplePlace().roots), Verdict::kOutside);
 }
 
+// An installation into a folder setup did not make: the uninstaller lives
+// in its protected folder of the Windows directory, and the record names the
+// install folder. Its files go by the same rules as from the install folder
+// (also one inside System32), the uninstaller and its folder go last, and the
+// install folder stays with the person's file in it, as it was before setup;
+// stopped after the entry went, a second run finishes the same way.
+struct ElsewhereCase {
+  const char* name;
+  const char* installFolder;  // there before setup, with a person's file in it
+  bool stoppedAfterTheEntry;  // the removal was stopped right after the entry went
+};
+void PrintTo(const ElsewhereCase& c, std::ostream* os) { *os << c.name; }
+
+class ElsewhereTest : public testing::TestWithParam<ElsewhereCase> {};
+
+TEST_P(ElsewhereTest, RemovesTheInstallationAndTheProtectedFolderAndKeepsTheFolderFromBefore) {
+  const Text install = GetParam().installFolder;
+  const Text own = "C:\\windows\\wemunins-Display Utility";
+  const Text uninstaller = own + "\\wemunins.exe";
+  MakePristineSystem();
+  AddFile(install + "\\notes.txt");
+  const std::vector<Text> pristine = Snapshot();
+  Record record = SampleRecord();
+  record.uninstaller = uninstaller;
+  record.installFolder = install;
+  record.files = {install + "\\dispcpl.exe", install + "\\readme.txt", "C:\\windows\\disptray.ini"};
+  record.folders.clear();  // setup made none
+  Identify(&record);
+  for (const Text& file : record.files) AddFile(file);
+  AddFile(uninstaller);
+  SetMachineBytes(kEntry, kRecordValue,
+                  "[place]\r\nuninstaller=" + uninstaller + "\r\ninstall=" + install + "\r\n");
+  AddFile(kGroupFolder + "\\Display Control Panel.lnk");
+  AddFile(kGroupFolder + "\\Read Me.lnk");
+  SetMachineText(kRun, "Display Utility", kTray);
+  AddFile(kLog);
+  System().profiles[Upper(kLog)] = {{"program group", {{"name", "Display Utility"}}},
+                                    {"install directory", {{"path", install + "\\"}}}};
+  // Where the uninstaller finds itself, then what the record adds.
+  Place place = SamplePlace();
+  place.uninstaller = uninstaller;
+  place.roots.install = FolderOf(uninstaller);
+  Record found;
+  ASSERT_TRUE(FindRecord(uninstaller, &found));
+  EXPECT_EQ(found.installFolder, install);
+  TakeRecordedFolders(found, &place);
+  EXPECT_EQ(place.roots.install, install);
+
+  Outcome outcome;
+  if (GetParam().stoppedAfterTheEntry) {
+    RemoveInstallation(record, place);
+    AddFile(uninstaller);
+    AddFile(install + "\\notes.txt");
+    System().transcript.clear();
+    ASSERT_FALSE(FindRecord(uninstaller, &found));
+    Place alone = SamplePlace();
+    alone.uninstaller = uninstaller;
+    alone.roots.install = FolderOf(uninstaller);
+    ASSERT_TRUE(FinishRemoval(alone, &outcome)) << TranscriptText();
+  } else {
+    outcome = RemoveInstallation(record, place);
+    EXPECT_TRUE(Said("file removed " + install + "\\dispcpl.exe")) << TranscriptText();
+    EXPECT_TRUE(Said("folder kept " + install + ": it was there before setup"));
+    EXPECT_EQ(outcome.refused, 0);
+  }
+  EXPECT_EQ(outcome.ExitStatus(), kExitDone) << TranscriptText();
+  EXPECT_TRUE(Said("uninstaller removed " + uninstaller)) << TranscriptText();
+  EXPECT_TRUE(Said("folder removed " + own + "\\")) << TranscriptText();
+  EXPECT_EQ(Snapshot(), pristine) << TranscriptText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elsewhere, ElsewhereTest,
+    testing::Values(ElsewhereCase{"AFolderThatWasThere", "C:\\Shared Tools", false},
+                    ElsewhereCase{"AFolderInsideSystem32", "C:\\windows\\System32\\Display", false},
+                    ElsewhereCase{"StoppedAfterTheEntryWent", "C:\\Shared Tools", true}),
+    [](const testing::TestParamInfo<ElsewhereCase>& param) { return param.param.name; });
+
 // What a person changed or added stays, and the transcript says so.
 TEST(RemoveInstallation, AChangedLogonValueStays) {
   MakeInstalledSystem();

@@ -16,6 +16,7 @@
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/sample_setup.h"
+#include "tests/host/table_test.h"
 #include "tests/host/utility/utility_fixture.h"
 #include "uninstall/file_identity.h"
 #include "uninstall/record_format.h"
@@ -284,6 +285,8 @@ class EntryTest : public RecordTest, public testing::WithParamInterface<EntryCas
 
 TEST_P(EntryTest, MakesTheInstalledProgramsEntry) {
   SetDestDir(GetParam().destDir);
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {
+      GetParam().destDir.substr(0, GetParam().destDir.size() - 1)};
   for (const auto& symbol : GetParam().symbols) Toolkit().symbols[symbol.first] = symbol.second;
   if (!GetParam().exeItem) SetupState.ItemCount = 1;
   ASSERT_EQ(Install(), -1);
@@ -348,6 +351,110 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               {{"EstimatedSize", "dword:4294967295"}}}),
     [](const testing::TestParamInfo<EntryCase>& param) { return param.param.name; });
+
+// Where the uninstaller goes: into the install folder when setup made it
+// (this run, or an earlier run whose record this one carries, under this
+// entry or another group's), which has the protected list; else, the folder
+// there before setup being perhaps writable by users, into its protected
+// folder of the Windows directory, copied the same way, where the entry's
+// commands, its icon and the record point, the record naming the install
+// folder. An earlier uninstaller elsewhere is carried as before; one in its
+// protected folder brings that folder along as one setup made.
+struct PlaceCase {
+  const char* name;
+  std::vector<std::string> created;  // STF_CREATED_FOLDERS of this run
+  std::string earlierRecord;         // this entry's record from an earlier run
+  std::string otherRecord;           // the record of an entry under another group name
+  std::string uninstaller;           // where it goes
+  std::string place;                 // the record's [place] section
+  std::string folders;               // its [folders] section ("" when none)
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class UninstallerPlaceTest : public RecordTest, public testing::WithParamInterface<PlaceCase> {};
+
+constexpr char kProtected[] = "C:\\WINNT\\wemunins-Display Utility";
+constexpr char kOtherEntryKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Old Group";
+
+TEST_P(UninstallerPlaceTest, PutsTheUninstallerWhereOnlyAdministratorsCanChangeIt) {
+  const PlaceCase& c = GetParam();
+  SetupState.ItemCount = 1;  // readme.txt: the icon is the uninstaller's
+  Toolkit().lists["STF_CREATED_FOLDERS"] = c.created;
+  if (!c.earlierRecord.empty()) SetRecordText(c.earlierRecord);
+  if (!c.otherRecord.empty()) {
+    FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, kOtherEntryKey, "WemuninsRecord", REG_BINARY,
+                           c.otherRecord);
+  }
+  FakeFilesPut("C:\\WINNT\\wemunins-Old Group\\wemunins.exe", "MZ old");
+  FakeFilesPut("C:\\Old\\wemunins.exe", "MZ old");
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(FakeFilesBytes(c.uninstaller), "MZ uninstaller");
+  const bool elsewhere = c.uninstaller.rfind(kProtected, 0) == 0;
+  EXPECT_EQ(FakeFilesExists("C:\\Util\\wemunins.exe"), !elsewhere);
+  // Its folder made and protected before the uninstaller goes into it,
+  // copied under a temporary name beside it and then renamed.
+  std::vector<std::string> calls = {"ProtectFolder(" + std::string(kProtected) + ")",
+                                    "CopyFileA(D:\\SETUP\\wemunins.exe," +
+                                        c.uninstaller.substr(0, c.uninstaller.rfind('\\')) +
+                                        "\\~wem00001092,1)"};
+  if (!elsewhere) calls.erase(calls.begin());
+  std::vector<std::string> seen = CallTexts({"ProtectFolder", "CopyFileA"});
+  seen.erase(std::remove_if(seen.begin(), seen.end(),
+                            [](const std::string& call) {
+                              return call.rfind("ProtectFolder(C:\\Util)", 0) == 0;
+                            }),
+             seen.end());
+  EXPECT_EQ(seen, calls);
+  EXPECT_EQ(FakeFilesFolderExists(kProtected), elsewhere);
+  const std::string quoted = elsewhere ? "\"" + c.uninstaller + "\"" : c.uninstaller;
+  EXPECT_EQ(EntryText("UninstallString"), quoted);
+  EXPECT_EQ(EntryText("QuietUninstallString"), quoted + " /quiet");
+  EXPECT_EQ(EntryText("DisplayIcon"), c.uninstaller);
+  EXPECT_EQ(EntryText("InstallLocation"), "C:\\Util\\");
+  const std::string record = RecordText();
+  EXPECT_EQ(record.substr(0, record.find("[files]")), c.place);
+  const size_t folders = record.find("[folders]\r\n");
+  EXPECT_EQ(folders == std::string::npos
+                ? std::string()
+                : record.substr(folders, record.find("[group]") - folders),
+            c.folders);
+}
+
+const std::string kOldInProtected =
+    "[place]\r\nuninstaller=C:\\WINNT\\wemunins-Old Group\\wemunins.exe\r\ninstall=C:\\Tools\r\n"
+    "[group]\r\nname=Old Group\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Place, UninstallerPlaceTest,
+    testing::Values(
+        PlaceCase{"MadeByThisRun", {"C:\\Util"}, "", "", "C:\\Util\\wemunins.exe",
+                  "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n",
+                  "[folders]\r\n1=C:\\Util\r\n"},
+        PlaceCase{"MadeByTheEarlierRun", {}, "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
+                  "[folders]\r\n1=C:\\Util\r\n", "", "C:\\Util\\wemunins.exe",
+                  "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n",
+                  "[folders]\r\n1=C:\\Util\r\n"},
+        PlaceCase{"MadeByAnEarlierRunUnderAnotherGroup", {}, "",
+                  "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n[folders]\r\n1=C:\\util\r\n",
+                  "C:\\Util\\wemunins.exe", "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n",
+                  "[folders]\r\n1=C:\\util\r\n"},
+        PlaceCase{"ThereBeforeSetup", {}, "", "",
+                  std::string(kProtected) + "\\wemunins.exe",
+                  "[place]\r\nuninstaller=" + std::string(kProtected) +
+                      "\\wemunins.exe\r\ninstall=C:\\Util\r\n",
+                  ""},
+        PlaceCase{"ThereBeforeSetupWithAnEarlierRunElsewhere", {},
+                  "[place]\r\nuninstaller=C:\\Old\\wemunins.exe\r\n[folders]\r\n1=C:\\Old\r\n", "",
+                  std::string(kProtected) + "\\wemunins.exe",
+                  "[place]\r\nuninstaller=" + std::string(kProtected) +
+                      "\\wemunins.exe\r\ninstall=C:\\Util\r\nfolder=C:\\Old\r\n",
+                  "[folders]\r\n1=C:\\Old\r\n"},
+        PlaceCase{"MadeByThisRunOverOneInItsProtectedFolder", {"C:\\Util"}, "", kOldInProtected,
+                  "C:\\Util\\wemunins.exe",
+                  "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n"
+                  "folder=C:\\WINNT\\wemunins-Old Group\r\nfolder=C:\\Tools\r\n",
+                  "[folders]\r\n1=C:\\WINNT\\wemunins-Old Group\r\n2=C:\\Util\r\n"}),
+    CaseName());
 
 // Without the right to make the entry there is nowhere to keep the record:
 // an installation nobody could remove is not reported as done.

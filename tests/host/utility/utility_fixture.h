@@ -40,6 +40,8 @@ class UtilityTest : public testing::Test {
     SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, "disptray.exe");
     FakeRegistryAddKey(HKEY_LOCAL_MACHINE, kRunKey);
     FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ uninstaller");
+    // The copy made the install folder: the uninstaller goes into it.
+    Toolkit().lists["STF_CREATED_FOLDERS"] = {"C:\\Util"};
   }
 
   static void SetItem(int index, const std::string& name, const std::string& file) {

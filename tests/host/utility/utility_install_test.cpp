@@ -335,6 +335,7 @@ TEST_P(FolderFitTest, AFolderThatFitsNeverFailsAfterTheCopy) {
   SetText(SetupState.DestDir, sizeof SetupState.DestDir, c.destDir);
   SetupState.ItemCount = c.itemCount;
   SetText(SetupState.StartupFile, sizeof SetupState.StartupFile, c.startupFile);
+  Toolkit().lists["STF_CREATED_FOLDERS"] = {c.destDir.substr(0, c.destDir.size() - 1)};
   EXPECT_EQ(UtilityFitsFolder(), c.fits);
   if (!c.fits) return;
   EXPECT_EQ(Install(), -1);
