@@ -39,6 +39,11 @@
 #                it: kept aside, put back byte for byte by the uninstaller
 #   othergroup   installed, then again under another group name: one entry
 #                carries both, one uninstall leaves the pristine prefix
+#   inuse        a reinstall while a program holds an installed file open:
+#                a person answers Ignore on the copy error box (screenshot),
+#                the new record keeps that file with its earlier identity,
+#                and once the program ended one uninstall leaves the pristine
+#                prefix
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 # shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
@@ -50,7 +55,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed twofolders fulldisk busy race longlogon restored othergroup)
+  planted links killed twofolders fulldisk busy race longlogon restored othergroup inuse)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -751,6 +756,104 @@ part_othergroup() {
   expect_un_line "logon removed $first_group"
   GROUP=$first_group
   ENTRY_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Display Utility'
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# --- Runs killed for real, and a file in use ---------------------------------
+
+# answer_window TITLE KEY [SHOT]: waits (60 s at most) for a window titled
+# TITLE other than the frame, photographs the screen to SHOT when given and
+# presses KEY on it, as a person does. False when none came.
+answer_window() {
+  local id="" tries
+  for (( tries = 0; tries < 600 && ${#id} == 0; tries++ )); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | while read -r window; do
+      xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 1024x768' || echo "$window"
+    done | head -n 1)
+    [ -n "$id" ] || sleep 0.1
+  done
+  [ -n "$id" ] || return 1
+  sleep 1  # let it settle and paint
+  [ -n "${3:-}" ] && import -window root "$3"
+  xdotool windowfocus "$id" 2>/dev/null
+  xdotool key "$2"
+}
+
+# The record's [files] line of PATH (PATH|identity), from a record's text on stdin.
+recorded_file() {
+  grep -F -- "=$1|" | cut -d= -f2-
+}
+
+# An installed file held open by a running program (a Wine process that
+# opened it sharing nothing, as the utility's tray program holds its own
+# file) during a reinstall that a person answers: the copy cannot replace it,
+# the person chooses Ignore on the copy error box, and setup goes on and ends
+# as it does. The new record still names the skipped file, with the identity
+# the earlier run recorded (the file is that one still); once the program
+# has ended, one uninstall removes it with everything else. An answered run
+# cannot do this: with an answer file a copy error aborts the copy.
+part_inuse() {
+  install_utility inuse
+  local held="${DEST}disptray.exe" earlier copied holder
+  earlier=$(record_text | recorded_file "$held")
+  copied=$(record_text | recorded_file "${DEST}dispcpl.exe")
+  cp "$(c_path "$PREFIX" "$held")" "$WORK/held-before.exe"
+  # A newer medium: the file in use would be replaced by other bytes.
+  printf 'version 2\r\n' >>"$SETUP_DIR/disptray.exe"
+  WINEDEBUG=-all wine_in "$PREFIX" "$WINE" "$(dos_path "$CHECKER")" hold "$held" 300 \
+    >"$WORK/hold.txt" 2>&1 &
+  holder=$!
+  local tries
+  for (( tries = 0; tries < 100; tries++ )); do
+    grep -q '^held ' "$WORK/hold.txt" 2>/dev/null && break
+    sleep 0.1
+  done
+  check "a program holds ${held}" grep -q '^held ' "$WORK/hold.txt"
+  TRANSCRIPT=$WORK/reinstall-transcript.txt
+  rm -f "$TRANSCRIPT"
+  (cd "$SETUP_DIR" && WINEDEBUG=-all wine_in "$PREFIX" timeout 120 "$WINE" 'D:\SETUP\setup.exe' \
+    /transcript "$(dos_path "$TRANSCRIPT")" >/dev/null 2>&1) &
+  local setup=$!
+  # The custom screen as proposed (both components), Ignore on the box, OK on
+  # the driver's message (Wine's device installer installs none).
+  check "the person continued on the custom screen" answer_window 'Display Adapter Setup' Return
+  check "the copy error box came and Ignore was chosen: $WORK/inuse-box.png" \
+    answer_window 'File Copy Error' i "$WORK/inuse-box.png"
+  check "the person closed the driver's message" answer_window 'Display Adapter Setup' Return
+  RUN_STATUS=0
+  wait "$setup" || RUN_STATUS=$?
+  expect_status 1603
+  expect_transcript_start "file failed D:\SETUP\disptray.exe -> ${held}: "
+  expect_transcript "file skipped D:\SETUP\disptray.exe -> ${held}" 1
+  expect_transcript "copy result 0"
+  expect_transcript "driver not installed: the device installer's parameters could not be read"
+  if tr -d '\r' <"$TRANSCRIPT" | grep -q '^setup failed:'; then
+    fail "setup failed: $(tr -d '\r' <"$TRANSCRIPT" | grep '^setup failed:')"
+  else
+    pass "setup failed at nothing: its status is the driver's (not installed under Wine)"
+  fi
+  check "the file in use is the earlier one still" cmp -s "$WORK/held-before.exe" "$(c_path "$PREFIX" "$held")"
+  local now
+  now=$(record_text | recorded_file "$held")
+  if [ -n "$earlier" ] && [ "$now" = "$earlier" ]; then
+    pass "the new record names the skipped file with its earlier identity: ${now#*|}"
+  else
+    fail "the skipped file in the new record: '$now', earlier '$earlier'"
+  fi
+  now=$(record_text | recorded_file "${DEST}dispcpl.exe")
+  if [ -n "$now" ] && [ "$now" != "$copied" ]; then
+    pass "the new record names the files copied again with their new identities"
+  else
+    fail "the record of a file copied again: '$now', earlier '$copied'"
+  fi
+  # The program ends; the file is free.
+  kill "$(wine_pid "$PREFIX" e2echeck.exe)" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line "file removed ${held}"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }
