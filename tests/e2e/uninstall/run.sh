@@ -39,6 +39,14 @@
 #                it: kept aside, put back byte for byte by the uninstaller
 #   othergroup   installed, then again under another group name: one entry
 #                carries both, one uninstall leaves the pristine prefix
+#   unkilled     the uninstaller killed for real (SIGKILL) three times, at
+#                later moments each time (a large file makes the first two
+#                certain); each state run again: the last run finishes,
+#                status 0, the pristine prefix
+#   rewrite      a reinstall killed (SIGKILL) at moments around its rewrite
+#                of the record: the entry holds the earlier record or a new
+#                whole one, never a cut one; then one uninstall leaves the
+#                pristine prefix
 #   inuse        a reinstall while a program holds an installed file open:
 #                a person answers Ignore on the copy error box (screenshot),
 #                the new record keeps that file with its earlier identity,
@@ -55,7 +63,7 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed twofolders fulldisk busy race longlogon restored othergroup inuse)
+  planted links killed twofolders fulldisk busy race longlogon restored othergroup inuse unkilled rewrite)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -854,6 +862,183 @@ part_inuse() {
   run_uninstaller /quiet
   expect_uninstall_result 0
   expect_un_line "file removed ${held}"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# install_large NAME: the utility installed from a medium with a large file
+# after the first one (checking it takes a while: a moment to be killed in).
+LARGE_FILE=dispdata.bin
+install_large() {
+  fresh_prefix "$1"
+  local ini
+  ini=$(find "$SETUP_DIR" -maxdepth 1 -iname setupnt.ini)
+  head -c 64M /dev/urandom >"$SETUP_DIR/$LARGE_FILE"
+  sed -i "s/^dispcpl\.exe\r\?\$/&\n$LARGE_FILE\r/" "$ini"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  expect_copied "$SETUP_DIR/$LARGE_FILE" "$DEST$LARGE_FILE"
+}
+
+# kill_when PROGRAM FILE TEXT [DELAY]: once a line of FILE (PROGRAM's
+# transcript) holds TEXT, and DELAY seconds later when given, the Wine
+# process of PROGRAM (its file name) is killed (SIGKILL), as a power cut or
+# the task manager ends it. KILLED_AFTER: the transcript's last line then.
+# False when the program ended first.
+kill_when() {
+  local pid="" deadline=$(( SECONDS + 60 ))
+  KILLED_AFTER=""
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ -n "$pid" ] || pid=$(wine_pid "$PREFIX" "$1")
+    if [ -n "$pid" ] && [ -f "$2" ] && tr -d '\r' <"$2" | grep -qF -- "$3"; then
+      [ -z "${4:-}" ] || sleep "$4"
+      kill -9 "$pid" 2>/dev/null || return 1
+      KILLED_AFTER=$(tr -d '\r' <"$2" | tail -n 1)
+      return 0
+    fi
+  done
+  return 1
+}
+
+# start_removal: the uninstaller in the background, as the state allows: the
+# entry's quiet command while the entry is there (as the programs list runs
+# it; its transcript is the default one), else the uninstaller left in its
+# folder, run by hand. REMOVAL: the launcher; REMOVAL_TRANSCRIPT. False when
+# neither is left.
+start_removal() {
+  if wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" /v QuietUninstallString >/dev/null; then
+    REMOVAL_TRANSCRIPT=$(find "$PREFIX"/drive_c/users -maxdepth 2 -name Temp | head -n 1)/wemunins-transcript.txt
+    rm -f "$REMOVAL_TRANSCRIPT"
+    (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$(dos_path "$RUNNER")" "Display Utility" \
+      QuietUninstallString >"$WORK/runner.txt" 2>&1
+      wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null) &
+  elif [ -f "$(c_path "$PREFIX" "$UNINSTALLER")" ]; then
+    REMOVAL_TRANSCRIPT=$WORK/uninstall-transcript.txt
+    rm -f "$REMOVAL_TRANSCRIPT"
+    run_uninstaller /quiet &
+  else
+    return 1
+  fi
+  REMOVAL=$!
+}
+
+# The uninstaller killed for real (SIGKILL), again and again, each run at a
+# later moment: while it checks the large file after the first file went
+# (the entry and its record still there); run again through the entry's
+# command, while it checks the large file once more; again, once the large
+# file went (the moment the kill lands varies: the rest takes milliseconds).
+# Each time, whatever the kill left is run again (the entry's command while
+# there is an entry, else the uninstaller left in its folder), and the last
+# run finishes the job: status 0, the pristine prefix.
+part_unkilled() {
+  install_large unkilled
+  local moment text
+  for moment in "file removed ${DEST}dispcpl.exe" "file gone ${DEST}dispcpl.exe" \
+    "file removed ${DEST}$LARGE_FILE"; do
+    if ! start_removal; then
+      pass "nothing is left to run again before the kill at '$moment'"
+      break
+    fi
+    if kill_when wemunins.exe "$REMOVAL_TRANSCRIPT" "$moment"; then
+      pass "killed at '$moment'; the transcript's last line: $KILLED_AFTER"
+    else
+      pass "the run ended before the kill at '$moment'"
+    fi
+    wait "$REMOVAL"
+    text=$(tr -d '\r' <"$REMOVAL_TRANSCRIPT")
+    case $moment in
+      *dispcpl.exe)
+        # Checking the large file takes long enough for the kill to land there.
+        if [ "$KILLED_AFTER" = "$moment" ] && [ -f "$(c_path "$PREFIX" "$DEST$LARGE_FILE")" ] &&
+          [ -n "$(entry_value QuietUninstallString)" ]; then
+          pass "the kill stopped the removal part way, the large file and the entry still there"
+        else
+          fail "the kill at '$moment' landed after '$KILLED_AFTER'"
+        fi
+        ;;
+    esac
+    if printf '%s\n' "$text" | grep -q '^uninstall result '; then
+      pass "that run had ended: $(printf '%s\n' "$text" | grep '^uninstall result ')"
+    fi
+  done
+  # Run again until done: the run that finds the job unfinished finishes it.
+  if start_removal; then
+    wait "$REMOVAL"
+    expect_uninstall_result 0 "$REMOVAL_TRANSCRIPT"
+    if tr -d '\r' <"$REMOVAL_TRANSCRIPT" | grep -q ' failed \| refused \| kept '; then
+      fail "the last run: $(tr -d '\r' <"$REMOVAL_TRANSCRIPT" | grep ' failed \| refused \| kept ' | tr '\n' ';')"
+    else
+      pass "the last run failed at, refused and kept nothing"
+    fi
+  else
+    pass "the last killed run had finished"
+  fi
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# A record whole: each line ends in CR LF, each file named with its identity.
+record_is_whole() {
+  [ "$(tail -c 2 "$1" | xxd -p)" = 0d0a ] &&
+    ! tr -d '\r' <"$1" | sed -n '/^\[files\]$/,/^\[/p' | grep -v '^\[' |
+      grep -vqE '^[0-9]+=.+\|[0-9]+ [0-9a-f]{8}-[0-9a-f]{16} [0-9a-f]{64}$'
+}
+
+# raw_record FILE: the entry's record as its bytes.
+raw_record() {
+  wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" /v WemuninsRecord |
+    sed -n 's/^    WemuninsRecord    REG_BINARY    \(.*\)$/\1/p' | xxd -r -p >"$1"
+}
+
+# A reinstall killed (SIGKILL) at moments around its rewrite of the record,
+# counted from its last program item (then the log, the logon value, the
+# uninstaller's copy, each copied file's identity, the large file's taking a
+# while, and the one write): once the driver's turn began (the record
+# written), 0.38, 0.3, 0.15 s after, and at once (before the write, the
+# files copied again). Each time the entry holds the earlier record byte for
+# byte or a new whole one (the same lines but for the identities), never a
+# cut one. Then one uninstall, under the earlier record that the last kill
+# left, removes the files the killed runs copied again: the pristine prefix.
+part_rewrite() {
+  install_large rewrite
+  local delay reinstall=$WORK/reinstall.txt moment
+  for delay in driver 0.38 0.3 0.15 0; do
+    raw_record "$WORK/before.rec"
+    rm -f "$reinstall"
+    answered_setup "$reinstall" >/dev/null &
+    if [ "$delay" = driver ]; then
+      moment="once the driver's turn began"
+      kill_when setup.exe "$reinstall" "driver not installed: "
+    else
+      moment="$delay s after the last item"
+      kill_when setup.exe "$reinstall" "item created Display Utility / Read Me -> ${DEST}readme.txt" "$delay"
+    fi
+    moment+=" (${KILLED_AFTER:-setup had ended})"
+    wait $!
+    wine_stop "$PREFIX"
+    raw_record "$WORK/after.rec"
+    if cmp -s "$WORK/before.rec" "$WORK/after.rec"; then
+      pass "killed $moment: the earlier record, byte for byte"
+    elif record_is_whole "$WORK/after.rec" &&
+      [ "$(tr -d '\r' <"$WORK/after.rec" | sed 's/|.*//')" = "$(tr -d '\r' <"$WORK/before.rec" | sed 's/|.*//')" ]; then
+      pass "killed $moment: a new whole record"
+    else
+      fail "killed $moment: a record neither the earlier nor a whole one:"$'\n'"$(tr -d '\r' <"$WORK/after.rec" | head -n 20)"
+    fi
+  done
+  if cmp -s "$WORK/before.rec" "$WORK/after.rec" && tr -d '\r' <"$reinstall" | grep -qx 'copy result 0'; then
+    pass "the last kill left the earlier record over files the killed run copied again"
+  else
+    fail "the last kill did not land between the copy and the record's write"
+  fi
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q '^file kept '; then
+    fail "files kept: $(tr -d '\r' <"$UN_TRANSCRIPT" | grep '^file kept ' | tr '\n' ';')"
+  else
+    pass "no file kept: the files copied again are setup's under the earlier record"
+  fi
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }
