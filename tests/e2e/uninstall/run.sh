@@ -63,7 +63,8 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed twofolders fulldisk busy race longlogon restored othergroup inuse unkilled rewrite)
+  planted links killed twofolders fulldisk busy race longlogon restored othergroup inuse unkilled
+  rewrite)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -203,6 +204,14 @@ expect_un_line() {
   local file=${2:-$UN_TRANSCRIPT}
   if tr -d '\r' <"$file" | grep -qxF -- "$1"; then pass "transcript: $1"; else
     fail "no transcript line '$1' in $file"; fi
+}
+
+# expect_no_un_lines PATTERN WHAT [TRANSCRIPT]: no line of the uninstaller's
+# transcript matches the basic regular expression PATTERN (WHAT says it).
+expect_no_un_lines() {
+  local found
+  found=$(tr -d '\r' <"${3:-$UN_TRANSCRIPT}" | grep -- "$1")
+  if [ -n "$found" ]; then fail "$2: $(printf '%s' "$found" | tr '\n' ';')"; else pass "none $2"; fi
 }
 
 # The uninstaller's moved file goes at the next start: Wine carries out the
@@ -349,11 +358,7 @@ part_person() {
   expect_un_line "file gone ${PROPOSED}dispcpl.exe"
   expect_un_line "entry removed Display Utility"
   expect_un_line "logon gone Display Utility"
-  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q ' failed \| refused '; then
-    fail "the second run reported a failure: $(grep ' failed \| refused ' "$UN_TRANSCRIPT")"
-  else
-    pass "the second run reported nothing as an error"
-  fi
+  expect_no_un_lines ' failed \| refused ' "failed or refused in the second run"
   expect_absent "$UNINSTALLER"
   if [ -f "$(c_path "$PREFIX" "$notes")" ]; then pass "the person's file still stays"; else
     fail "the second run removed the person's file"; fi
@@ -966,11 +971,8 @@ part_unkilled() {
   if start_removal; then
     wait "$REMOVAL"
     expect_uninstall_result 0 "$REMOVAL_TRANSCRIPT"
-    if tr -d '\r' <"$REMOVAL_TRANSCRIPT" | grep -q ' failed \| refused \| kept '; then
-      fail "the last run: $(tr -d '\r' <"$REMOVAL_TRANSCRIPT" | grep ' failed \| refused \| kept ' | tr '\n' ';')"
-    else
-      pass "the last run failed at, refused and kept nothing"
-    fi
+    expect_no_un_lines ' failed \| refused \| kept ' "failed, refused or kept in the last run" \
+      "$REMOVAL_TRANSCRIPT"
   else
     pass "the last killed run had finished"
   fi
@@ -1034,11 +1036,8 @@ part_rewrite() {
   fi
   run_uninstaller /quiet
   expect_uninstall_result 0
-  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q '^file kept '; then
-    fail "files kept: $(tr -d '\r' <"$UN_TRANSCRIPT" | grep '^file kept ' | tr '\n' ';')"
-  else
-    pass "no file kept: the files copied again are setup's under the earlier record"
-  fi
+  # The files copied again are setup's under the earlier record.
+  expect_no_un_lines '^file kept ' "kept of the files copied again"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }
