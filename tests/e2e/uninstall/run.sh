@@ -892,10 +892,16 @@ install_large() {
 # the task manager ends it. KILLED_AFTER: the transcript's last line then.
 # False when the program ended first.
 kill_when() {
-  local pid="" deadline=$(( SECONDS + 60 ))
+  local pid="" start=$SECONDS
   KILLED_AFTER=""
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    [ -n "$pid" ] || pid=$(wine_pid "$PREFIX" "$1")
+  while [ $(( SECONDS - start )) -lt 60 ]; do
+    if [ -z "$pid" ]; then
+      pid=$(wine_pid "$PREFIX" "$1")
+      # Never seen: it ended before it could be found.
+      [ -n "$pid" ] || [ $(( SECONDS - start )) -lt 20 ] || return 1
+    elif ! kill -0 "$pid" 2>/dev/null; then
+      return 1
+    fi
     if [ -n "$pid" ] && [ -f "$2" ] && tr -d '\r' <"$2" | grep -qF -- "$3"; then
       [ -z "${4:-}" ] || sleep "$4"
       kill -9 "$pid" 2>/dev/null || return 1
@@ -959,7 +965,8 @@ part_unkilled() {
           [ -n "$(entry_value QuietUninstallString)" ]; then
           pass "the kill stopped the removal part way, the large file and the entry still there"
         else
-          fail "the kill at '$moment' landed after '$KILLED_AFTER'"
+          fail "the kill at '$moment' left: the last line '$KILLED_AFTER', the entry's command" \
+            "'$(entry_value QuietUninstallString)', the large file $(ls "$(c_path "$PREFIX" "$DEST$LARGE_FILE")" 2>&1)"
         fi
         ;;
     esac
@@ -996,37 +1003,48 @@ raw_record() {
 # A reinstall killed (SIGKILL) at moments around its rewrite of the record,
 # counted from its last program item (then the log, the logon value, the
 # uninstaller's copy, each copied file's identity, the large file's taking a
-# while, and the one write): once the driver's turn began (the record
-# written), 0.38, 0.3, 0.15 s after, and at once (before the write, the
-# files copied again). Each time the entry holds the earlier record byte for
-# byte or a new whole one (the same lines but for the identities), never a
-# cut one. Then one uninstall, under the earlier record that the last kill
-# left, removes the files the killed runs copied again: the pristine prefix.
+# while, and the one write): first once the driver's turn began (the record
+# written), which gives the span from that item to there; then at 98 %, 95 %
+# and 90 % of that span, and at once (before the write, the files copied
+# again). Each time the entry holds the earlier record byte for byte or a new
+# whole one (the same lines but for the identities), never a cut one. Then
+# one uninstall, under the earlier record that the last kill left, removes
+# the files the killed runs copied again: the pristine prefix.
 part_rewrite() {
   install_large rewrite
-  local delay reinstall=$WORK/reinstall.txt moment
-  for delay in driver 0.38 0.3 0.15 0; do
+  local share reinstall=$WORK/reinstall.txt moment delay span=0 killed from
+  local last_item="item created Display Utility / Read Me -> ${DEST}readme.txt"
+  for share in driver 98 95 90 0; do
     raw_record "$WORK/before.rec"
     rm -f "$reinstall"
     answered_setup "$reinstall" >/dev/null &
-    if [ "$delay" = driver ]; then
+    killed=0
+    if [ "$share" = driver ]; then
       moment="once the driver's turn began"
-      kill_when setup.exe "$reinstall" "driver not installed: "
+      until tr -d '\r' <"$reinstall" 2>/dev/null | grep -qxF -- "$last_item"; do
+        kill -0 $! 2>/dev/null || break
+      done
+      from=$(date +%s.%N)
+      kill_when setup.exe "$reinstall" "driver not installed: " || killed=$?
+      span=$(awk -v a="$from" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
+      moment+=", $span s after the last item"
     else
+      delay=$(awk -v s="$span" -v p="$share" 'BEGIN { printf "%.3f", s * p / 100 }')
       moment="$delay s after the last item"
-      kill_when setup.exe "$reinstall" "item created Display Utility / Read Me -> ${DEST}readme.txt" "$delay"
+      kill_when setup.exe "$reinstall" "$last_item" "$delay" || killed=$?
     fi
-    moment+=" (${KILLED_AFTER:-setup had ended})"
+    if [ "$killed" = 0 ]; then moment="killed $moment (after: $KILLED_AFTER)"; else
+      moment="not killed $moment: setup had ended"; fi
     wait $!
     wine_stop "$PREFIX"
     raw_record "$WORK/after.rec"
     if cmp -s "$WORK/before.rec" "$WORK/after.rec"; then
-      pass "killed $moment: the earlier record, byte for byte"
+      pass "$moment: the earlier record, byte for byte"
     elif record_is_whole "$WORK/after.rec" &&
       [ "$(tr -d '\r' <"$WORK/after.rec" | sed 's/|.*//')" = "$(tr -d '\r' <"$WORK/before.rec" | sed 's/|.*//')" ]; then
-      pass "killed $moment: a new whole record"
+      pass "$moment: a new whole record"
     else
-      fail "killed $moment: a record neither the earlier nor a whole one:"$'\n'"$(tr -d '\r' <"$WORK/after.rec" | head -n 20)"
+      fail "$moment: a record neither the earlier nor a whole one:"$'\n'"$(tr -d '\r' <"$WORK/after.rec" | head -n 20)"
     fi
   done
   if cmp -s "$WORK/before.rec" "$WORK/after.rec" && tr -d '\r' <"$reinstall" | grep -qx 'copy result 0'; then
