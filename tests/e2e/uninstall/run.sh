@@ -861,7 +861,14 @@ part_inuse() {
     fail "the record of a file copied again: '$now', earlier '$copied'"
   fi
   # The program ends; the file is free.
-  kill "$(wine_pid "$PREFIX" e2echeck.exe)" 2>/dev/null
+  local pid
+  pid=$(wine_pid "$PREFIX" e2echeck.exe)
+  if [ -n "$pid" ]; then
+    kill "$pid"
+  else
+    fail "the program holding ${held} was not found"
+    wine_stop "$PREFIX"
+  fi
   wait "$holder" 2>/dev/null
   wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
   run_uninstaller /quiet
