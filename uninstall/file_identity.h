@@ -1,8 +1,8 @@
 // What identifies a file setup installed, so that the uninstaller removes it
 // only while it is still that file: its size, its volume's serial number and
-// file index (two names of one file, or a link to another, differ), and the
-// SHA-256 of its bytes, as text: "SIZE SERIAL-INDEX HASH". Setup records it
-// for each copied file; the uninstaller compares it with what it opened.
+// file index, and the SHA-256 of its bytes, as text: "SIZE SERIAL-INDEX HASH".
+// Setup records it for each copied file; the uninstaller compares it with
+// what it opened, all but the index (IsRecordedFile, uninstall_rules.h).
 // Windows: the system's CryptoAPI (uninstall/file_identity_win32.cpp); the
 // host tests answer from their doubles.
 #pragma once

@@ -118,6 +118,30 @@ bool CopyTrimmed(const char* at, size_t length, char* buffer, size_t size) {
 
 }  // namespace
 
+namespace {
+
+// The identity's parts but the file index: "SIZE SERIAL-" and " HASH".
+bool SplitIdentity(const char* identity, size_t* headLength, const char** hash) {
+  const char* dash = std::strchr(identity, '-');
+  const char* space = std::strchr(identity, ' ');
+  if (dash == nullptr || space == nullptr || space > dash) return false;
+  *headLength = static_cast<size_t>(dash - identity) + 1;
+  *hash = std::strchr(dash, ' ');
+  return *hash != nullptr && (*hash)[1] != '\0';
+}
+
+}  // namespace
+
+bool IsRecordedFile(const char* recorded, const char* now) {
+  size_t recordedHead = 0;
+  size_t nowHead = 0;
+  const char* recordedHash = nullptr;
+  const char* nowHash = nullptr;
+  return SplitIdentity(recorded, &recordedHead, &recordedHash) &&
+         SplitIdentity(now, &nowHead, &nowHash) && recordedHead == nowHead &&
+         std::memcmp(recorded, now, recordedHead) == 0 && std::strcmp(recordedHash, nowHash) == 0;
+}
+
 bool SameText(std::string_view first, std::string_view second) {
   return mssetup::EqualNoCase(first.data(), first.size(), second.data(), second.size());
 }

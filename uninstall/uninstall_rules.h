@@ -110,4 +110,12 @@ Text Join(std::string_view dir, std::string_view name);
 // The folder of path, with its trailing backslash; "" without one.
 Text FolderOf(std::string_view path);
 
+// Whether a file opened now (its identity as uninstall/file_identity.h writes
+// it: "SIZE SERIAL-INDEX HASH") is the one setup recorded: the same size, the
+// same volume and the same bytes. Its file index may differ: a reinstall puts
+// each file in place by renaming a new copy of the same bytes over it, so a
+// reinstall stopped before it rewrote the record leaves files that only their
+// index tells from the earlier record's. A link is told by the open itself.
+bool IsRecordedFile(const char* recorded, const char* now);
+
 }  // namespace uninstall

@@ -8,6 +8,7 @@
 #include "platform/format_text.h"
 #include "uninstall/file_identity_win32.h"
 #include "uninstall/record_format.h"
+#include "uninstall/uninstall_rules.h"
 #include "uninstall/uninstall_system.h"
 #include "uninstall/uninstall_win32.h"
 
@@ -119,7 +120,8 @@ uninstall::Removal CheckOpened(HANDLE file, const Text& path, const Text& identi
     return uninstall::Removal::kLink;
   if (!identity.empty()) {
     char now[kFileIdentitySize];
-    if (!ReadFileIdentity(file, now) || identity != now) return uninstall::Removal::kChanged;
+    if (!ReadFileIdentity(file, now) || !uninstall::IsRecordedFile(identity.c_str(), now))
+      return uninstall::Removal::kChanged;
   } else if (EndsWithLnk(path) && !IsShellLinkFile(file)) {
     return uninstall::Removal::kChanged;
   }

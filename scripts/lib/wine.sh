@@ -54,6 +54,21 @@ build_arch() {
   fi
 }
 
+# wine_pid PREFIX NAME: the Unix process of the Windows program NAME (a part
+# of its command line, its file name say) running in PREFIX; nothing when there
+# is none. The launchers before it (timeout, env) are not it: only a process of
+# Wine's own loader is.
+wine_pid() {
+  local p
+  for p in $(pgrep -f -- "$2" || true); do
+    case $(readlink "/proc/$p/exe" 2>/dev/null) in */wine | */wine64 | */wine-preloader | */wine64-preloader) ;; *) continue ;; esac
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$1"; then
+      echo "$p"
+      return
+    fi
+  done
+}
+
 # wine_stop PREFIX: ends the processes of that prefix (only a prefix we made).
 wine_stop() {
   wine_in "$1" "$WINESERVER" -k 2>/dev/null || true

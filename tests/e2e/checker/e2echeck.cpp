@@ -2,14 +2,19 @@
 // interfaces, for the end-to-end scenarios.
 //   e2echeck links FOLDER   one line per shell link (*.lnk) in FOLDER:
 //                           name|target|arguments|working folder
+//   e2echeck hold FILE SECONDS  opens FILE sharing nothing, as a running
+//                           program holds its file, writes "held FILE" and
+//                           keeps it open for SECONDS (or until it is ended)
 // Texts are written as bytes of the ANSI code page, one line each ending in LF.
-// Exit status 0 when everything was read, 1 otherwise.
+// Exit status 0 when everything was read (hold: once the file was let go),
+// 1 otherwise, 2 for a command line not understood.
 #include <windows.h>
 // The shell's headers need windows.h first.
 #include <objidl.h>
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -70,11 +75,29 @@ int ListLinks(const char* folder) {
   return result;
 }
 
+// Sharing nothing: no other process can open, replace, rename over or
+// delete the file while it is held.
+int HoldFile(const char* path, const char* seconds) {
+  char* end = nullptr;
+  const unsigned long count = std::strtoul(seconds, &end, 10);
+  if (end == seconds || *end != '\0' || count == 0 || count > 3600) return 2;
+  HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  char line[MAX_PATH + 8];
+  const int n = std::snprintf(line, sizeof(line), "held %s\n", path);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof(line)) WriteOut(line);
+  Sleep(static_cast<DWORD>(count * 1000));
+  CloseHandle(file);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "hold") == 0) return HoldFile(argv[2], argv[3]);
   if (argc != 3 || std::strcmp(argv[1], "links") != 0) {
-    WriteOut("usage: e2echeck links FOLDER\n");
+    WriteOut("usage: e2echeck links FOLDER | e2echeck hold FILE SECONDS\n");
     return 2;
   }
   if (FAILED(CoInitialize(nullptr))) return 1;

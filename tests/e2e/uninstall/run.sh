@@ -46,6 +46,19 @@
 #   carried      the same, then again into a folder the copy makes: the new
 #                record carries the protected uninstaller and its folder, and
 #                one uninstall leaves the pristine prefix
+#   unkilled     the uninstaller killed for real (SIGKILL) three times, at
+#                later moments each time (a large file makes the first two
+#                certain); each state run again: the last run finishes,
+#                status 0, the pristine prefix
+#   rewrite      a reinstall killed (SIGKILL) at moments around its rewrite
+#                of the record: the entry holds the earlier record or a new
+#                whole one, never a cut one; then one uninstall leaves the
+#                pristine prefix
+#   inuse        a reinstall while a program holds an installed file open:
+#                a person answers Ignore on the copy error box (screenshot),
+#                the new record keeps that file with its earlier identity,
+#                and once the program ended one uninstall leaves the pristine
+#                prefix
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 # shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
@@ -57,7 +70,8 @@ here=$E2E_ROOT/tests/e2e/uninstall
 shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
-  planted links killed twofolders fulldisk busy race longlogon restored othergroup preexisting carried)
+  planted links killed twofolders fulldisk busy race longlogon restored othergroup preexisting carried
+  inuse unkilled rewrite)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -209,6 +223,14 @@ expect_un_line() {
     fail "no transcript line '$1' in $file"; fi
 }
 
+# expect_no_un_lines PATTERN WHAT [TRANSCRIPT]: no line of the uninstaller's
+# transcript matches the basic regular expression PATTERN (WHAT says it).
+expect_no_un_lines() {
+  local found
+  found=$(tr -d '\r' <"${3:-$UN_TRANSCRIPT}" | grep -- "$1")
+  if [ -n "$found" ]; then fail "$2: $(printf '%s' "$found" | tr '\n' ';')"; else pass "none $2"; fi
+}
+
 # The uninstaller's moved file goes at the next start: Wine carries out the
 # deletes the system was asked for when a prefix starts again (wineboot -r).
 expect_moved_file_goes_at_restart() {
@@ -353,11 +375,7 @@ part_person() {
   expect_un_line "file gone ${PROPOSED}dispcpl.exe"
   expect_un_line "entry removed Display Utility"
   expect_un_line "logon gone Display Utility"
-  if tr -d '\r' <"$UN_TRANSCRIPT" | grep -q ' failed \| refused '; then
-    fail "the second run reported a failure: $(grep ' failed \| refused ' "$UN_TRANSCRIPT")"
-  else
-    pass "the second run reported nothing as an error"
-  fi
+  expect_no_un_lines ' failed \| refused ' "failed or refused in the second run"
   expect_absent "$UNINSTALLER"
   if [ -f "$(c_path "$PREFIX" "$notes")" ]; then pass "the person's file still stays"; else
     fail "the second run removed the person's file"; fi
@@ -856,6 +874,300 @@ part_carried() {
   expect_shared_file_kept
   expect_absent "$PROTECTED_FOLDER"
   expect_absent 'C:\Shared Tools\dispcpl.exe'
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# --- Runs killed for real, and a file in use ---------------------------------
+
+# answer_window TITLE KEY [SHOT]: waits (60 s at most) for a window titled
+# TITLE other than the frame, photographs the screen to SHOT when given and
+# presses KEY on it, as a person does. False when none came.
+answer_window() {
+  local id="" tries
+  for (( tries = 0; tries < 600 && ${#id} == 0; tries++ )); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | while read -r window; do
+      xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 1024x768' || echo "$window"
+    done | head -n 1)
+    [ -n "$id" ] || sleep 0.1
+  done
+  [ -n "$id" ] || return 1
+  sleep 1  # let it settle and paint
+  [ -n "${3:-}" ] && import -window root "$3"
+  xdotool windowfocus "$id" 2>/dev/null
+  xdotool key "$2"
+}
+
+# The record's [files] line of PATH (PATH|identity), from a record's text on stdin.
+recorded_file() {
+  grep -F -- "=$1|" | cut -d= -f2-
+}
+
+# An installed file held open by a running program (a Wine process that
+# opened it sharing nothing, as the utility's tray program holds its own
+# file) during a reinstall that a person answers: the copy cannot replace it,
+# the person chooses Ignore on the copy error box, and setup goes on and ends
+# as it does. The new record still names the skipped file, with the identity
+# the earlier run recorded (the file is that one still); once the program
+# has ended, one uninstall removes it with everything else. An answered run
+# cannot do this: with an answer file a copy error aborts the copy.
+part_inuse() {
+  install_utility inuse
+  local held="${DEST}disptray.exe" earlier copied holder
+  earlier=$(record_text | recorded_file "$held")
+  copied=$(record_text | recorded_file "${DEST}dispcpl.exe")
+  cp "$(c_path "$PREFIX" "$held")" "$WORK/held-before.exe"
+  # A newer medium: the file in use would be replaced by other bytes.
+  printf 'version 2\r\n' >>"$SETUP_DIR/disptray.exe"
+  WINEDEBUG=-all wine_in "$PREFIX" "$WINE" "$(dos_path "$CHECKER")" hold "$held" 300 \
+    >"$WORK/hold.txt" 2>&1 &
+  holder=$!
+  local tries
+  for (( tries = 0; tries < 100; tries++ )); do
+    grep -q '^held ' "$WORK/hold.txt" 2>/dev/null && break
+    sleep 0.1
+  done
+  check "a program holds ${held}" grep -q '^held ' "$WORK/hold.txt"
+  TRANSCRIPT=$WORK/reinstall-transcript.txt
+  rm -f "$TRANSCRIPT"
+  (cd "$SETUP_DIR" && WINEDEBUG=-all wine_in "$PREFIX" timeout 120 "$WINE" 'D:\SETUP\setup.exe' \
+    /transcript "$(dos_path "$TRANSCRIPT")" >/dev/null 2>&1) &
+  local setup=$!
+  # The custom screen as proposed (both components), Ignore on the box, OK on
+  # the driver's message (Wine's device installer installs none).
+  check "the person continued on the custom screen" answer_window 'Display Adapter Setup' Return
+  check "the copy error box came and Ignore was chosen: $WORK/inuse-box.png" \
+    answer_window 'File Copy Error' i "$WORK/inuse-box.png"
+  check "the person closed the driver's message" answer_window 'Display Adapter Setup' Return
+  RUN_STATUS=0
+  wait "$setup" || RUN_STATUS=$?
+  expect_status 1603
+  expect_transcript_start "file failed D:\SETUP\disptray.exe -> ${held}: "
+  expect_transcript "file skipped D:\SETUP\disptray.exe -> ${held}" 1
+  expect_transcript "copy result 0"
+  expect_transcript "driver not installed: the device installer's parameters could not be read"
+  if tr -d '\r' <"$TRANSCRIPT" | grep -q '^setup failed:'; then
+    fail "setup failed: $(tr -d '\r' <"$TRANSCRIPT" | grep '^setup failed:')"
+  else
+    pass "setup failed at nothing: its status is the driver's (not installed under Wine)"
+  fi
+  check "the file in use is the earlier one still" cmp -s "$WORK/held-before.exe" "$(c_path "$PREFIX" "$held")"
+  local now
+  now=$(record_text | recorded_file "$held")
+  if [ -n "$earlier" ] && [ "$now" = "$earlier" ]; then
+    pass "the new record names the skipped file with its earlier identity: ${now#*|}"
+  else
+    fail "the skipped file in the new record: '$now', earlier '$earlier'"
+  fi
+  now=$(record_text | recorded_file "${DEST}dispcpl.exe")
+  if [ -n "$now" ] && [ "$now" != "$copied" ]; then
+    pass "the new record names the files copied again with their new identities"
+  else
+    fail "the record of a file copied again: '$now', earlier '$copied'"
+  fi
+  # The program ends; the file is free.
+  local pid
+  pid=$(wine_pid "$PREFIX" e2echeck.exe)
+  if [ -n "$pid" ]; then
+    kill "$pid"
+  else
+    fail "the program holding ${held} was not found"
+    wine_stop "$PREFIX"
+  fi
+  wait "$holder" 2>/dev/null
+  wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_un_line "file removed ${held}"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# install_large NAME: the utility installed from a medium with a large file
+# after the first one (checking it takes a while: a moment to be killed in).
+LARGE_FILE=dispdata.bin
+install_large() {
+  fresh_prefix "$1"
+  local ini
+  ini=$(find "$SETUP_DIR" -maxdepth 1 -iname setupnt.ini)
+  head -c 64M /dev/urandom >"$SETUP_DIR/$LARGE_FILE"
+  sed -i "s/^dispcpl\.exe\r\?\$/&\n$LARGE_FILE\r/" "$ini"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  expect_copied "$SETUP_DIR/$LARGE_FILE" "$DEST$LARGE_FILE"
+}
+
+# kill_when PROGRAM FILE TEXT [DELAY]: once a line of FILE (PROGRAM's
+# transcript) holds TEXT, and DELAY seconds later when given, the Wine
+# process of PROGRAM (its file name) is killed (SIGKILL), as a power cut or
+# the task manager ends it. KILLED_AFTER: the transcript's last line then.
+# False when the program ended first.
+kill_when() {
+  local pid="" start=$SECONDS
+  KILLED_AFTER=""
+  while [ $(( SECONDS - start )) -lt 60 ]; do
+    if [ -z "$pid" ]; then
+      pid=$(wine_pid "$PREFIX" "$1")
+      # Never seen: it ended before it could be found.
+      [ -n "$pid" ] || [ $(( SECONDS - start )) -lt 20 ] || return 1
+    elif ! kill -0 "$pid" 2>/dev/null; then
+      return 1
+    fi
+    if [ -n "$pid" ] && [ -f "$2" ] && tr -d '\r' <"$2" | grep -qF -- "$3"; then
+      [ -z "${4:-}" ] || sleep "$4"
+      kill -9 "$pid" 2>/dev/null || return 1
+      KILLED_AFTER=$(tr -d '\r' <"$2" | tail -n 1)
+      return 0
+    fi
+  done
+  return 1
+}
+
+# start_removal: the uninstaller in the background, as the state allows: the
+# entry's quiet command while the entry is there (as the programs list runs
+# it; its transcript is the default one), else the uninstaller left in its
+# folder, run by hand. REMOVAL: the launcher; REMOVAL_TRANSCRIPT. False when
+# neither is left.
+start_removal() {
+  if wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" /v QuietUninstallString >/dev/null; then
+    REMOVAL_TRANSCRIPT=$(find "$PREFIX"/drive_c/users -maxdepth 2 -name Temp | head -n 1)/wemunins-transcript.txt
+    rm -f "$REMOVAL_TRANSCRIPT"
+    (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$(dos_path "$RUNNER")" "Display Utility" \
+      QuietUninstallString >"$WORK/runner.txt" 2>&1
+      wine_in "$PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null) &
+  elif [ -f "$(c_path "$PREFIX" "$UNINSTALLER")" ]; then
+    REMOVAL_TRANSCRIPT=$WORK/uninstall-transcript.txt
+    rm -f "$REMOVAL_TRANSCRIPT"
+    run_uninstaller /quiet &
+  else
+    return 1
+  fi
+  REMOVAL=$!
+}
+
+# The uninstaller killed for real (SIGKILL), again and again, each run at a
+# later moment: while it checks the large file after the first file went
+# (the entry and its record still there); run again through the entry's
+# command, while it checks the large file once more; again, once the large
+# file went (the moment the kill lands varies: the rest takes milliseconds).
+# Each time, whatever the kill left is run again (the entry's command while
+# there is an entry, else the uninstaller left in its folder), and the last
+# run finishes the job: status 0, the pristine prefix.
+part_unkilled() {
+  install_large unkilled
+  local moment text
+  for moment in "file removed ${DEST}dispcpl.exe" "file gone ${DEST}dispcpl.exe" \
+    "file removed ${DEST}$LARGE_FILE"; do
+    if ! start_removal; then
+      pass "nothing is left to run again before the kill at '$moment'"
+      break
+    fi
+    if kill_when wemunins.exe "$REMOVAL_TRANSCRIPT" "$moment"; then
+      pass "killed at '$moment'; the transcript's last line: $KILLED_AFTER"
+    else
+      pass "the run ended before the kill at '$moment'"
+    fi
+    wait "$REMOVAL"
+    text=$(tr -d '\r' <"$REMOVAL_TRANSCRIPT")
+    case $moment in
+      *dispcpl.exe)
+        # Checking the large file takes long enough for the kill to land there.
+        if [ "$KILLED_AFTER" = "$moment" ] && [ -f "$(c_path "$PREFIX" "$DEST$LARGE_FILE")" ] &&
+          [ -n "$(entry_value QuietUninstallString)" ]; then
+          pass "the kill stopped the removal part way, the large file and the entry still there"
+        else
+          fail "the kill at '$moment' left: the last line '$KILLED_AFTER', the entry's command" \
+            "'$(entry_value QuietUninstallString)', the large file $(ls "$(c_path "$PREFIX" "$DEST$LARGE_FILE")" 2>&1)"
+        fi
+        ;;
+    esac
+    if printf '%s\n' "$text" | grep -q '^uninstall result '; then
+      pass "that run had ended: $(printf '%s\n' "$text" | grep '^uninstall result ')"
+    fi
+  done
+  # Run again until done: the run that finds the job unfinished finishes it.
+  if start_removal; then
+    wait "$REMOVAL"
+    expect_uninstall_result 0 "$REMOVAL_TRANSCRIPT"
+    expect_no_un_lines ' failed \| refused \| kept ' "failed, refused or kept in the last run" \
+      "$REMOVAL_TRANSCRIPT"
+  else
+    pass "the last killed run had finished"
+  fi
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# A record whole: each line ends in CR LF, each file named with its identity.
+record_is_whole() {
+  [ "$(tail -c 2 "$1" | xxd -p)" = 0d0a ] &&
+    ! tr -d '\r' <"$1" | sed -n '/^\[files\]$/,/^\[/p' | grep -v '^\[' |
+      grep -vqE '^[0-9]+=.+\|[0-9]+ [0-9a-f]{8}-[0-9a-f]{16} [0-9a-f]{64}$'
+}
+
+# raw_record FILE: the entry's record as its bytes.
+raw_record() {
+  wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" /v WemuninsRecord |
+    sed -n 's/^    WemuninsRecord    REG_BINARY    \(.*\)$/\1/p' | xxd -r -p >"$1"
+}
+
+# A reinstall killed (SIGKILL) at moments around its rewrite of the record,
+# counted from its last program item (then the log, the logon value, the
+# uninstaller's copy, each copied file's identity, the large file's taking a
+# while, and the one write): first once the driver's turn began (the record
+# written), which gives the span from that item to there; then at 98 %, 95 %
+# and 90 % of that span, and at once (before the write, the files copied
+# again). Each time the entry holds the earlier record byte for byte or a new
+# whole one (the same lines but for the identities), never a cut one. Then
+# one uninstall, under the earlier record that the last kill left, removes
+# the files the killed runs copied again: the pristine prefix.
+part_rewrite() {
+  install_large rewrite
+  local share reinstall=$WORK/reinstall.txt moment delay span=0 killed from
+  local last_item="item created Display Utility / Read Me -> ${DEST}readme.txt"
+  for share in driver 98 95 90 0; do
+    raw_record "$WORK/before.rec"
+    rm -f "$reinstall"
+    answered_setup "$reinstall" >/dev/null &
+    killed=0
+    if [ "$share" = driver ]; then
+      moment="once the driver's turn began"
+      until tr -d '\r' <"$reinstall" 2>/dev/null | grep -qxF -- "$last_item"; do
+        kill -0 $! 2>/dev/null || break
+      done
+      from=$(date +%s.%N)
+      kill_when setup.exe "$reinstall" "driver not installed: " || killed=$?
+      span=$(awk -v a="$from" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
+      moment+=", $span s after the last item"
+    else
+      delay=$(awk -v s="$span" -v p="$share" 'BEGIN { printf "%.3f", s * p / 100 }')
+      moment="$delay s after the last item"
+      kill_when setup.exe "$reinstall" "$last_item" "$delay" || killed=$?
+    fi
+    if [ "$killed" = 0 ]; then moment="killed $moment (after: $KILLED_AFTER)"; else
+      moment="not killed $moment: setup had ended"; fi
+    wait $!
+    wine_stop "$PREFIX"
+    raw_record "$WORK/after.rec"
+    if cmp -s "$WORK/before.rec" "$WORK/after.rec"; then
+      pass "$moment: the earlier record, byte for byte"
+    elif record_is_whole "$WORK/after.rec" &&
+      [ "$(tr -d '\r' <"$WORK/after.rec" | sed 's/|.*//')" = "$(tr -d '\r' <"$WORK/before.rec" | sed 's/|.*//')" ]; then
+      pass "$moment: a new whole record"
+    else
+      fail "$moment: a record neither the earlier nor a whole one:"$'\n'"$(tr -d '\r' <"$WORK/after.rec" | head -n 20)"
+    fi
+  done
+  if cmp -s "$WORK/before.rec" "$WORK/after.rec" && tr -d '\r' <"$reinstall" | grep -qx 'copy result 0'; then
+    pass "the last kill left the earlier record over files the killed run copied again"
+  else
+    fail "the last kill did not land between the copy and the record's write"
+  fi
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  # The files copied again are setup's under the earlier record.
+  expect_no_un_lines '^file kept ' "kept of the files copied again"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }

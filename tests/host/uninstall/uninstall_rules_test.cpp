@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mssetup/core/code_page.h"
+#include "tests/host/table_test.h"
 
 namespace uninstall {
 namespace {
@@ -336,6 +337,68 @@ TEST(RecordReader, AnEmptyRecordListsNothing) {
   EXPECT_TRUE(record.files.empty());
   EXPECT_TRUE(record.group.empty());
   EXPECT_TRUE(record.entryKey.empty());
+}
+
+
+// The identity of a file opened now against the recorded one: everything but
+// the file index must agree.
+constexpr char kRecordedIdentity[] =
+    "47104 43000000-0000000000688374 "
+    "bf3e5e10b31f980d85aef7e412a08f22b1c682a7bc3e44e668bbd30bcdc67219";
+
+struct IdentityCase {
+  const char* name;
+  const char* now;
+  bool recorded;
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordedIdentityTest : public testing::TestWithParam<IdentityCase> {};
+
+TEST_P(RecordedIdentityTest, IsTheFileSetupInstalledWhateverItsIndex) {
+  EXPECT_EQ(IsRecordedFile(kRecordedIdentity, GetParam().now), GetParam().recorded)
+      << GetParam().now;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identities, RecordedIdentityTest,
+    testing::Values(
+        IdentityCase{"Unchanged", kRecordedIdentity, true},
+        // A reinstall's copy of the same bytes renamed over it.
+        IdentityCase{"CopiedAgain",
+                     "47104 43000000-00000000006883a1 "
+                     "bf3e5e10b31f980d85aef7e412a08f22b1c682a7bc3e44e668bbd30bcdc67219",
+                     true},
+        IdentityCase{"OtherBytes",
+                     "47104 43000000-0000000000688374 "
+                     "0f3e5e10b31f980d85aef7e412a08f22b1c682a7bc3e44e668bbd30bcdc67219",
+                     false},
+        IdentityCase{"OtherSize",
+                     "47105 43000000-0000000000688374 "
+                     "bf3e5e10b31f980d85aef7e412a08f22b1c682a7bc3e44e668bbd30bcdc67219",
+                     false},
+        IdentityCase{"SizeAPrefixOfTheRecorded",
+                     "4710 43000000-0000000000688374 "
+                     "bf3e5e10b31f980d85aef7e412a08f22b1c682a7bc3e44e668bbd30bcdc67219",
+                     false},
+        // The same bytes on another volume: a copy elsewhere, not setup's file.
+        IdentityCase{"OtherVolume",
+                     "47104 52000000-0000000000688374 "
+                     "bf3e5e10b31f980d85aef7e412a08f22b1c682a7bc3e44e668bbd30bcdc67219",
+                     false},
+        IdentityCase{"HashCut",
+                     "47104 43000000-0000000000688374 "
+                     "bf3e5e10b31f980d85aef7e412a08f22b1c682a7bc3e44e668bbd30bcdc6721",
+                     false},
+        IdentityCase{"NoHash", "47104 43000000-0000000000688374", false},
+        IdentityCase{"Empty", "", false}),
+    CaseName());
+
+TEST(RecordedIdentity, ARecordedIdentityWithoutItsPartsMatchesNothing) {
+  EXPECT_FALSE(IsRecordedFile("", kRecordedIdentity));
+  EXPECT_FALSE(IsRecordedFile("47104-43000000 x", kRecordedIdentity));
+  EXPECT_FALSE(IsRecordedFile("47104 43000000-0000000000688374 ", kRecordedIdentity));
 }
 
 }  // namespace
