@@ -166,6 +166,9 @@ endfunction()
 # as zeros instead of taking room in .bss only (15 KB of setup.exe). Without it
 # the images are no larger anywhere: the objects that nothing uses are few.
 add_compile_options(-ffunction-sections)
+# Every program of the product runs on one thread: a function's static needs
+# no guard, and the guard would bring the runtime's locking code in.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
 add_link_options(-Wl,--gc-sections $<$<NOT:$<CONFIG:Debug>>:-s>)
 
 # ---- The same images from the same source ---------------------------------

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mssetup/core/transcript.h"
+#include "mssetup/win32/MSINSSTF/link_safe_delete.h"
 #include "platform/format_text.h"
 #include "uninstall/file_identity_win32.h"
 #include "uninstall/record_format.h"
@@ -116,7 +117,10 @@ bool EndsWithLnk(const Text& path) {
 uninstall::Removal CheckOpened(HANDLE file, const Text& path, const Text& identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return uninstall::Removal::kFailed;
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1)
+  // The identity leaves out the file index, so what was opened must be the
+  // file of that folder itself (under Wine a file link opens its target).
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1 ||
+      !mssetup::IsPlainFileOpenedAs(file, path.c_str()))
     return uninstall::Removal::kLink;
   if (!identity.empty()) {
     char now[kFileIdentitySize];

@@ -35,23 +35,28 @@ struct OpenEntry {
   char finalPath[kFinalPathChars] = "";
 };
 
+// What the open handle is. False with the last error set when it cannot be
+// read.
+bool ReadFacts(HANDLE handle, OpenEntry* entry) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  entry->facts.attributes = info.dwFileAttributes;
+  entry->facts.volumeSerial = info.dwVolumeSerialNumber;
+  if (FinalPathByHandle() != nullptr) {
+    const DWORD chars = FinalPathByHandle()(handle, entry->finalPath, kFinalPathChars, 0);
+    // A path that does not fit is told as none, which no entry matches.
+    entry->facts.finalPath = chars > 0 && chars < kFinalPathChars ? entry->finalPath : "";
+  }
+  return true;
+}
+
 // Opens path (its last component as itself with asItself, a link there not
 // followed) and reads what it is. False with the last error set when it
 // cannot be opened or read.
 bool Open(const char* path, DWORD access, bool asItself, OpenEntry* entry) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (asItself ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   entry->handle = CreateFileA(path, access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
-  if (entry->handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(entry->handle, &info)) return false;
-  entry->facts.attributes = info.dwFileAttributes;
-  entry->facts.volumeSerial = info.dwVolumeSerialNumber;
-  if (FinalPathByHandle() != nullptr) {
-    const DWORD chars = FinalPathByHandle()(entry->handle, entry->finalPath, kFinalPathChars, 0);
-    // A path that does not fit is told as none, which no entry matches.
-    entry->facts.finalPath = chars > 0 && chars < kFinalPathChars ? entry->finalPath : "";
-  }
-  return true;
+  return entry->handle != INVALID_HANDLE_VALUE && ReadFacts(entry->handle, entry);
 }
 
 void Close(OpenEntry* entry) {
@@ -104,6 +109,23 @@ DWORD DeletePlainEntry(const char* folder, const char* name, BOOL isFolder) {
   Close(&entry);  // the delete happens as the handle closes
   Close(&parent);
   return error;
+}
+
+BOOL IsPlainFileOpenedAs(HANDLE file, const char* path) {
+  // The folder is path up to its last separator, stepping by characters so
+  // that a second byte 0x5C is no separator.
+  const char* name = nullptr;
+  for (const char* at = path; *at != '\0'; at = CharNextA(at))
+    if (*at == '\\' || *at == '/') name = at + 1;
+  char folder[MAX_PATH];
+  if (name == nullptr || *name == '\0' || name - path >= MAX_PATH) return FALSE;
+  lstrcpynA(folder, path, static_cast<int>(name - path) + 1);  // with its separator
+  OpenEntry parent;
+  OpenEntry entry;
+  const BOOL plain = Open(folder, FILE_READ_ATTRIBUTES, false, &parent) &&
+                     ReadFacts(file, &entry) && IsPlainEntryOf(parent.facts, entry.facts, name, false);
+  Close(&parent);  // entry's handle is the caller's
+  return plain;
 }
 
 }  // namespace mssetup

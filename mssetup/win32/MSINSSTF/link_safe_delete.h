@@ -26,4 +26,11 @@ constexpr DWORD kNotPlainEntry = 681;
 // handle).
 DWORD DeletePlainEntry(const char* folder, const char* name, BOOL isFolder);
 
+// Whether file, opened as path (its last component not followed), is a plain
+// file of path's folder by the rule DeletePlainEntry applies, for a caller
+// that checks more of the file between its open and its delete (the
+// uninstaller, which compares the file's identity). FALSE also when path has
+// no folder or the folder cannot be opened.
+BOOL IsPlainFileOpenedAs(HANDLE file, const char* path);
+
 }  // namespace mssetup

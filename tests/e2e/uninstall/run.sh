@@ -520,11 +520,22 @@ part_links() {
   ln -sf "$drive/windows/win.ini" "$dest/dispcpl.exe"
   ln -sf "$drive/windows/regedit.exe" "$group/Read Me.lnk"
   ln -sf "$drive/windows/system.ini" "$drive/windows/disptray.ini"
+  # A link to a file of the very bytes setup installed, elsewhere on the
+  # volume: what was opened is not the file of the install folder.
+  local twin=$drive/users/Public/dispmodes.exe
+  mv "$dest/dispmodes.exe" "$twin"
+  cp "$twin" "$WORK/dispmodes.exe"
+  ln -s "$twin" "$dest/dispmodes.exe"
   run_uninstaller /quiet
   expect_uninstall_result 0
   expect_system_sums_kept
+  if cmp -s "$twin" "$WORK/dispmodes.exe"; then
+    pass "a link to a file of setup's bytes: that file stays byte-identical"
+  else
+    fail "the file a link of the install folder points at, of setup's bytes, went"
+  fi
   local line
-  for line in "${DEST}dispcpl.exe" 'C:\windows\disptray.ini'; do
+  for line in "${DEST}dispcpl.exe" "${DEST}dispmodes.exe" 'C:\windows\disptray.ini'; do
     if tr -d '\r' <"$UN_TRANSCRIPT" | grep -qE "^file kept $(printf '%s' "$line" | sed 's/[\\.]/\\&/g'): "; then
       pass "kept and named: $line"
     else
@@ -537,7 +548,8 @@ part_links() {
     fail "the planted group link was not kept"
   fi
   # Without the planted links, the prefix is the pristine one.
-  rm -f "$dest/dispcpl.exe" "$group/Read Me.lnk" "$drive/windows/disptray.ini"
+  rm -f "$dest/dispcpl.exe" "$dest/dispmodes.exe" "$twin" "$group/Read Me.lnk" \
+    "$drive/windows/disptray.ini"
   rmdir "$dest" "$group"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
