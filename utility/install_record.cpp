@@ -17,6 +17,7 @@
 #include "uninstall/folder_protection.h"
 #include "uninstall/record_format.h"
 #include "uninstall/saved_copy.h"
+#include "utility/record_lines.h"
 #include "utility/utility_install.h"
 
 namespace {
@@ -198,29 +199,6 @@ char* ReadEarlierRecord(HKEY key, DWORD* size) {
   return nullptr;
 }
 
-// A run of bytes of the earlier record.
-struct Span {
-  const char* at;
-  size_t length;
-};
-
-bool IsText(Span span, const char* text) {
-  return span.length == std::strlen(text) && std::memcmp(span.at, text, span.length) == 0;
-}
-
-// The same path, without regard to the case of ASCII letters.
-bool SamePath(Span span, const char* path) {
-  if (span.length != std::strlen(path)) return false;
-  for (size_t at = 0; at < span.length; ++at) {
-    char first = span.at[at];
-    char second = path[at];
-    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-    if (second >= 'a' && second <= 'z') second = static_cast<char>(second - 'a' + 'A');
-    if (first != second) return false;
-  }
-  return true;
-}
-
 // The files of the Windows directory and its fonts folder that were there
 // before setup and that this run kept aside before the copy replaced them
 // (or found kept by a run stopped before its record), and where each copy is.
@@ -266,32 +244,6 @@ bool IsCopiedNow(Span path) {
     if (SamePath(path, now)) return true;
   }
   return false;
-}
-
-// Each key=value line of a record's text, with its section.
-template <typename Visit>
-void ForEachRecordLine(const char* bytes, DWORD size, Visit visit) {
-  Span section = {"", 0};
-  for (size_t start = 0; start < size;) {
-    size_t end = start;
-    while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    const Span line = {bytes + start, end - start};
-    start = end + 1;
-    if (line.length >= 2 && line.at[0] == '[' && line.at[line.length - 1] == ']') {
-      section = {line.at + 1, line.length - 2};
-      continue;
-    }
-    const char* equals = static_cast<const char*>(std::memchr(line.at, '=', line.length));
-    if (equals == nullptr) continue;
-    const Span name = {line.at, static_cast<size_t>(equals - line.at)};
-    visit(section, name, Span{equals + 1, line.length - name.length - 1});
-  }
-}
-
-// A file line's path: what comes before its identity.
-Span FilePathOf(Span value) {
-  const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
-  return {value.at, bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
 }
 
 void AddEarlierLine(Earlier* earlier, const char* name, Span value) {
@@ -423,6 +375,29 @@ void RemoveOtherEntries(void) {
   Others.count = 0;
 }
 
+// What earlier runs that stopped before their record noted (the run note)
+// and is still there as a plain folder: the folders they made, and their
+// install folders when elsewhere, carried like an earlier installation's.
+void TakeOverNotedFolders(const char* note, size_t size, Earlier* earlier) {
+  ForEachRecordLine(note, size, [&](Span section, Span name, Span value) {
+    const bool made = IsText(section, kRecordFolders);
+    const bool installFolder = IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder);
+    if ((!made && !installFolder) || value.length >= MAX_PATH) return;
+    char path[MAX_PATH];
+    std::memcpy(path, value.at, value.length);
+    path[value.length] = '\0';
+    if (IsPlainFolder(path))
+      AddMadeFolder(made ? &earlier->folders : &earlier->installFolders, path, value.length);
+  });
+}
+
+// Whether the record carries path from an earlier installation already.
+bool IsCarried(const Earlier& earlier, const char* path) {
+  for (int index = 0; index < earlier.fileCount; ++index)
+    if (SamePath(FilePathOf(earlier.files[index]), path)) return true;
+  return SamePath(Span{earlier.uninstaller, std::strlen(earlier.uninstaller)}, path);
+}
+
 // A line of the earlier record, as it was, under a new number.
 void AppendNumberedSpan(RecordText* text, int number, Span value, HKEY key) {
   char name[16];
@@ -451,6 +426,9 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   ReadOtherEntries();
   for (int index = 0; index < Others.count; ++index)
     TakeOverEarlier(Others.records[index], Others.sizes[index], uninstaller, &earlier, true);
+  size_t noteSize = 0;
+  const char* note = EarlierRunNote(&noteSize);
+  if (note != nullptr) TakeOverNotedFolders(note, noteSize, &earlier);
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
@@ -473,7 +451,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
 
   const unsigned short copied = ListLength(kCopiedFilesList);
   const bool earlierUninstaller = earlier.uninstaller[0] != '\0';
-  if (copied > 0 || earlier.fileCount > 0 || earlierUninstaller)
+  if (copied > 0 || earlier.fileCount > 0 || earlierUninstaller || note != nullptr)
     AppendSection(&text, kRecordFiles, key);
   int number = 0;
   for (int index = 1; index <= copied; ++index) {
@@ -492,6 +470,21 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   for (int index = 0; index < earlier.fileCount; ++index) {
     AppendNumberedSpan(&text, ++number, earlier.files[index], key);
   }
+  // The files stopped runs noted that are still there, plain, with their
+  // identity as it is now; this run's own uninstaller goes by [place].
+  ForEachRecordLine(note, noteSize, [&](Span section, Span, Span value) {
+    char line[MAX_PATH + 1 + kFileIdentitySize];
+    char now[kFileIdentitySize];
+    if (!IsText(section, kRecordFiles) || value.length >= MAX_PATH) return;
+    std::memcpy(line, value.at, value.length);
+    line[value.length] = '\0';
+    if (SamePath(value, uninstaller) || IsCopiedNow(value) || IsCarried(earlier, line) ||
+        !PlainFileIdentityOf(line, now))
+      return;
+    line[value.length] = '|';
+    std::memcpy(line + value.length + 1, now, std::strlen(now) + 1);
+    AppendNumbered(&text, ++number, line, key);
+  });
   char identity[kFileIdentitySize];
   if (earlierUninstaller && FileIdentityOf(earlier.uninstaller, identity)) {
     char line[MAX_PATH + 1 + kFileIdentitySize];
@@ -651,6 +644,8 @@ void MakeUninstallEntry(const char* logonCommand) {
   // On the disk before setup reports the installation done.
   if (RegFlushKey(key) != ERROR_SUCCESS) FailRecord(key);
   RegCloseKey(key);
+  // What stopped runs noted is in this record now.
+  RemoveRunNote();
   RemoveOtherEntries();
 }
 
