@@ -1,11 +1,11 @@
-#include "uninstall/file_identity.h"
+#include "uninstall/file_identity_win32.h"
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 #include <cstring>
 
-#include "uninstall/file_identity_win32.h"
+#include "uninstall/file_identity.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ bool ReadFileIdentity(HANDLE file, char (&identity)[kFileIdentitySize]) {
       !HashFile(file, digest))
     return false;
   // 20 digits, 1 + 8 + 1 + 16, 1 + 64 and the NUL fit in 128.
-  char* at = PutDecimal(identity, (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
-                                      info.nFileSizeLow);
+  char* at = PutDecimal(
+      identity, (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   *at++ = ' ';
   at = PutNumberHex(at, info.dwVolumeSerialNumber);
   *at++ = '-';
@@ -153,17 +153,16 @@ bool PlainFileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) 
 }
 
 bool IsPlainFolder(const char* path) {
-  HANDLE folder = CreateFileA(path, FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE folder = CreateFileA(
+      path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  const bool ok = GetFileInformationByHandle(folder, &info) &&
-                  (info.dwFileAttributes &
-                   (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-                      FILE_ATTRIBUTE_DIRECTORY &&
-                  IsAtItsOwnPath(folder, path);
+  const bool ok =
+      GetFileInformationByHandle(folder, &info) &&
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+          FILE_ATTRIBUTE_DIRECTORY &&
+      IsAtItsOwnPath(folder, path);
   CloseHandle(folder);
   return ok;
 }

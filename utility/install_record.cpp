@@ -255,8 +255,9 @@ void AddEarlierLine(Earlier* earlier, const char* name, Span value) {
 // An [earlier] line's name as record_format.h spells it; nullptr for another.
 const char* EarlierName(Span name) {
   static const char* const kNames[] = {kEarlierGroup, kEarlierItem, kEarlierLogon, kEarlierCommand};
-  const char* const* found = std::find_if(std::begin(kNames), std::end(kNames),
-                                          [name](const char* known) { return IsText(name, known); });
+  const char* const* found =
+      std::find_if(std::begin(kNames), std::end(kNames),
+                   [name](const char* known) { return IsText(name, known); });
   return found != std::end(kNames) ? *found : nullptr;
 }
 
@@ -343,7 +344,8 @@ void ReadOtherEntries(void) {
   for (DWORD index = 0; Others.count < kMaxOtherEntries; ++index) {
     char* name = Others.names[Others.count];
     DWORD length = kPathTextSize;
-    const LONG listed = RegEnumKeyExA(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    const LONG listed =
+        RegEnumKeyExA(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (listed == ERROR_NO_MORE_ITEMS) break;
     char path[sizeof kUninstallKeyPath + kPathTextSize];
     HKEY entry = nullptr;
@@ -368,7 +370,8 @@ void RemoveOtherEntries(void) {
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, path) == ERROR_SUCCESS)
       continue;
     char line[kPathTextSize + 96];
-    (void)FormatText(line, sizeof line, "installed-programs entry %s of an earlier installation kept",
+    (void)FormatText(line, sizeof line,
+                     "installed-programs entry %s of an earlier installation kept",
                      Others.names[index]);
     AddTranscriptLine(line);
   }
@@ -472,19 +475,21 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   }
   // The files stopped runs noted that are still there, plain, with their
   // identity as it is now; this run's own uninstaller goes by [place].
-  ForEachRecordLine(note, noteSize, [&](Span section, Span, Span value) {
-    char line[MAX_PATH + 1 + kFileIdentitySize];
-    char now[kFileIdentitySize];
-    if (!IsText(section, kRecordFiles) || value.length >= MAX_PATH) return;
-    std::memcpy(line, value.at, value.length);
-    line[value.length] = '\0';
-    if (SamePath(value, uninstaller) || IsCopiedNow(value) || IsCarried(earlier, line) ||
-        !PlainFileIdentityOf(line, now))
-      return;
-    line[value.length] = '|';
-    std::memcpy(line + value.length + 1, now, std::strlen(now) + 1);
-    AppendNumbered(&text, ++number, line, key);
-  });
+  if (note != nullptr) {
+    ForEachRecordLine(note, noteSize, [&](Span section, Span, Span value) {
+      char line[MAX_PATH + 1 + kFileIdentitySize];
+      char now[kFileIdentitySize];
+      if (!IsText(section, kRecordFiles) || value.length >= MAX_PATH) return;
+      std::memcpy(line, value.at, value.length);
+      line[value.length] = '\0';
+      if (SamePath(value, uninstaller) || IsCopiedNow(value) || IsCarried(earlier, line) ||
+          !PlainFileIdentityOf(line, now))
+        return;
+      line[value.length] = '|';
+      std::memcpy(line + value.length + 1, now, std::strlen(now) + 1);
+      AppendNumbered(&text, ++number, line, key);
+    });
+  }
   char identity[kFileIdentitySize];
   if (earlierUninstaller && FileIdentityOf(earlier.uninstaller, identity)) {
     char line[MAX_PATH + 1 + kFileIdentitySize];
@@ -740,8 +745,8 @@ void KeepReplacedFiles(void) {
     if (!MsSetupGetCopyListEntry(index, source, sizeof source, saved.destination,
                                  sizeof saved.destination))
       FailBecause("The copy list cannot be read.");
-    const int formed = FormSavedCopyPath(saved.destination, windowsDir, fontsDir, saved.copy,
-                                         sizeof saved.copy);
+    const int formed =
+        FormSavedCopyPath(saved.destination, windowsDir, fontsDir, saved.copy, sizeof saved.copy);
     if (formed == 0 || IsSavedNow(Span{saved.destination, std::strlen(saved.destination)}))
       continue;
     // Only a file that is there, and that no earlier run of setup installed.

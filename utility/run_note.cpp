@@ -73,8 +73,7 @@ void ReadDestination(UINT index, char (&destination)[MAX_PATH], HKEY key, NoteTe
 // One line of this run's part in section, unless the earlier note or this
 // part names the path there already. A path holding a line break would add
 // a line of its own.
-void AppendLine(NoteText* text, size_t partStart, const char* section, const char* path,
-                HKEY key) {
+void AppendLine(NoteText* text, size_t partStart, const char* section, const char* path, HKEY key) {
   if (std::strpbrk(path, "\r\n") != nullptr) FailNote(key, text);
   if ((EarlierNote != nullptr && Names(EarlierNote, EarlierNoteSize, path, section)) ||
       Names(text->bytes + partStart, text->used - partStart, path, section))
@@ -121,9 +120,9 @@ void NoteWhatThisRunMakes(void) {
   if (RegQueryValueExA(key, kRunNoteValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
       type == REG_BINARY && size > 0) {
     EarlierNote = static_cast<char*>(std::malloc(size));
-    if (EarlierNote == nullptr || RegQueryValueExA(key, kRunNoteValue, nullptr, &type,
-                                                   reinterpret_cast<BYTE*>(EarlierNote),
-                                                   &size) != ERROR_SUCCESS) {
+    if (EarlierNote == nullptr ||
+        RegQueryValueExA(key, kRunNoteValue, nullptr, &type, reinterpret_cast<BYTE*>(EarlierNote),
+                         &size) != ERROR_SUCCESS) {
       FailNote(key, &text);
     }
     EarlierNoteSize = size;
@@ -145,8 +144,8 @@ void NoteWhatThisRunMakes(void) {
   // The destinations not there yet, then the folders: a file that is there
   // is someone's (or kept aside before the copy), never this run's.
   char uninstaller[MAX_PATH];
-  const int formed = FormatText(uninstaller, sizeof uninstaller, "%s%s", SetupState.DestDir,
-                                kUninstallerName);
+  const int formed =
+      FormatText(uninstaller, sizeof uninstaller, "%s%s", SetupState.DestDir, kUninstallerName);
   AppendText(&text, "[files]\r\n", key);
   const UINT count = MsSetupCopyListCount();
   for (UINT index = 0; index < count; ++index) {

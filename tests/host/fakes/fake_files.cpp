@@ -7,10 +7,10 @@
 #include <set>
 
 #include "platform/platform.h"
-#include "uninstall/file_identity.h"
-#include "uninstall/folder_protection.h"
 #include "tests/host/fakes/call_log.h"
 #include "tests/host/fakes/fake_error.h"
+#include "uninstall/file_identity.h"
+#include "uninstall/folder_protection.h"
 
 namespace {
 
@@ -48,8 +48,7 @@ std::string FakeFilesBytes(const std::string& path) {
 }
 
 BOOL WINAPI CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
-  RecordCall("CopyFileA",
-             {ArgText(existingFileName), ArgText(newFileName), ArgText(failIfExists)});
+  RecordCall("CopyFileA", {ArgText(existingFileName), ArgText(newFileName), ArgText(failIfExists)});
   auto source = files.find(Key(existingFileName));
   if (source == files.end()) {
     FakeSetLastError(ERROR_FILE_NOT_FOUND);
@@ -126,7 +125,8 @@ bool FolderIsThere(const std::string& path) {
   if (folders.count(key) != 0) return true;
   const std::string below = key + "\\";
   const auto holds = [&below](const std::string& entry) { return entry.rfind(below, 0) == 0; };
-  return std::any_of(files.begin(), files.end(), [&](const auto& file) { return holds(file.first); }) ||
+  return std::any_of(files.begin(), files.end(),
+                     [&](const auto& file) { return holds(file.first); }) ||
          std::any_of(folders.begin(), folders.end(), holds);
 }
 
