@@ -385,11 +385,8 @@ void TakeOverNotedFolders(const char* note, size_t size, Earlier* earlier) {
   ForEachRecordLine(note, size, [&](Span section, Span name, Span value) {
     const bool made = IsText(section, kRecordFolders);
     const bool installFolder = IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder);
-    if ((!made && !installFolder) || value.length >= MAX_PATH) return;
     char path[MAX_PATH];
-    std::memcpy(path, value.at, value.length);
-    path[value.length] = '\0';
-    if (IsPlainFolder(path))
+    if ((made || installFolder) && CopySpan(value, path) && IsPlainFolder(path))
       AddMadeFolder(made ? &earlier->folders : &earlier->installFolders, path, value.length);
   });
 }
@@ -789,15 +786,29 @@ void TakeInstallationGuard(void) {
   LeaveSetup(kExitAnotherInstallation);
 }
 
-// The folders this copy made, before the uninstaller goes into them.
+void ProtectOrFail(const char* path) {
+  if (!ProtectFolder(path))
+    FailBecause("The folder ", path, " cannot be made safe from changes by other users.");
+}
+
+// The folders this copy made, and those that stopped runs made and this
+// record takes over (still there, plain: they never got the list), before
+// the uninstaller goes into them.
 void ProtectMadeFolders(void) {
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
     ReadListItem(kCreatedFoldersList, index, path, sizeof path);
-    if (!ProtectFolder(path))
-      FailBecause("The folder ", path, " cannot be made safe from changes by other users.");
+    ProtectOrFail(path);
   }
+  size_t size = 0;
+  const char* note = EarlierRunNote(&size);
+  if (note == nullptr) return;
+  ForEachRecordLine(note, size, [](Span section, Span, Span value) {
+    char path[MAX_PATH];
+    if (IsText(section, kRecordFolders) && CopySpan(value, path) && IsPlainFolder(path))
+      ProtectOrFail(path);
+  });
 }
 
 // The values of the entry that setupNT.ini gives, read with their bound now,

@@ -54,3 +54,12 @@ inline Span FilePathOf(Span value) {
   const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
   return {value.at, bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
 }
+
+// A run as text into path; false when it does not fit.
+template <size_t Size>
+bool CopySpan(Span span, char (&path)[Size]) {
+  if (span.length >= Size) return false;
+  std::memcpy(path, span.at, span.length);
+  path[span.length] = '\0';
+  return true;
+}

@@ -809,6 +809,23 @@ TEST_F(RecordTest, NotesWhatItMakesBeforeTheCopyAndDropsTheNoteAfterTheRecord) {
   EXPECT_EQ(FakeRegistryOpenHandles(), 0);
 }
 
+// The folders a stopped run made never got the list that keeps users out: the
+// run that takes them over protects them, with its own, before the
+// uninstaller goes in; a link in place of one is not touched.
+TEST_F(RecordTest, ProtectsTheFoldersItTakesOverFromAStoppedRun) {
+  SetNoteText(
+      "[place]\r\nfolder=C:\\Killed\\Util\r\n[folders]\r\n1=C:\\Killed\r\n"
+      "1=C:\\Killed\\Util\r\n1=C:\\Killed\\Gone\r\n1=C:\\Killed\\Linked\r\n");
+  FakeFilesPutFolder("C:\\Killed\\Util");
+  FakeFilesPutLink("C:\\Killed\\Linked", "", true);
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(CallTexts({"ProtectFolder", "CopyFileA"}),
+            (std::vector<std::string>{
+                "ProtectFolder(C:\\Util)", "ProtectFolder(C:\\Killed)",
+                "ProtectFolder(C:\\Killed\\Util)",
+                "CopyFileA(D:\\SETUP\\wemunins.exe,C:\\Util\\~wem00001092,1)"}));
+}
+
 // A copy that fails leaves no installed-programs entry (a failed run is no
 // installation) but the note, which keeps what earlier stopped runs noted
 // first and adds only what they did not name.
