@@ -114,6 +114,12 @@ record_text() {
     sed -n 's/^    WemuninsRecord    REG_BINARY    \(.*\)$/\1/p' | xxd -r -p | tr -d '\r'
 }
 
+# expect_record_line LINE WHAT: the record holds LINE, a line of its own.
+expect_record_line() {
+  if record_text | grep -qxF -- "$1"; then pass "the record $2"; else
+    fail "the record has no line '$1': $(record_text | tr '\n' ';')"; fi
+}
+
 # set_record_text FILE: the record replaced by FILE's text, as an
 # administrator can.
 set_record_text() {
@@ -545,11 +551,7 @@ part_twofolders() {
   run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
   expect_status 1603
   expect_utility_installed "$DEST"
-  if record_text | grep -qxF "folder=${first%\\}"; then
-    pass "the second record carries the first folder"
-  else
-    fail "the second record does not name the first folder: $(record_text | head -n 4 | tr '\n' ';')"
-  fi
+  expect_record_line "folder=${first%\\}" "carries the first folder"
   local out=$WORK/runner.txt
   (cd "$WORK" && wine_in "$PREFIX" timeout 120 "$WINE" "$(dos_path "$RUNNER")" "Display Utility" \
     QuietUninstallString >"$out" 2>&1) || true
@@ -743,11 +745,7 @@ part_othergroup() {
   else
     pass "the first installation's entry was taken over and is gone"
   fi
-  if record_text | grep -qxF "group=$first_group"; then
-    pass "the record carries the first group"
-  else
-    fail "the record does not carry the first group: $(record_text | tail -n 6 | tr '\n' ';')"
-  fi
+  expect_record_line "group=$first_group" "carries the first group"
   expect_run_value "$first_group" "${DEST}disptray.exe"
   run_uninstaller /quiet
   expect_uninstall_result 0
@@ -835,11 +833,7 @@ part_killedsetup() {
   run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 300 "$LOCALE"
   expect_status 1603
   expect_utility_installed "$DEST"
-  if record_text | grep -qxF '1=C:\Display Tools'; then
-    pass "the second record takes over the folder the killed run made"
-  else
-    fail "the second record does not name C:\Display Tools: $(record_text | tr '\n' ';')"
-  fi
+  expect_record_line '1=C:\Display Tools' "takes over the folder the killed run made"
   if wine_query "$OEM_CODEPAGE" reg query "$NOTE_KEY" | grep -q RunNote; then
     fail "the note is still there after the second run's record"
   else
