@@ -69,43 +69,6 @@ bool HashFile(HANDLE file, BYTE (&digest)[32]) {
   return ok;
 }
 
-// Vista's; missing on XP, where a link opened as itself shows the reparse
-// attribute instead.
-using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
-
-FinalPathCall FinalPathByHandle(void) {
-  static const FinalPathCall call = reinterpret_cast<FinalPathCall>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
-  return call;
-}
-
-bool SameAscii(const char* first, const char* second) {
-  for (;; ++first, ++second) {
-    char one = *first;
-    char other = *second;
-    if (one >= 'a' && one <= 'z') one = static_cast<char>(one - 'a' + 'A');
-    if (other >= 'a' && other <= 'z') other = static_cast<char>(other - 'a' + 'A');
-    if (one != other) return false;
-    if (one == '\0') return true;
-  }
-}
-
-// Whether the open handle is path itself, as the system resolves it: a link
-// on the way or at the end gives another final path (under Wine, which opens
-// a file link's target whatever the flags, that is the only sign of one).
-bool IsAtItsOwnPath(HANDLE handle, const char* path) {
-  const FinalPathCall call = FinalPathByHandle();
-  if (call == nullptr) return true;
-  char resolved[1024];
-  const DWORD chars = call(handle, resolved, sizeof resolved, 0);
-  if (chars == 0 || chars >= sizeof resolved) return false;
-  if (std::strncmp(resolved, "\\\\?\\UNC\\", 8) == 0) {
-    resolved[6] = '\\';
-    return SameAscii(resolved + 6, path);
-  }
-  return std::strncmp(resolved, "\\\\?\\", 4) == 0 && SameAscii(resolved + 4, path);
-}
-
 }  // namespace
 
 bool ReadFileIdentity(HANDLE file, char (&identity)[kFileIdentitySize]) {
@@ -139,30 +102,5 @@ bool FileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool ok = ReadFileIdentity(file, identity);
   CloseHandle(file);
-  return ok;
-}
-
-bool PlainFileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
-  HANDLE file = OpenWithoutFollowing(path, GENERIC_READ);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool ok = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
-                  IsAtItsOwnPath(file, path) && ReadFileIdentity(file, identity);
-  CloseHandle(file);
-  return ok;
-}
-
-bool IsPlainFolder(const char* path) {
-  HANDLE folder = CreateFileA(
-      path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool ok =
-      GetFileInformationByHandle(folder, &info) &&
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-          FILE_ATTRIBUTE_DIRECTORY &&
-      IsAtItsOwnPath(folder, path);
-  CloseHandle(folder);
   return ok;
 }

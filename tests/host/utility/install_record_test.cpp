@@ -83,9 +83,10 @@ class RecordTest : public UtilityTest {
   }
 };
 
+// The note is part of what records the installation: its failure is the
+// record's.
 constexpr char kNoteFailure[] =
-    "The note of what setup is about to make cannot be written, so what a stopped run leaves "
-    "could not be removed.";
+    "The install record cannot be written, so the installation could not be removed.";
 
 // text with each {PATH} replaced by the identity of the file at PATH now.
 std::string WithIdentities(std::string text) {
