@@ -1,11 +1,9 @@
-#include "uninstall/file_identity_win32.h"
-
-#include <wincrypt.h>
-#include <windows.h>
-
-#include <cstring>
-
 #include "uninstall/file_identity.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include "uninstall/file_identity_win32.h"
 
 namespace {
 
@@ -79,8 +77,8 @@ bool ReadFileIdentity(HANDLE file, char (&identity)[kFileIdentitySize]) {
       !HashFile(file, digest))
     return false;
   // 20 digits, 1 + 8 + 1 + 16, 1 + 64 and the NUL fit in 128.
-  char* at = PutDecimal(
-      identity, (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  char* at = PutDecimal(identity, (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
+                                      info.nFileSizeLow);
   *at++ = ' ';
   at = PutNumberHex(at, info.dwVolumeSerialNumber);
   *at++ = '-';

@@ -1,15 +1,16 @@
 // What setup alone calls to protect what it installed (the uninstaller links
 // none of it): the access list of a folder setup made, and the plain-entry
 // checks of file_identity.h for taking over what a stopped run made.
+#include "uninstall/folder_protection.h"
+
+#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include <cstring>
 
 #include "uninstall/file_identity.h"
 #include "uninstall/file_identity_win32.h"
-#include "uninstall/folder_protection.h"
 
 namespace {
 

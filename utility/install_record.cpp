@@ -291,9 +291,8 @@ void AddEarlierLine(Earlier* earlier, const char* name, Span value) {
 // An [earlier] line's name as record_format.h spells it; nullptr for another.
 const char* EarlierName(Span name) {
   static const char* const kNames[] = {kEarlierGroup, kEarlierItem, kEarlierLogon, kEarlierCommand};
-  const char* const* found =
-      std::find_if(std::begin(kNames), std::end(kNames),
-                   [name](const char* known) { return IsText(name, known); });
+  const char* const* found = std::find_if(std::begin(kNames), std::end(kNames),
+                                          [name](const char* known) { return IsText(name, known); });
   return found != std::end(kNames) ? *found : nullptr;
 }
 
@@ -380,8 +379,7 @@ void ReadOtherEntries(void) {
   for (DWORD index = 0; Others.count < kMaxOtherEntries; ++index) {
     char* name = Others.names[Others.count];
     DWORD length = kPathTextSize;
-    const LONG listed =
-        RegEnumKeyExA(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    const LONG listed = RegEnumKeyExA(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (listed == ERROR_NO_MORE_ITEMS) break;
     char path[sizeof kUninstallKeyPath + kPathTextSize];
     HKEY entry = nullptr;
@@ -406,8 +404,7 @@ void RemoveOtherEntries(void) {
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, path) == ERROR_SUCCESS)
       continue;
     char line[kPathTextSize + 96];
-    (void)FormatText(line, sizeof line,
-                     "installed-programs entry %s of an earlier installation kept",
+    (void)FormatText(line, sizeof line, "installed-programs entry %s of an earlier installation kept",
                      Others.names[index]);
     AddTranscriptLine(line);
   }
@@ -772,8 +769,8 @@ void KeepReplacedFiles(void) {
     if (!MsSetupGetCopyListEntry(index, source, sizeof source, saved.destination,
                                  sizeof saved.destination))
       FailBecause("The copy list cannot be read.");
-    const int formed =
-        FormSavedCopyPath(saved.destination, windowsDir, fontsDir, saved.copy, sizeof saved.copy);
+    const int formed = FormSavedCopyPath(saved.destination, windowsDir, fontsDir, saved.copy,
+                                         sizeof saved.copy);
     if (formed == 0 || IsSavedNow(Span{saved.destination, std::strlen(saved.destination)}))
       continue;
     // Only a file that is there, and that no earlier run of setup installed.

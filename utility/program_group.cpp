@@ -39,10 +39,10 @@ void RegisterLogonProgram(char (&command)[kCommandTextSize]) {
                     KEY_SET_VALUE, &key) != ERROR_SUCCESS)
     return;
   bool formed = FormCommand(SetupState.StartupFile, true, command);
-  bool set =
-      formed &&
-      RegSetValueExA(key, SetupState.GroupName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
-                     static_cast<DWORD>(std::strlen(command) + 1)) == ERROR_SUCCESS;
+  bool set = formed && RegSetValueExA(key, SetupState.GroupName, 0, REG_SZ,
+                                      reinterpret_cast<const BYTE*>(command),
+                                      static_cast<DWORD>(std::strlen(command) + 1)) ==
+                           ERROR_SUCCESS;
   RegCloseKey(key);
   // A command that does not fit is never written cut.
   if (!formed)

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "platform/platform.h"
-#include "tests/host/fakes/call_log.h"
-#include "tests/host/fakes/fake_error.h"
 #include "uninstall/file_identity.h"
 #include "uninstall/folder_protection.h"
+#include "tests/host/fakes/call_log.h"
+#include "tests/host/fakes/fake_error.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ std::string FakeFilesBytes(const std::string& path) {
 }
 
 BOOL WINAPI CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
-  RecordCall("CopyFileA", {ArgText(existingFileName), ArgText(newFileName), ArgText(failIfExists)});
+  RecordCall("CopyFileA",
+             {ArgText(existingFileName), ArgText(newFileName), ArgText(failIfExists)});
   auto source = files.find(Key(existingFileName));
   if (source == files.end()) {
     FakeSetLastError(ERROR_FILE_NOT_FOUND);

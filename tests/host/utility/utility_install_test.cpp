@@ -17,11 +17,12 @@
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/sample_setup.h"
-#include "tests/host/table_test.h"
 #include "tests/host/utility/utility_fixture.h"
+#include "tests/host/table_test.h"
 #include "toolkit/setup_session.h"
 
 namespace {
+
 
 // The Windows directory and the destinations of "win" and "fonts".
 struct WindowsDirCase {
