@@ -885,12 +885,11 @@ void ReadDestination(UINT index, char (&destination)[MAX_PATH], HKEY key, Record
   FailRecord(key);
 }
 
-// One line of this run's part in section, unless the earlier note or this
-// part names the path there already.
-void AppendLine(RecordText* text, size_t partStart, const char* section, const char* path,
-                HKEY key) {
+// One line of this run's part in section, unless the earlier note, or this
+// part from ownFrom on, names the path there already.
+void AppendLine(RecordText* text, size_t ownFrom, const char* section, const char* path, HKEY key) {
   if ((EarlierNote != nullptr && Names(EarlierNote, EarlierNoteSize, path, section)) ||
-      Names(text->bytes + partStart, text->used - partStart, path, section))
+      Names(text->bytes + ownFrom, text->used - ownFrom, path, section))
     return;
   AppendValue(text, "1", path, key);
 }
@@ -900,7 +899,7 @@ bool IsThere(const char* path) { return GetFileAttributesA(path) != INVALID_FILE
 // Each folder of path, below its root (a drive's, or a share's), that is not
 // there yet, outermost first. Stepped by characters of the ANSI code page,
 // so that the second byte of a double-byte character is never a separator.
-void AppendMissingFolders(RecordText* text, size_t partStart, const char* path, HKEY key) {
+void AppendMissingFolders(RecordText* text, size_t ownFrom, const char* path, HKEY key) {
   const int rootSeparators = path[0] == '\\' && path[1] == '\\' ? 4 : 1;
   int separators = 0;
   for (const char* at = path; *at != '\0'; at = CharNextA(at)) {
@@ -910,7 +909,7 @@ void AppendMissingFolders(RecordText* text, size_t partStart, const char* path, 
     if (length >= sizeof folder) return;
     std::memcpy(folder, path, length);
     folder[length] = '\0';
-    if (!IsThere(folder)) AppendLine(text, partStart, kRecordFolders, folder, key);
+    if (!IsThere(folder)) AppendLine(text, ownFrom, kRecordFolders, folder, key);
   }
 }
 
@@ -940,7 +939,9 @@ void NoteWhatThisRunMakes(void) {
   if (!Names(text.bytes, partStart, folder, kRecordPlace))
     AppendValue(&text, kRecordInstallFolder, folder, key);
   // The destinations not there yet, then the folders: a file that is there
-  // is someone's (or kept aside before the copy), never this run's.
+  // is someone's (or kept aside before the copy), never this run's. Each
+  // destination is one of its own; the folders this part names already are
+  // looked up in its [folders] alone, which stays short.
   char uninstaller[MAX_PATH];
   const int formed =
       FormatText(uninstaller, sizeof uninstaller, "%s%s", SetupState.DestDir, kUninstallerName);
@@ -949,17 +950,18 @@ void NoteWhatThisRunMakes(void) {
   for (UINT index = 0; index < count; ++index) {
     char destination[MAX_PATH];
     ReadDestination(index, destination, key, &text);
-    if (!IsThere(destination)) AppendLine(&text, partStart, kRecordFiles, destination, key);
+    if (!IsThere(destination)) AppendLine(&text, text.used, kRecordFiles, destination, key);
   }
   if (formed > 0 && static_cast<size_t>(formed) < sizeof uninstaller && !IsThere(uninstaller))
-    AppendLine(&text, partStart, kRecordFiles, uninstaller, key);
+    AppendLine(&text, text.used, kRecordFiles, uninstaller, key);
+  const size_t foldersStart = text.used;
   AppendSection(&text, kRecordFolders, key);
   for (UINT index = 0; index < count; ++index) {
     char destination[MAX_PATH];
     ReadDestination(index, destination, key, &text);
-    AppendMissingFolders(&text, partStart, destination, key);
+    AppendMissingFolders(&text, foldersStart, destination, key);
   }
-  AppendMissingFolders(&text, partStart, uninstaller, key);
+  AppendMissingFolders(&text, foldersStart, uninstaller, key);
 
   // One value, so the note is the earlier one or this whole one; on the disk
   // before the copy starts.
