@@ -17,6 +17,15 @@
 //                     (uninstall/saved_copy.h), put back by the uninstaller
 //
 // Setup's own install log "wemsetup.log" is not changed by it.
+//
+// Before the copy, setup notes what its run is about to make in the run note,
+// the binary value kRunNoteValue of its own key kRunNoteKeyPath under
+// HKEY_LOCAL_MACHINE (not the entry: a run that did not finish is no
+// installation), in the same text: [place] folder=... (the run's install
+// folder), [files] (destinations not there yet) and [folders] (folders not
+// there yet, outermost first); the notes of earlier stopped runs come first.
+// The next run takes over what it names that is still there, plain, into its
+// record; the key goes once a record is written.
 #pragma once
 
 constexpr char kUninstallerName[] = "wemunins.exe";
@@ -56,6 +65,10 @@ constexpr char kRecordSaved[] = "saved";
 // Where the two registry parts live, under HKEY_LOCAL_MACHINE.
 constexpr char kRunKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kUninstallKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// Setup's note of what a run is about to make, until its record is written.
+constexpr char kRunNoteKeyPath[] = "SOFTWARE\\Display Utility Setup";
+constexpr char kRunNoteValue[] = "RunNote";
 
 // The uninstaller's option for a run that asks nothing.
 constexpr char kQuietOption[] = "/quiet";

@@ -1,6 +1,7 @@
 // RecordInstallation: after the utility is installed, puts the uninstaller
 // into the install folder, writes the install record beside it and makes the
-// installed-programs entry whose commands run the uninstaller.
+// installed-programs entry whose commands run the uninstaller. Before the
+// copy, NoteWhatThisRunMakes writes the run note in the record's text.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "uninstall/folder_protection.h"
 #include "uninstall/record_format.h"
 #include "uninstall/saved_copy.h"
+#include "utility/record_lines.h"
 #include "utility/utility_install.h"
 
 namespace {
@@ -179,8 +181,7 @@ void ReleaseRecordHeld(void) {
   FailBecause("The install record cannot be written, so the installation could not be removed.");
 }
 
-void Append(RecordText* text, const char* part, HKEY key) {
-  const size_t length = std::strlen(part);
+void AppendBytes(RecordText* text, const char* part, size_t length, HKEY key) {
   if (text->used + length + 1 > text->size) {
     const size_t size = (text->used + length + 1) * 2;
     char* grown = static_cast<char*>(std::realloc(text->bytes, size));
@@ -191,8 +192,13 @@ void Append(RecordText* text, const char* part, HKEY key) {
     text->bytes = grown;
     text->size = size;
   }
-  std::memcpy(text->bytes + text->used, part, length + 1);
+  std::memcpy(text->bytes + text->used, part, length);
   text->used += length;
+  text->bytes[text->used] = '\0';
+}
+
+void Append(RecordText* text, const char* part, HKEY key) {
+  AppendBytes(text, part, std::strlen(part), key);
 }
 
 void AppendSection(RecordText* text, const char* section, HKEY key) {
@@ -244,44 +250,52 @@ void AddMadeFolder(MadeFolders* folders, const char* path, size_t length) {
   folders->paths[folders->count++][length] = '\0';
 }
 
+// What earlier runs that stopped before their record noted (the run note)
+// and is still there as a plain folder: the folders they made, and their
+// install folders when elsewhere, carried like an earlier installation's.
+struct NotedFolders {
+  MadeFolders folders;
+  MadeFolders installFolders;
+};
+NotedFolders Noted;
+
+void TakeOverNotedFolders(void) {
+  Noted.folders.count = 0;
+  Noted.installFolders.count = 0;
+  size_t size = 0;
+  const char* note = EarlierRunNote(&size);
+  if (note == nullptr) return;
+  ForEachRecordLine(note, size, [](Span section, Span name, Span value) {
+    const bool made = IsText(section, kRecordFolders);
+    const bool installFolder = IsText(section, kRecordPlace) && IsText(name, kRecordInstallFolder);
+    char path[MAX_PATH];
+    if ((made || installFolder) && CopySpan(value, path) && IsPlainFolder(path))
+      AddMadeFolder(made ? &Noted.folders : &Noted.installFolders, path, value.length);
+  });
+}
+
 // The record an earlier installation left in this entry, on the heap;
 // nullptr when there is none.
-char* ReadEarlierRecord(HKEY key, DWORD* size) {
+// The binary value name of key (a record or a note), on the heap; nullptr
+// when there is none, or, with *size not 0, when it cannot be read.
+char* ReadRecordValue(HKEY key, const char* name, DWORD* size) {
   DWORD type = REG_NONE;
   *size = 0;
-  if (RegQueryValueExA(key, kRecordValue, nullptr, &type, nullptr, size) != ERROR_SUCCESS ||
-      type != REG_BINARY || *size == 0)
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, size) != ERROR_SUCCESS ||
+      type != REG_BINARY) {
+    *size = 0;
     return nullptr;
+  }
+  if (*size == 0) return nullptr;
   char* bytes = static_cast<char*>(std::malloc(*size));
-  if (bytes != nullptr && RegQueryValueExA(key, kRecordValue, nullptr, &type,
+  if (bytes != nullptr && RegQueryValueExA(key, name, nullptr, &type,
                                            reinterpret_cast<BYTE*>(bytes), size) == ERROR_SUCCESS)
     return bytes;
   std::free(bytes);
   return nullptr;
 }
 
-// A run of bytes of the earlier record.
-struct Span {
-  const char* at;
-  size_t length;
-};
-
-bool IsText(Span span, const char* text) {
-  return span.length == std::strlen(text) && std::memcmp(span.at, text, span.length) == 0;
-}
-
-// The same path, without regard to the case of ASCII letters.
-bool SamePath(Span span, const char* path) {
-  if (span.length != std::strlen(path)) return false;
-  for (size_t at = 0; at < span.length; ++at) {
-    char first = span.at[at];
-    char second = path[at];
-    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-    if (second >= 'a' && second <= 'z') second = static_cast<char>(second - 'a' + 'A');
-    if (first != second) return false;
-  }
-  return true;
-}
+char* ReadEarlierRecord(HKEY key, DWORD* size) { return ReadRecordValue(key, kRecordValue, size); }
 
 // The files of the Windows directory and its fonts folder that were there
 // before setup and that this run kept aside before the copy replaced them
@@ -330,38 +344,12 @@ bool IsCopiedNow(Span path) {
   return false;
 }
 
-// Each key=value line of a record's text, with its section.
-template <typename Visit>
-void ForEachRecordLine(const char* bytes, DWORD size, Visit visit) {
-  Span section = {"", 0};
-  for (size_t start = 0; start < size;) {
-    size_t end = start;
-    while (end < size && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    const Span line = {bytes + start, end - start};
-    start = end + 1;
-    if (line.length >= 2 && line.at[0] == '[' && line.at[line.length - 1] == ']') {
-      section = {line.at + 1, line.length - 2};
-      continue;
-    }
-    const char* equals = static_cast<const char*>(std::memchr(line.at, '=', line.length));
-    if (equals == nullptr) continue;
-    const Span name = {line.at, static_cast<size_t>(equals - line.at)};
-    visit(section, name, Span{equals + 1, line.length - name.length - 1});
-  }
-}
-
 // The length of a path's folder: up to its last backslash (0 without one).
 // The name after it is ASCII, so that backslash is no second byte.
 size_t FolderLength(Span path) {
   size_t length = path.length;
   while (length > 0 && path.at[length - 1] != '\\') --length;
   return length > 0 ? length - 1 : 0;
-}
-
-// A file line's path: what comes before its identity.
-Span FilePathOf(Span value) {
-  const char* bar = static_cast<const char*>(std::memchr(value.at, '|', value.length));
-  return {value.at, bar != nullptr ? static_cast<size_t>(bar - value.at) : value.length};
 }
 
 void AddEarlierLine(Earlier* earlier, const char* name, Span value) {
@@ -501,6 +489,13 @@ void RemoveOtherEntries(void) {
   Others.count = 0;
 }
 
+// Whether the record carries path from an earlier installation already.
+bool IsCarried(const Earlier& earlier, const char* path) {
+  for (int index = 0; index < earlier.fileCount; ++index)
+    if (SamePath(FilePathOf(earlier.files[index]), path)) return true;
+  return SamePath(Span{earlier.uninstaller, std::strlen(earlier.uninstaller)}, path);
+}
+
 // A line of the earlier record, as it was, under a new number.
 void AppendNumberedSpan(RecordText* text, int number, Span value, HKEY key) {
   char name[16];
@@ -528,6 +523,16 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   ReadOtherEntries();
   for (int index = 0; index < Others.count; ++index)
     TakeOverEarlier(Others.records[index], Others.sizes[index], uninstaller, &earlier, true);
+  for (int index = 0; index < Noted.folders.count; ++index) {
+    const char* folder = Noted.folders.paths[index];
+    AddMadeFolder(&earlier.folders, folder, std::strlen(folder));
+  }
+  for (int index = 0; index < Noted.installFolders.count; ++index) {
+    const char* folder = Noted.installFolders.paths[index];
+    AddMadeFolder(&earlier.installFolders, folder, std::strlen(folder));
+  }
+  size_t noteSize = 0;
+  const char* note = EarlierRunNote(&noteSize);
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
@@ -549,7 +554,7 @@ void WriteRecord(HKEY key, const char* logonCommand) {
 
   const unsigned short copied = ListLength(kCopiedFilesList);
   const bool earlierUninstaller = earlier.uninstaller[0] != '\0';
-  if (copied > 0 || earlier.fileCount > 0 || earlierUninstaller)
+  if (copied > 0 || earlier.fileCount > 0 || earlierUninstaller || note != nullptr)
     AppendSection(&text, kRecordFiles, key);
   int number = 0;
   for (int index = 1; index <= copied; ++index) {
@@ -567,6 +572,23 @@ void WriteRecord(HKEY key, const char* logonCommand) {
   }
   for (int index = 0; index < earlier.fileCount; ++index) {
     AppendNumberedSpan(&text, ++number, earlier.files[index], key);
+  }
+  // The files stopped runs noted that are still there, plain, with their
+  // identity as it is now; this run's own uninstaller goes by [place].
+  if (note != nullptr) {
+    ForEachRecordLine(note, noteSize, [&](Span section, Span, Span value) {
+      char line[MAX_PATH + 1 + kFileIdentitySize];
+      char now[kFileIdentitySize];
+      if (!IsText(section, kRecordFiles) || value.length >= MAX_PATH) return;
+      std::memcpy(line, value.at, value.length);
+      line[value.length] = '\0';
+      if (SamePath(value, uninstaller) || IsCopiedNow(value) || IsCarried(earlier, line) ||
+          !PlainFileIdentityOf(line, now))
+        return;
+      line[value.length] = '|';
+      std::memcpy(line + value.length + 1, now, std::strlen(now) + 1);
+      AppendNumbered(&text, ++number, line, key);
+    });
   }
   char identity[kFileIdentitySize];
   if (earlierUninstaller && FileIdentityOf(earlier.uninstaller, identity)) {
@@ -726,6 +748,8 @@ void MakeUninstallEntry(const char* logonCommand) {
   // On the disk before setup reports the installation done.
   if (RegFlushKey(key) != ERROR_SUCCESS) FailRecord(key);
   RegCloseKey(key);
+  // What stopped runs noted is in this record now.
+  RemoveRunNote();
   RemoveOtherEntries();
 }
 
@@ -857,15 +881,23 @@ void TakeInstallationGuard(void) {
   LeaveSetup(kExitAnotherInstallation);
 }
 
-// The folders this copy made, before the uninstaller goes into them.
+void ProtectOrFail(const char* path) {
+  if (!ProtectFolder(path))
+    FailBecause("The folder ", path, " cannot be made safe from changes by other users.");
+}
+
+// The folders this copy made, and those that stopped runs made and this
+// record takes over (still there, plain: they never got the list), before
+// the uninstaller goes into them.
 void ProtectMadeFolders(void) {
   const unsigned short made = ListLength(kCreatedFoldersList);
   for (int index = 1; index <= made; ++index) {
     char path[MAX_PATH];
     ReadListItem(kCreatedFoldersList, index, path, sizeof path);
-    if (!ProtectFolder(path))
-      FailBecause("The folder ", path, " cannot be made safe from changes by other users.");
+    ProtectOrFail(path);
   }
+  for (int index = 0; index < Noted.folders.count; ++index)
+    ProtectOrFail(Noted.folders.paths[index]);
 }
 
 // The values of the entry that setupNT.ini gives, read with their bound now,
@@ -921,6 +953,7 @@ void ChooseUninstallerPlace(void) {
 // A medium without the uninstaller installs the utility as a plain setup
 // does, without a record or an entry nothing could act on.
 void RecordInstallation(const char* logonCommand) {
+  TakeOverNotedFolders();
   ProtectMadeFolders();
   ChooseUninstallerPlace();
   if (const char* reason = CopyUninstaller()) {
@@ -930,4 +963,133 @@ void RecordInstallation(const char* logonCommand) {
     return;
   }
   MakeUninstallEntry(logonCommand);
+}
+
+// The run note (record_format.h): before the copy, what this run is about to
+// make, so that what a killed or failed run made is taken over by the next.
+namespace {
+
+// The note earlier stopped runs left, read before this run's replaced it.
+char* EarlierNote = nullptr;
+DWORD EarlierNoteSize = 0;
+
+// Whether a note already names path in section.
+bool Names(const char* bytes, size_t size, const char* path, const char* section) {
+  bool named = false;
+  ForEachRecordLine(bytes, size, [&](Span in, Span, Span value) {
+    named = named || (IsText(in, section) && SamePath(value, path));
+  });
+  return named;
+}
+
+// A destination of the copy list.
+void ReadDestination(UINT index, char (&destination)[MAX_PATH], HKEY key, RecordText* text) {
+  char source[MAX_PATH];
+  if (MsSetupGetCopyListEntry(index, source, sizeof source, destination, sizeof destination))
+    return;
+  std::free(text->bytes);
+  FailRecord(key);
+}
+
+// One line of this run's part in section, unless the earlier note, or this
+// part from ownFrom on, names the path there already.
+void AppendLine(RecordText* text, size_t ownFrom, const char* section, const char* path, HKEY key) {
+  if ((EarlierNote != nullptr && Names(EarlierNote, EarlierNoteSize, path, section)) ||
+      Names(text->bytes + ownFrom, text->used - ownFrom, path, section))
+    return;
+  AppendValue(text, "1", path, key);
+}
+
+bool IsThere(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Each folder of path, below its root (a drive's, or a share's), that is not
+// there yet, outermost first. Stepped by characters of the ANSI code page,
+// so that the second byte of a double-byte character is never a separator.
+void AppendMissingFolders(RecordText* text, size_t ownFrom, const char* path, HKEY key) {
+  const int rootSeparators = path[0] == '\\' && path[1] == '\\' ? 4 : 1;
+  int separators = 0;
+  for (const char* at = path; *at != '\0'; at = CharNextA(at)) {
+    if (*at != '\\' || ++separators <= rootSeparators) continue;
+    char folder[MAX_PATH];
+    const size_t length = static_cast<size_t>(at - path);
+    if (length >= sizeof folder) return;
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    if (!IsThere(folder)) AppendLine(text, ownFrom, kRecordFolders, folder, key);
+  }
+}
+
+}  // namespace
+
+void NoteWhatThisRunMakes(void) {
+  std::free(EarlierNote);
+  EarlierNote = nullptr;
+  EarlierNoteSize = 0;
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunNoteKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    FailRecord(nullptr);
+  // What earlier stopped runs noted stays noted, first: a run killed twice
+  // leaves the first one's folders too.
+  RecordText text = {nullptr, 0, 0};
+  EarlierNote = ReadRecordValue(key, kRunNoteValue, &EarlierNoteSize);
+  if (EarlierNote == nullptr && EarlierNoteSize != 0) FailRecord(key);
+  if (EarlierNote != nullptr) AppendBytes(&text, EarlierNote, EarlierNoteSize, key);
+
+  const size_t partStart = text.used;
+  char folder[MAX_PATH];
+  (void)FormatText(folder, sizeof folder, "%s", SetupState.DestDir);
+  const size_t folderLength = std::strlen(folder);
+  if (folderLength > 0 && folder[folderLength - 1] == '\\') folder[folderLength - 1] = '\0';
+  AppendSection(&text, kRecordPlace, key);
+  if (!Names(text.bytes, partStart, folder, kRecordPlace))
+    AppendValue(&text, kRecordInstallFolder, folder, key);
+  // The destinations not there yet, then the folders: a file that is there
+  // is someone's (or kept aside before the copy), never this run's. Each
+  // destination is one of its own; the folders this part names already are
+  // looked up in its [folders] alone, which stays short.
+  char uninstaller[MAX_PATH];
+  const int formed =
+      FormatText(uninstaller, sizeof uninstaller, "%s%s", SetupState.DestDir, kUninstallerName);
+  AppendSection(&text, kRecordFiles, key);
+  const UINT count = MsSetupCopyListCount();
+  for (UINT index = 0; index < count; ++index) {
+    char destination[MAX_PATH];
+    ReadDestination(index, destination, key, &text);
+    if (!IsThere(destination)) AppendLine(&text, text.used, kRecordFiles, destination, key);
+  }
+  if (formed > 0 && static_cast<size_t>(formed) < sizeof uninstaller && !IsThere(uninstaller))
+    AppendLine(&text, text.used, kRecordFiles, uninstaller, key);
+  const size_t foldersStart = text.used;
+  AppendSection(&text, kRecordFolders, key);
+  for (UINT index = 0; index < count; ++index) {
+    char destination[MAX_PATH];
+    ReadDestination(index, destination, key, &text);
+    AppendMissingFolders(&text, foldersStart, destination, key);
+  }
+  AppendMissingFolders(&text, foldersStart, uninstaller, key);
+
+  // One value, so the note is the earlier one or this whole one; on the disk
+  // before the copy starts.
+  const bool written =
+      RegSetValueExA(key, kRunNoteValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(text.bytes),
+                     static_cast<DWORD>(text.used)) == ERROR_SUCCESS &&
+      RegFlushKey(key) == ERROR_SUCCESS;
+  std::free(text.bytes);
+  if (!written) FailRecord(key);
+  RegCloseKey(key);
+}
+
+const char* EarlierRunNote(size_t* size) {
+  *size = EarlierNoteSize;
+  return EarlierNote;
+}
+
+void RemoveRunNote(void) {
+  std::free(EarlierNote);
+  EarlierNote = nullptr;
+  EarlierNoteSize = 0;
+  const LONG removed = RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRunNoteKeyPath);
+  if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND)
+    AddTranscriptLine("run note kept");
 }

@@ -62,6 +62,7 @@ bool UtilityFitsFolder(void) {
 }
 
 void InstallUtilityFiles(void) {
+  NoteWhatThisRunMakes();
   KeepReplacedFiles();
   CopyListedFiles();
 

@@ -9,6 +9,16 @@ void BuildUtilityFileList(void);
 // Copies the listed files, then makes the group and its items, writes the
 // install log and the logon entry.
 void InstallUtilityFiles(void);
+// Before anything is made: notes in setup's own key under HKEY_LOCAL_MACHINE
+// (record_format.h) what this run is about to make, the folders and the
+// destinations of the copy list that are not there yet, after the notes of
+// earlier runs that stopped before their record; one write, checked: a note
+// that cannot be written stops setup (1603). The earlier notes stay in hand
+// (EarlierRunNote) for the record, which takes over what they name that is
+// still there; RemoveRunNote takes the key away once the record is written.
+void NoteWhatThisRunMakes(void);
+const char* EarlierRunNote(size_t* size);
+void RemoveRunNote(void);
 // Before the copy: each file the copy list would replace directly in the
 // Windows directory or its fonts folder, that is there and that no earlier
 // installation under this group's entry installed, is kept aside in a

@@ -59,6 +59,10 @@
 #                the new record keeps that file with its earlier identity,
 #                and once the program ended one uninstall leaves the pristine
 #                prefix
+#   killedsetup  a first installation (into a folder whose parent it makes)
+#                killed during its copy: no entry, its run note in setup's
+#                key; a second run to the end takes the note over; one
+#                uninstall leaves the pristine prefix, the note gone
 # run.sh BUILD-DIR [PART...]; screenshots go to BUILD-DIR/tests/e2e/uninstall/work.
 # shellcheck disable=SC1003  # Windows folders end in a backslash
 # shellcheck disable=SC2034  # CHECKER, CODEPAGE and the like are read by checks.sh
@@ -71,7 +75,7 @@ shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
   planted links killed twofolders fulldisk busy race longlogon restored othergroup preexisting carried
-  inuse unkilled rewrite)
+  inuse unkilled rewrite killedsetup)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -129,6 +133,12 @@ install_utility() {
 record_text() {
   wine_query "$OEM_CODEPAGE" reg query "$ENTRY_KEY" /v WemuninsRecord |
     sed -n 's/^    WemuninsRecord    REG_BINARY    \(.*\)$/\1/p' | xxd -r -p | tr -d '\r'
+}
+
+# expect_record_line LINE WHAT: the record holds LINE, a line of its own.
+expect_record_line() {
+  if record_text | grep -qxF -- "$1"; then pass "the record $2"; else
+    fail "the record has no line '$1': $(record_text | tr '\n' ';')"; fi
 }
 
 # set_record_text FILE: the record replaced by FILE's text, as an
@@ -594,11 +604,7 @@ part_twofolders() {
   install_utility twofolders
   local first=$DEST
   install_second_folder
-  if record_text | grep -qxF "folder=${first%\\}"; then
-    pass "the second record carries the first folder"
-  else
-    fail "the second record does not name the first folder: $(record_text | head -n 4 | tr '\n' ';')"
-  fi
+  expect_record_line "folder=${first%\\}" "carries the first folder"
   run_entry_command
   expect_absent "${first}dispcpl.exe"
   expect_absent "${first}wemunins.exe"
@@ -787,11 +793,7 @@ part_othergroup() {
   else
     pass "the first installation's entry was taken over and is gone"
   fi
-  if record_text | grep -qxF "group=$first_group"; then
-    pass "the record carries the first group"
-  else
-    fail "the record does not carry the first group: $(record_text | tail -n 6 | tr '\n' ';')"
-  fi
+  expect_record_line "group=$first_group" "carries the first group"
   expect_run_value "$first_group" "${DEST}disptray.exe"
   run_uninstaller /quiet
   expect_uninstall_result 0
@@ -1182,6 +1184,87 @@ part_rewrite() {
   expect_no_un_lines '^file kept ' "kept of the files copied again"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
+}
+
+NOTE_KEY='HKLM\Software\Display Utility Setup'
+
+# The run note in setup's own key, as text; nothing when it is not there.
+note_text() {
+  wine_query "$OEM_CODEPAGE" reg query "$NOTE_KEY" /v RunNote |
+    sed -n 's/^    RunNote    REG_BINARY    \(.*\)$/\1/p' | xxd -r -p | tr -d '\r'
+}
+
+# key_listed KEY: whether reg.exe lists KEY (it says so on stdout when not).
+key_listed() {
+  wine_query "$OEM_CODEPAGE" reg query "$1" | grep -qi '^HKEY_LOCAL_MACHINE'
+}
+
+# A first installation killed during its copy: a medium with a large file
+# (1 GiB of zeros, sparse on the medium) after the utility's files, into a
+# folder whose parent the copy makes. It leaves those folders and files, no
+# entry, and its note; a second run into the same folder takes the note over
+# (the folders into its record), and one uninstall leaves the pristine prefix.
+part_killedsetup() {
+  fresh_prefix killedsetup "$here/nested.ini" 'C:\Display Tools\Nested Utility\'
+  local ini dest pid launcher temp size=0
+  ini=$(find "$SETUP_DIR" -maxdepth 1 -iname setupnt.ini)
+  sed -i 's/^\(readme\.txt\)\(\r\?\)$/\1\2\nlarge.bin\2/' "$ini"
+  truncate -s 1G "$SETUP_DIR/large.bin"
+  dest=$(c_path "$PREFIX" "$DEST")
+  answered_setup "$WORK/killed.txt" >/dev/null &
+  launcher=$!
+  pid=
+  while [ -z "$pid" ] && kill -0 "$launcher" 2>/dev/null; do
+    pid=$(wine_pid "$PREFIX" setup.exe)
+    [ -n "$pid" ] || sleep 0.02
+  done
+  while [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; do
+    for temp in "$dest"/~setup*.tmp/large.bin "$dest"/~large.bin.tmp*; do
+      [ -f "$temp" ] && size=$(stat -c %s "$temp" 2>/dev/null || echo 0)
+    done
+    if [ "$size" -gt 16777216 ]; then
+      kill -9 "$pid"
+      break
+    fi
+  done
+  wait "$launcher" 2>/dev/null
+  wine_stop "$PREFIX"
+  if [ "$size" -gt 16777216 ] && [ ! -f "$dest/large.bin" ]; then
+    pass "the first setup was killed during the large file ($size bytes copied)"
+  else
+    fail "the first setup was not killed during its copy (temporary file of $size bytes)"
+  fi
+  if [ -f "$dest/dispcpl.exe" ]; then pass "the killed run left the files it copied"; else
+    fail "the killed run copied nothing before the large file"; fi
+  if key_listed "$ENTRY_KEY"; then
+    fail "the killed run left an installed-programs entry"
+  else
+    pass "the killed run left no installed-programs entry"
+  fi
+  if note_text | grep -qxF '1=C:\Display Tools' &&
+    note_text | grep -qxF '1=C:\Display Tools\Nested Utility\large.bin'; then
+    pass "the killed run's note names the folder it made and the file it was copying"
+  else
+    fail "the killed run's note: $(note_text | tr '\n' ';')"
+  fi
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 300 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  expect_record_line '1=C:\Display Tools' "takes over the folder the killed run made"
+  if wine_query "$OEM_CODEPAGE" reg query "$NOTE_KEY" | grep -q RunNote; then
+    fail "the note is still there after the second run's record"
+  else
+    pass "the note went with the second run's record"
+  fi
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+  if key_listed "$NOTE_KEY"; then
+    fail "setup's key for the note is still there: $(wine_query "$OEM_CODEPAGE" reg query "$NOTE_KEY" | tr '\n' ';')"
+  else
+    pass "no note and no key of setup's left (reg query)"
+  fi
 }
 
 mkdir -p "$WORK_ROOT"

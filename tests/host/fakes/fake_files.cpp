@@ -1,5 +1,6 @@
 #include "tests/host/fakes/fake_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -15,11 +16,13 @@ namespace {
 
 std::map<std::string, std::string> files;  // upper-cased path -> bytes
 std::set<std::string> folders;             // upper-cased paths CreateDirectoryA made
+std::set<std::string> links;               // upper-cased paths that are links
 std::string failing;                       // upper-cased path whose writes fail
 bool protectFails = false;
 FakeResetHook resetFiles([] {
   files.clear();
   folders.clear();
+  links.clear();
   failing.clear();
   protectFails = false;
 });
@@ -117,6 +120,50 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
 }
 
 bool FakeFilesFolderExists(const std::string& path) { return folders.count(Key(path)) != 0; }
+
+void FakeFilesPutFolder(const std::string& path) { folders.insert(Key(path)); }
+
+void FakeFilesPutLink(const std::string& path, const std::string& bytes, bool folder) {
+  links.insert(Key(path));
+  if (folder) {
+    folders.insert(Key(path));
+  } else {
+    files[Key(path)] = bytes;
+  }
+}
+
+namespace {
+
+// A folder made, or one that holds a file or a folder.
+bool FolderIsThere(const std::string& path) {
+  const std::string key = Key(path);
+  if (folders.count(key) != 0) return true;
+  const std::string below = key + "\\";
+  const auto holds = [&below](const std::string& entry) { return entry.rfind(below, 0) == 0; };
+  return std::any_of(files.begin(), files.end(),
+                     [&](const auto& file) { return holds(file.first); }) ||
+         std::any_of(folders.begin(), folders.end(), holds);
+}
+
+}  // namespace
+
+DWORD WINAPI GetFileAttributesA(LPCSTR fileName) {
+  RecordCall("GetFileAttributesA", {ArgText(fileName)});
+  if (FakeFilesExists(fileName)) return FILE_ATTRIBUTE_ARCHIVE;
+  if (FolderIsThere(fileName)) return FILE_ATTRIBUTE_DIRECTORY;
+  FakeSetLastError(ERROR_FILE_NOT_FOUND);
+  return INVALID_FILE_ATTRIBUTES;
+}
+
+bool PlainFileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
+  RecordCall("PlainFileIdentityOf", {ArgText(path)});
+  return links.count(Key(path)) == 0 && FileIdentityOf(path, identity);
+}
+
+bool IsPlainFolder(const char* path) {
+  RecordCall("IsPlainFolder", {ArgText(path)});
+  return links.count(Key(path)) == 0 && FolderIsThere(path);
+}
 
 // The host's stand-in for the identity setup records: the size and the
 // bytes' own text, so a changed file has another one.

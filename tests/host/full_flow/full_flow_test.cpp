@@ -80,7 +80,8 @@ TEST_F(FullFlowTest, CopiesRegistersTheUtilityThenInstallsTheDriverAndOffersARes
                   "SetupDiCreateDeviceInfoA", "SetupPromptReboot", "ExitProcess"}))
     if (order.empty() || order.back() != name) order.push_back(name);
   EXPECT_EQ(order, (std::vector<std::string>{
-                       "GrcCopyFilesInCopyList", "FCreateProgManGroup", "FCreateProgManItem",
+                       // the run note before anything is made
+                       "RegSetValueExA", "GrcCopyFilesInCopyList", "FCreateProgManGroup", "FCreateProgManItem",
                        // the install log, the logon value, then the installed-programs
                        // entry with the install record
                        "WritePrivateProfileStringA", "RegSetValueExA", "SetupDiCallClassInstaller",

@@ -69,7 +69,36 @@ class RecordTest : public UtilityTest {
   static void SetRecordText(const std::string& text) {
     FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, kEntryKey, "WemuninsRecord", REG_BINARY, text);
   }
+
+  // The run note as setup's key holds it; "<none>" when it is not there.
+  static std::string NoteText() {
+    FakeRegistryValue value;
+    if (!FakeRegistryReadValue(HKEY_LOCAL_MACHINE, kRunNoteKeyPath, kRunNoteValue, &value))
+      return "<none>";
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_BINARY));
+    return value.data;
+  }
+
+  static void SetNoteText(const std::string& text) {
+    FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, kRunNoteKeyPath, kRunNoteValue, REG_BINARY, text);
+  }
 };
+
+// The note is part of what records the installation: its failure is the
+// record's.
+constexpr char kNoteFailure[] =
+    "The install record cannot be written, so the installation could not be removed.";
+
+// text with each {PATH} replaced by the identity of the file at PATH now.
+std::string WithIdentities(std::string text) {
+  for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{')) {
+    const size_t end = text.find('}', at);
+    char identity[kFileIdentitySize];
+    EXPECT_TRUE(FileIdentityOf(text.substr(at + 1, end - at - 1).c_str(), identity)) << text;
+    text.replace(at, end - at + 1, identity);
+  }
+  return text;
+}
 
 TEST_F(RecordTest, ListsTheCopiedFilesTheGroupTheLogonValueAndTheEntry) {
   ASSERT_EQ(Install(), -1);
@@ -254,8 +283,8 @@ TEST_P(LogonRecordTest, RecordsTheLogonValueOnlyWhenItWasSet) {
     ResetAllFakes();
     FakeFilesPut("D:\\SETUP\\wemunins.exe", "MZ");
   }
-  // The logon value is the run's first registry write.
-  FakeRegistryFailSetValueAt(GetParam().setError != 0 ? 1 : 0, GetParam().setError);
+  // The logon value is the run's first registry write after the run note.
+  FakeRegistryFailSetValueAt(GetParam().setError != 0 ? 2 : 0, GetParam().setError);
   ASSERT_EQ(Install(), -1);
   const bool set = GetParam().startupFile && GetParam().runKey && GetParam().setError == 0;
   EXPECT_EQ(RecordText().find("[logon]") != std::string::npos, set) << RecordText();
@@ -553,7 +582,11 @@ TEST_F(RecordTest, AFailureAtEachWriteLeavesTheEarlierRecordOrTheNewOneWhole) {
       }
       EXPECT_EQ(status, static_cast<int>(kExitFailed));
       EXPECT_TRUE(FailureScreenShown());
-      if (failed == "WemuninsRecord") {
+      if (failed == kRunNoteValue) {  // before anything is made
+        EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"], kNoteFailure);
+        EXPECT_FALSE(Called("GrcCopyFilesInCopyList"));
+        EXPECT_EQ(record, reinstall ? earlier : "<none>");
+      } else if (failed == "WemuninsRecord") {
         EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"],
                   "The install record cannot be written, so the installation could not be "
                   "removed.");
@@ -629,13 +662,7 @@ TEST_P(KeepReplacedTest, KeepsAsideWhatWasThereBefore) {
   EXPECT_EQ(calls, expectedCalls);
   EXPECT_FALSE(FakeFilesExists("C:\\WINNT\\wemsaved\\~wem00001092"));
   // The record's [saved] lines, each copy's identity as it is now.
-  std::string expected = GetParam().savedSection;
-  for (size_t at = expected.find('{'); at != std::string::npos; at = expected.find('{')) {
-    const size_t end = expected.find('}', at);
-    char identity[kFileIdentitySize];
-    ASSERT_TRUE(FileIdentityOf(expected.substr(at + 1, end - at - 1).c_str(), identity));
-    expected.replace(at, end - at + 1, identity);
-  }
+  const std::string expected = WithIdentities(GetParam().savedSection);
   const std::string record = RecordText();
   const size_t saved = record.find("[saved]\r\n");
   EXPECT_EQ(saved == std::string::npos ? std::string() : record.substr(saved), expected) << record;
@@ -719,9 +746,13 @@ constexpr char kUninstallList[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\
 struct OtherGroupCase {
   const char* name;
   std::map<std::string, std::string> records;  // entry name -> its record
-  std::vector<std::string> inRecord;            // parts of the new record, in order
+  std::vector<std::string> inRecord;  // parts of the new record, in order, identities as {PATH}
   std::vector<std::string> entriesGone;
   std::vector<std::string> entriesKept;
+  const char* note = "";                 // the run note a stopped run left, "" when none
+  std::vector<std::string> files = {};   // files there now (a "->" before the name: a link)
+  std::vector<std::string> folders = {}; // folders there now (the same)
+  std::vector<std::string> notInRecord = {};
 };
 
 void PrintTo(const OtherGroupCase& c, std::ostream* os) { *os << c.name; }
@@ -729,6 +760,21 @@ void PrintTo(const OtherGroupCase& c, std::ostream* os) { *os << c.name; }
 class OtherGroupTest : public RecordTest, public testing::WithParamInterface<OtherGroupCase> {};
 
 TEST_P(OtherGroupTest, TakesOverTheEarlierInstallation) {
+  if (GetParam().note[0] != '\0') SetNoteText(GetParam().note);
+  for (const std::string& file : GetParam().files) {
+    if (file.rfind("->", 0) == 0) {
+      FakeFilesPutLink(file.substr(2), "a system file");
+    } else {
+      FakeFilesPut(file, "made by a killed run");
+    }
+  }
+  for (const std::string& folder : GetParam().folders) {
+    if (folder.rfind("->", 0) == 0) {
+      FakeFilesPutLink(folder.substr(2), "", true);
+    } else {
+      FakeFilesPutFolder(folder);
+    }
+  }
   FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other Program",
                          "DisplayName", REG_SZ, std::string("Other") + '\0');
   for (const auto& entry : GetParam().records) {
@@ -742,7 +788,8 @@ TEST_P(OtherGroupTest, TakesOverTheEarlierInstallation) {
   ASSERT_EQ(Install(), -1);
   const std::string record = RecordText();
   size_t at = 0;
-  for (const std::string& part : GetParam().inRecord) {
+  for (const std::string& expected : GetParam().inRecord) {
+    const std::string part = WithIdentities(expected);
     const size_t found = record.find(part, at);
     EXPECT_NE(found, std::string::npos) << part << " in\n" << record;
     if (found != std::string::npos) at = found + part.size();
@@ -755,7 +802,11 @@ TEST_P(OtherGroupTest, TakesOverTheEarlierInstallation) {
     EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\" + kept))
         << kept;
   }
+  for (const std::string& absent : GetParam().notInRecord)
+    EXPECT_EQ(record.find(absent), std::string::npos) << absent << " in\n" << record;
   EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other Program"));
+  // Once the record is written, no note is left.
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kRunNoteKeyPath));
   EXPECT_EQ(FakeRegistryOpenHandles(), 0);
 }
 
@@ -802,5 +853,122 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Old Group", kOldGroupRecord}},
                        {"[earlier]\r\ngroup=First Group\r\nitem=Panel\r\ngroup=Old Group\r\n"},
                        {"Old Group"},
-                       {"Display Utility"}}),
+                       {"Display Utility"}},
+        // A first run into another folder killed during its copy: what its
+        // note names that is still there, plain, is taken over with its
+        // identity now, its folder like an earlier installation's; a file
+        // gone since, a file this run copied again and links are not.
+        OtherGroupCase{"AnEarlierKilledRun",
+                       {},
+                       {"[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\nfolder=C:\\Killed\\Util\r\n",
+                        "[files]\r\n1=C:\\Util\\dispcpl.exe|{C:\\Util\\dispcpl.exe}\r\n",
+                        "4=C:\\Killed\\Util\\dispcpl.exe|{C:\\Killed\\Util\\dispcpl.exe}\r\n"
+                        "5=C:\\Killed\\Util\\wemunins.exe|{C:\\Killed\\Util\\wemunins.exe}\r\n"
+                        "[folders]\r\n1=C:\\Killed\r\n2=C:\\Killed\\Util\r\n3=C:\\Util\r\n"},
+                       {},
+                       {},
+                       "[place]\r\nfolder=C:\\Killed\\Util\r\n"
+                       "[files]\r\n1=C:\\Killed\\Util\\dispcpl.exe\r\n1=C:\\Killed\\Util\\gone.dll\r\n"
+                       "1=C:\\Killed\\Util\\linked.dll\r\n1=C:\\Util\\dispcpl.exe\r\n"
+                       "1=C:\\Killed\\Util\\wemunins.exe\r\n"
+                       "[folders]\r\n1=C:\\Killed\r\n1=C:\\Killed\\Util\r\n1=C:\\Killed\\Gone\r\n"
+                       "1=C:\\Killed\\Linked\r\n",
+                       {"C:\\Killed\\Util\\dispcpl.exe", "C:\\Killed\\Util\\wemunins.exe",
+                        "->C:\\Killed\\Util\\linked.dll", "C:\\Util\\dispcpl.exe"},
+                       {"->C:\\Killed\\Linked"},
+                       {"gone.dll", "linked.dll", "Killed\\Gone", "Killed\\Linked",
+                        "6=C:\\Util\\dispcpl.exe"}}),
     [](const testing::TestParamInfo<OtherGroupCase>& param) { return param.param.name; });
+
+// Before anything is made, the run notes in setup's own key what it is about
+// to make (the folders and destinations not there yet), after what earlier
+// stopped runs noted; the note goes once the record is written and flushed.
+TEST_F(RecordTest, NotesWhatItMakesBeforeTheCopyAndDropsTheNoteAfterTheRecord) {
+  SetDestDir("C:\\Tools\\Util\\");
+  Toolkit().copyListFiles = {{"D:\\SETUP\\dispcpl.exe", "C:\\Tools\\Util\\dispcpl.exe"},
+                             {"D:\\SETUP\\disptray.ini", "C:\\WINNT\\disptray.ini"},
+                             {"D:\\SETUP\\dispfont.txt", "C:\\WINNT\\Fonts\\dispfont.txt"}};
+  FakeFilesPutFolder("C:\\WINNT\\Fonts");
+  FakeFilesPut("C:\\WINNT\\disptray.ini", "there before");  // kept aside, not noted
+  std::string noteAtCopy;
+  Toolkit().onCopy = [&noteAtCopy] { noteAtCopy = NoteText(); };
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(noteAtCopy,
+            "[place]\r\nfolder=C:\\Tools\\Util\r\n"
+            "[files]\r\n1=C:\\Tools\\Util\\dispcpl.exe\r\n1=C:\\WINNT\\Fonts\\dispfont.txt\r\n"
+            "1=C:\\Tools\\Util\\wemunins.exe\r\n"
+            "[folders]\r\n1=C:\\Tools\r\n1=C:\\Tools\\Util\r\n");
+  // In one write, flushed, before the file from before is kept aside and
+  // before the copy; the key goes after the record is on the disk.
+  std::vector<std::string> order;
+  for (const std::string& text :
+       CallTexts({"RegSetValueExA", "RegFlushKey", "CopyFileA", "GrcCopyFilesInCopyList",
+                  "RegDeleteKeyA"})) {
+    const std::string kind = text.substr(0, text.find('('));
+    const bool note = text.find(kRunNoteKeyPath) != std::string::npos;
+    const bool record = text.find(",WemuninsRecord,") != std::string::npos;
+    if (note || record || kind == "GrcCopyFilesInCopyList" || kind == "CopyFileA")
+      order.push_back(kind + (note ? " note" : record ? " record" : ""));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"RegSetValueExA note", "RegFlushKey note",
+                                             "CopyFileA", "GrcCopyFilesInCopyList", "CopyFileA",
+                                             "RegSetValueExA record", "RegDeleteKeyA note"}));
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kRunNoteKeyPath));
+  EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+// The folders a stopped run made never got the list that keeps users out: the
+// run that takes them over protects them, with its own, before the
+// uninstaller goes in; a link in place of one is not touched.
+TEST_F(RecordTest, ProtectsTheFoldersItTakesOverFromAStoppedRun) {
+  SetNoteText(
+      "[place]\r\nfolder=C:\\Killed\\Util\r\n[folders]\r\n1=C:\\Killed\r\n"
+      "1=C:\\Killed\\Util\r\n1=C:\\Killed\\Gone\r\n1=C:\\Killed\\Linked\r\n");
+  FakeFilesPutFolder("C:\\Killed\\Util");
+  FakeFilesPutLink("C:\\Killed\\Linked", "", true);
+  ASSERT_EQ(Install(), -1);
+  EXPECT_EQ(CallTexts({"ProtectFolder", "CopyFileA"}),
+            (std::vector<std::string>{
+                "ProtectFolder(C:\\Util)", "ProtectFolder(C:\\Killed)",
+                "ProtectFolder(C:\\Killed\\Util)",
+                "CopyFileA(D:\\SETUP\\wemunins.exe,C:\\Util\\~wem00001092,1)"}));
+}
+
+// A copy that fails leaves no installed-programs entry (a failed run is no
+// installation) but the note, which keeps what earlier stopped runs noted
+// first and adds only what they did not name.
+TEST_F(RecordTest, AFailedCopyLeavesNoEntryButTheNote) {
+  const std::string earlier =
+      "[place]\r\nfolder=C:\\First\r\n[files]\r\n1=C:\\First\\dispcpl.exe\r\n"
+      "1=C:\\Util\\wemunins.exe\r\n[folders]\r\n1=C:\\First\r\n";
+  SetNoteText(earlier);
+  Toolkit().copyResult = 1;
+  EXPECT_EQ(Install(), static_cast<int>(kExitFailed));
+  EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+  EXPECT_EQ(NoteText(), earlier + "[place]\r\nfolder=C:\\Util\r\n[files]\r\n[folders]\r\n1=C:\\Util\r\n");
+  EXPECT_EQ(FakeRegistryOpenHandles(), 0);
+}
+
+// A note that cannot be written (the key refused, the value's write failing)
+// stops setup with 1603 before anything is made: nothing kept aside, nothing
+// copied, no entry.
+TEST_F(RecordTest, ANoteThatCannotBeWrittenStopsSetupBeforeAnythingIsMade) {
+  for (const bool refused : {true, false}) {
+    SetUp();
+    Toolkit().copyListFiles = {{"D:\\SETUP\\disptray.ini", "C:\\WINNT\\disptray.ini"}};
+    FakeFilesPut("C:\\WINNT\\disptray.ini", "theirs");
+    if (refused) {
+      FakeRegistryDenyAccess(HKEY_LOCAL_MACHINE, kRunNoteKeyPath, KEY_SET_VALUE);
+    } else {
+      FakeRegistryFailSetValueAt(1, ERROR_DISK_FULL);
+    }
+    EXPECT_EQ(Install(), static_cast<int>(kExitFailed)) << refused;
+    EXPECT_EQ(Toolkit().symbols["STF_FAILURE_REASON"], kNoteFailure) << refused;
+    EXPECT_FALSE(Called("GrcCopyFilesInCopyList")) << refused;
+    EXPECT_FALSE(Called("CopyFileA")) << refused;
+    EXPECT_FALSE(FakeFilesFolderExists("C:\\WINNT\\wemsaved")) << refused;
+    EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey)) << refused;
+    EXPECT_EQ(NoteText(), "<none>") << refused;
+    EXPECT_EQ(FakeRegistryOpenHandles(), 0) << refused;
+  }
+}

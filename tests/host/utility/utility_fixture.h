@@ -16,6 +16,7 @@
 #include "tests/host/fakes/fake_registry.h"
 #include "tests/host/fakes/fake_toolkit.h"
 #include "tests/host/fakes/sample_setup.h"
+#include "uninstall/record_format.h"
 #include "utility/utility_install.h"
 
 constexpr char kRunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -71,11 +72,14 @@ class UtilityTest : public testing::Test {
     return list;
   }
 
-  // Nothing after the copy list was made.
+  // Nothing after the copy list was made but the run note, which stays.
   static void ExpectNothingInstalled() {
     EXPECT_FALSE(Called("FCreateProgManGroup"));
     EXPECT_FALSE(Called("WritePrivateProfileStringA"));
-    EXPECT_FALSE(Called("RegSetValueExA"));
+    for (const RecordedCall& call : CallsOf("RegSetValueExA"))
+      EXPECT_EQ(call.args[0], "HKLM\\" + std::string(kRunNoteKeyPath));
+    EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+    EXPECT_TRUE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kRunNoteKeyPath));
   }
 
   static bool Called(const char* name) { return !CallsOf(name).empty(); }

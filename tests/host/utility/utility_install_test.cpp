@@ -83,12 +83,13 @@ TEST_F(UtilityTest, TheCopyListIsEmptiedThenFilledInOrderUnderTheWaitCursor) {
             }));
 }
 
-// The calls of a sequence but those of the install record and the entry,
-// which have their own tests.
+// The calls of a sequence but those of the install record, the entry and the
+// run note, which have their own tests.
 std::vector<std::string> LogAndRunTexts(const std::vector<std::string>& texts) {
   std::vector<std::string> kept;
   for (const std::string& text : texts) {
-    if (text.find("wemunins") == std::string::npos && text.find("Uninstall") == std::string::npos)
+    if (text.find("wemunins") == std::string::npos && text.find("Uninstall") == std::string::npos &&
+        text.find(kRunNoteKeyPath) == std::string::npos)
       kept.push_back(text);
   }
   return kept;
@@ -198,9 +199,14 @@ TEST_F(UtilityTest, AMissingRunKeyIsSkippedSilentlyAndNeverCreated) {
   SetupState.ItemCount = 0;
   EXPECT_EQ(Install(), -1);
   EXPECT_TRUE(Called("RegOpenKeyExA"));
-  for (const RecordedCall& call : CallsOf("RegCreateKeyExA")) EXPECT_EQ(call.args[1], kEntryKey);
-  for (const RecordedCall& call : CallsOf("RegSetValueExA"))
-    EXPECT_EQ(call.args[0], "HKLM\\" + std::string(kEntryKey));
+  // Only the entry and setup's own key for the run note are made and written.
+  for (const RecordedCall& call : CallsOf("RegCreateKeyExA"))
+    EXPECT_TRUE(call.args[1] == kEntryKey || call.args[1] == kRunNoteKeyPath) << call.args[1];
+  for (const RecordedCall& call : CallsOf("RegSetValueExA")) {
+    EXPECT_TRUE(call.args[0] == "HKLM\\" + std::string(kEntryKey) ||
+                call.args[0] == "HKLM\\" + std::string(kRunNoteKeyPath))
+        << call.args[0];
+  }
   EXPECT_FALSE(FakeRegistryKeyExists(HKEY_LOCAL_MACHINE, kRunKey));
   EXPECT_FALSE(FailureScreenShown());
 }
