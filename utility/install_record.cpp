@@ -919,7 +919,8 @@ bool RecordFitsInstallFolder(void) {
 namespace {
 
 // The uninstaller goes into the install folder when setup made that folder
-// (this run, or an earlier one whose record this one carries), which has
+// (this run, a stopped run whose note this one took over, or an earlier
+// one whose record this one carries), which has
 // the protected list; else into its protected folder of the Windows
 // directory. One rule, decided once, before the uninstaller is copied.
 void ChooseUninstallerPlace(void) {
@@ -933,6 +934,10 @@ void ChooseUninstallerPlace(void) {
     ReadListItem(kCreatedFoldersList, index, path, sizeof path);
     made = SamePath(installFolder, path);
   }
+  // A folder a stopped run made and this one took over is setup's too: it
+  // has the protected list now.
+  for (int index = 0; index < Noted.folders.count && !made; ++index)
+    made = SamePath(installFolder, Noted.folders.paths[index]);
   if (!made) {
     DWORD size = 0;
     RecordHeld[1] = ReadEntryRecord(&size);

@@ -22,6 +22,9 @@
 #                never read, nothing of it touched, pristine again
 #   links        file links to system files planted in place of installed
 #                files and a group link: kept, their targets byte-identical
+#   relinks      file links planted in place of installed files and under
+#                leftovers' names before a reinstall: their targets
+#                byte-identical after it and after one uninstall; pristine
 #   killed       the states a kill of the uninstaller leaves (some files
 #                gone; the entry gone, the uninstaller alone): run again,
 #                pristine
@@ -75,7 +78,7 @@ shift
 PARTS=("$@")
 [ ${#PARTS[@]} -gt 0 ] || PARTS=(quiet person nested entry interactive cancel japanese tampered
   planted links killed twofolders fulldisk busy race longlogon restored othergroup preexisting carried
-  inuse unkilled rewrite killedsetup)
+  inuse unkilled rewrite killedsetup relinks)
 MEDIUM=$BUILD/medium/disk
 CHECKER=$BUILD/tests/e2e/e2echeck.exe
 RUNNER=$BUILD/tests/e2e/uninstall/run_uninstall_entry.exe
@@ -561,6 +564,46 @@ part_links() {
   rm -f "$dest/dispcpl.exe" "$dest/dispmodes.exe" "$twin" "$group/Read Me.lnk" \
     "$drive/windows/disptray.ini"
   rmdir "$dest" "$group"
+  expect_moved_file_goes_at_restart
+  expect_same_as_pristine
+}
+
+# Links planted before a reinstall: in place of installed files (one of the
+# Windows directory) and under the names of a killed run's leftovers (a
+# temporary file and one in a staging folder). The reinstall puts its files
+# in place of the links themselves and leaves the leftover-named links alone,
+# never writing or deleting through one: the targets stay byte for byte, and
+# so they do after one uninstall. Without the planted links left, the prefix
+# is the pristine one.
+part_relinks() {
+  install_utility relinks
+  local drive=$PREFIX/drive_c dest
+  dest=$(c_path "$PREFIX" "$DEST")
+  keep_system_sums win.ini regedit.exe system.ini
+  ln -sf "$drive/windows/win.ini" "$dest/dispcpl.exe"
+  ln -sf "$drive/windows/system.ini" "$drive/windows/disptray.ini"
+  ln -s "$drive/windows/regedit.exe" "$dest/~dispmodes.exe.tmp77"
+  mkdir -p "$dest/~setup99.tmp"
+  ln -s "$drive/windows/regedit.exe" "$dest/~setup99.tmp/dispmodes.exe"
+  run_setup "$PREFIX" "$WORK/cd" "$WORK/answers.ini" "$TRANSCRIPT" "$RELAY" 120 "$LOCALE"
+  expect_status 1603
+  expect_utility_installed "$DEST"
+  expect_system_sums_kept
+  if [ -L "$dest/dispcpl.exe" ] || [ -L "$drive/windows/disptray.ini" ]; then
+    fail "a link planted in place of an installed file is still there"
+  else
+    pass "the reinstall put its files in place of the links planted over them"
+  fi
+  if [ -L "$dest/~dispmodes.exe.tmp77" ] && [ -L "$dest/~setup99.tmp/dispmodes.exe" ]; then
+    pass "the links under leftovers' names are left alone"
+  else
+    fail "a link under a leftover's name went"
+  fi
+  run_uninstaller /quiet
+  expect_uninstall_result 0
+  expect_system_sums_kept
+  rm -f "$dest/~dispmodes.exe.tmp77" "$dest/~setup99.tmp/dispmodes.exe"
+  rmdir "$dest/~setup99.tmp" "$dest"
   expect_moved_file_goes_at_restart
   expect_same_as_pristine
 }

@@ -382,8 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EntryCase>& param) { return param.param.name; });
 
 // Where the uninstaller goes: into the install folder when setup made it
-// (this run, or an earlier run whose record this one carries, under this
-// entry or another group's), which has the protected list; else, the folder
+// (this run, a stopped run whose note this one takes over, or an earlier run
+// whose record this one carries, under this entry or another group's), which has the protected list; else, the folder
 // there before setup being perhaps writable by users, into its protected
 // folder of the Windows directory, copied the same way, where the entry's
 // commands, its icon and the record point, the record naming the install
@@ -397,6 +397,7 @@ struct PlaceCase {
   std::string uninstaller;           // where it goes
   std::string place;                 // the record's [place] section
   std::string folders;               // its [folders] section ("" when none)
+  std::string note = "";             // the note a stopped earlier run left
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
@@ -410,6 +411,10 @@ TEST_P(UninstallerPlaceTest, PutsTheUninstallerWhereOnlyAdministratorsCanChangeI
   SetupState.ItemCount = 1;  // readme.txt: the icon is the uninstaller's
   Toolkit().lists["STF_CREATED_FOLDERS"] = c.created;
   if (!c.earlierRecord.empty()) SetRecordText(c.earlierRecord);
+  if (!c.note.empty()) {  // the stopped run made the folder
+    SetNoteText(c.note);
+    FakeFilesPutFolder("C:\\Util");
+  }
   if (!c.otherRecord.empty()) {
     FakeRegistryWriteValue(HKEY_LOCAL_MACHINE, kOtherEntryKey, "WemuninsRecord", REG_BINARY,
                            c.otherRecord);
@@ -463,6 +468,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "[folders]\r\n1=C:\\Util\r\n", "", "C:\\Util\\wemunins.exe",
                   "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n",
                   "[folders]\r\n1=C:\\Util\r\n"},
+        PlaceCase{"MadeByAStoppedRunThisOneTakesOver", {}, "", "", "C:\\Util\\wemunins.exe",
+                  "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n",
+                  "[folders]\r\n1=C:\\Util\r\n",
+                  "[place]\r\ninstall=C:\\Util\r\n[folders]\r\n1=C:\\Util\r\n"},
         PlaceCase{"MadeByAnEarlierRunUnderAnotherGroup", {}, "",
                   "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n[folders]\r\n1=C:\\util\r\n",
                   "C:\\Util\\wemunins.exe", "[place]\r\nuninstaller=C:\\Util\\wemunins.exe\r\n",
