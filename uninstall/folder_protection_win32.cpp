@@ -7,8 +7,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <cstring>
 
+#include "mssetup/win32/MSINSSTF/link_safe_delete.h"
 #include "uninstall/file_identity.h"
 #include "uninstall/file_identity_win32.h"
 
@@ -40,47 +40,11 @@ bool ProtectFolder(const char* path) {
 
 namespace {
 
-// Vista's; missing on XP, where a link opened as itself shows the reparse
-// attribute instead.
-using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
-
-// Looked up at each call (a few per file taken over): a local static with a
-// run-time initializer would bring in the C++ runtime's guard for it.
-FinalPathCall FinalPathByHandle(void) {
-  return reinterpret_cast<FinalPathCall>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32"), "GetFinalPathNameByHandleA")));
-}
-
-bool SameAscii(const char* first, const char* second) {
-  for (;; ++first, ++second) {
-    char one = *first;
-    char other = *second;
-    if (one >= 'a' && one <= 'z') one = static_cast<char>(one - 'a' + 'A');
-    if (other >= 'a' && other <= 'z') other = static_cast<char>(other - 'a' + 'A');
-    if (one != other) return false;
-    if (one == '\0') return true;
-  }
-}
-
-// Whether the open handle is path itself, as the system resolves it: a link
-// on the way or at the end gives another final path (under Wine, which opens
-// a file link's target whatever the flags, that is the only sign of one).
-bool IsAtItsOwnPath(HANDLE handle, const char* path) {
-  const FinalPathCall call = FinalPathByHandle();
-  if (call == nullptr) return true;
-  char resolved[1024];
-  const DWORD chars = call(handle, resolved, sizeof resolved, 0);
-  if (chars == 0 || chars >= sizeof resolved) return false;
-  if (std::strncmp(resolved, "\\\\?\\UNC\\", 8) == 0) {
-    resolved[6] = '\\';
-    return SameAscii(resolved + 6, path);
-  }
-  return std::strncmp(resolved, "\\\\?\\", 4) == 0 && SameAscii(resolved + 4, path);
-}
-
-// path opened as itself (a link there not followed) when it is a plain entry:
-// a folder (with folder) or a file of one name, no reparse point, at its
-// own final path; else INVALID_HANDLE_VALUE.
+// path opened as itself (a link there not followed) when it is a plain entry
+// of its folder by the rule of setup's link-safe deletes (under Wine, which
+// opens a file link's target whatever the flags, only the final path gives
+// such a link away): a folder (with folder) or a file of one name; else
+// INVALID_HANDLE_VALUE.
 HANDLE OpenPlain(const char* path, bool folder) {
   HANDLE entry = CreateFileA(path, folder ? FILE_READ_ATTRIBUTES : GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -90,7 +54,7 @@ HANDLE OpenPlain(const char* path, bool folder) {
   if (GetFileInformationByHandle(entry, &info) &&
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
           (folder ? FILE_ATTRIBUTE_DIRECTORY : 0u) &&
-      (folder || info.nNumberOfLinks == 1) && IsAtItsOwnPath(entry, path))
+      (folder || info.nNumberOfLinks == 1) && mssetup::IsPlainEntryOpenedAs(entry, path, folder))
     return entry;
   CloseHandle(entry);
   return INVALID_HANDLE_VALUE;

@@ -120,7 +120,7 @@ uninstall::Removal CheckOpened(HANDLE file, const Text& path, const Text& identi
   // The identity leaves out the file index, so what was opened must be the
   // file of that folder itself (under Wine a file link opens its target).
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1 ||
-      !mssetup::IsPlainFileOpenedAs(file, path.c_str()))
+      !mssetup::IsPlainEntryOpenedAs(file, path.c_str(), FALSE))
     return uninstall::Removal::kLink;
   if (!identity.empty()) {
     char now[kFileIdentitySize];

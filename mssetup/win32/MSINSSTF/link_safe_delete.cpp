@@ -111,7 +111,7 @@ DWORD DeletePlainEntry(const char* folder, const char* name, BOOL isFolder) {
   return error;
 }
 
-BOOL IsPlainFileOpenedAs(HANDLE file, const char* path) {
+BOOL IsPlainEntryOpenedAs(HANDLE entryHandle, const char* path, BOOL isFolder) {
   // The folder is path up to its last separator, stepping by characters so
   // that a second byte 0x5C is no separator.
   const char* name = nullptr;
@@ -123,7 +123,8 @@ BOOL IsPlainFileOpenedAs(HANDLE file, const char* path) {
   OpenEntry parent;
   OpenEntry entry;
   const BOOL plain = Open(folder, FILE_READ_ATTRIBUTES, false, &parent) &&
-                     ReadFacts(file, &entry) && IsPlainEntryOf(parent.facts, entry.facts, name, false);
+                     ReadFacts(entryHandle, &entry) &&
+                     IsPlainEntryOf(parent.facts, entry.facts, name, isFolder != FALSE);
   Close(&parent);  // entry's handle is the caller's
   return plain;
 }

@@ -1,7 +1,7 @@
 // Deleting a file or an empty folder that a hostile user may have replaced
 // with a link: setup's clean-up of what killed runs left, and the
-// uninstaller's removals. Windows only; no std::string, so that the
-// uninstaller (wemunins.exe) compiles this file into itself as it is.
+// uninstaller's removals. Windows only; no std::string, so that setup.exe and
+// the uninstaller (wemunins.exe) take it as it is (uninstall/CMakeLists.txt).
 #pragma once
 
 #include <windows.h>
@@ -26,11 +26,12 @@ constexpr DWORD kNotPlainEntry = 681;
 // handle).
 DWORD DeletePlainEntry(const char* folder, const char* name, BOOL isFolder);
 
-// Whether file, opened as path (its last component not followed), is a plain
-// file of path's folder by the rule DeletePlainEntry applies, for a caller
-// that checks more of the file between its open and its delete (the
-// uninstaller, which compares the file's identity). FALSE also when path has
+// Whether entry, opened as path (its last component not followed), is a
+// plain file (or, with isFolder, a plain folder) of path's folder by the rule
+// DeletePlainEntry applies, for a caller that does more with what it opened
+// than delete it: the uninstaller compares a file's identity before its
+// delete, setup takes over what a stopped run left. FALSE also when path has
 // no folder or the folder cannot be opened.
-BOOL IsPlainFileOpenedAs(HANDLE file, const char* path);
+BOOL IsPlainEntryOpenedAs(HANDLE entry, const char* path, BOOL isFolder);
 
 }  // namespace mssetup
