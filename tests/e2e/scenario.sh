@@ -361,25 +361,6 @@ scenario_quit-welcome() {
 # Abort on the copy error; the failure screen then gives the reason and the
 # transcript's place (photographed: $WORK/failure-screen.png), and OK ends setup.
 PERSON_STEP=0
-# The windows titled TITLE shown now, other than the frame.
-shown_dialogs() {
-  local id
-  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-    xdotool getwindowgeometry "$id" 2>/dev/null | grep -Eq 'Geometry: 10[0-9]{2}x7[0-9]{2}' ||
-      echo "$id"
-  done
-}
-# press TITLE KEY [SHOT]: when a window titled TITLE is shown, photographs the
-# screen to SHOT (if given) and presses KEY on it; false while there is none.
-press() {
-  local id
-  id=$(shown_dialogs "$1" | head -n 1)
-  [ -n "$id" ] || return 1
-  sleep 1  # let it settle and paint
-  [ -n "${3:-}" ] && import -window root "$3"
-  xdotool windowfocus "$id" 2>/dev/null
-  xdotool key "$2"
-}
 person_on_missing_file() {
   watch_windows
   case $PERSON_STEP in

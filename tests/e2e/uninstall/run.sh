@@ -941,18 +941,12 @@ part_carried() {
 # TITLE other than the frame, photographs the screen to SHOT when given and
 # presses KEY on it, as a person does. False when none came.
 answer_window() {
-  local id="" tries
-  for (( tries = 0; tries < 600 && ${#id} == 0; tries++ )); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | while read -r window; do
-      xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 1024x768' || echo "$window"
-    done | head -n 1)
-    [ -n "$id" ] || sleep 0.1
+  local tries
+  for (( tries = 0; tries < 600; tries++ )); do
+    press "$@" && return 0
+    sleep 0.1
   done
-  [ -n "$id" ] || return 1
-  sleep 1  # let it settle and paint
-  [ -n "${3:-}" ] && import -window root "$3"
-  xdotool windowfocus "$id" 2>/dev/null
-  xdotool key "$2"
+  return 1
 }
 
 # The record's [files] line of PATH (PATH|identity), from a record's text on stdin.
