@@ -213,6 +213,13 @@ bool Gauge::Pump() {
       cancelled_ = true;
       return false;
     }
+    // Escape asks to stop copying wherever the keyboard focus lies: on the
+    // gauge, or on the frame (whose other windows are disabled meanwhile),
+    // which has it when the setup window was activated after the gauge came.
+    if (window_ != nullptr && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+      cancelAsked_ = true;
+      continue;
+    }
     if (window_ != nullptr && IsDialogMessageA(window_, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
