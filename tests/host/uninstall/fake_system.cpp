@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "mssetup/core/code_page.h"
 #include "uninstall/uninstall_system.h"
 
 namespace {
@@ -197,12 +198,24 @@ bool SysReadMachineText(const Text& key, const Text& name, Text* text) {
 
 bool SysMachineKeyExists(const Text& key) { return state.keys.count(Key(key)) != 0; }
 
+namespace {
+
+// Whether text holds a backslash from at on, stepping by characters as the
+// registry sees a key name (a second byte 0x5C of a double-byte character is
+// none).
+bool HoldsSeparator(const Text& text, size_t at) {
+  for (; at < text.size(); at += mssetup::CharLength(text.data(), text.size(), at))
+    if (text[at] == '\\') return true;
+  return false;
+}
+
+}  // namespace
+
 std::vector<Text> SysMachineSubkeys(const Text& key) {
   std::vector<Text> names;
   const Text prefix = Key(key) + "\\";
   for (const auto& each : state.keys) {
-    if (each.first.compare(0, prefix.size(), prefix) == 0 &&
-        each.first.find('\\', prefix.size()) == Text::npos)
+    if (each.first.compare(0, prefix.size(), prefix) == 0 && !HoldsSeparator(each.first, prefix.size()))
       names.push_back(state.keyNames[each.first].substr(prefix.size()));
   }
   return names;
