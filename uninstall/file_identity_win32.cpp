@@ -95,10 +95,13 @@ HANDLE OpenWithoutFollowing(const char* path, DWORD access) {
                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
-bool FileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
-  HANDLE file = OpenWithoutFollowing(path, GENERIC_READ);
+bool ReadIdentityAndClose(HANDLE file, char (&identity)[kFileIdentitySize]) {
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool ok = ReadFileIdentity(file, identity);
   CloseHandle(file);
   return ok;
+}
+
+bool FileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
+  return ReadIdentityAndClose(OpenWithoutFollowing(path, GENERIC_READ), identity);
 }

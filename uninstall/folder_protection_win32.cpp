@@ -63,11 +63,7 @@ HANDLE OpenPlain(const char* path, bool folder) {
 }  // namespace
 
 bool PlainFileIdentityOf(const char* path, char (&identity)[kFileIdentitySize]) {
-  HANDLE file = OpenPlain(path, false);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool ok = ReadFileIdentity(file, identity);
-  CloseHandle(file);
-  return ok;
+  return ReadIdentityAndClose(OpenPlain(path, false), identity);
 }
 
 bool IsPlainFolder(const char* path) {
