@@ -366,6 +366,14 @@ for (( tries = 0; tries < 10 && ${#box} == 0; tries++ )); do
   done
 done
 echo "Escape pressed $tries times"
+if [ -z "$box" ]; then
+  # What had the keyboard, and what was on the screen, when no question came.
+  echo "no question: focus on $(xdotool getwindowfocus getwindowname 2>&1 | tr '\n' ' ')"
+  echo "visible windows: $(xdotool search --onlyvisible --name '.' 2>/dev/null |
+    while read -r w; do printf '[%s] ' "$(xdotool getwindowname "$w" 2>/dev/null)"; done)"
+  import -window root "$WORK/cancel-no-question.png" 2>/dev/null &&
+    echo "screen: $WORK/cancel-no-question.png"
+fi
 answer "$GAUGE_TITLE" y "$WORK/cancel-box.png"
 cancelled=$?
 attended_end
